@@ -1,0 +1,3 @@
+#include "actions/install.h"
+
+void InstallPatch(const DialogUnits&) {}

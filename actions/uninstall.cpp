@@ -1,0 +1,3 @@
+#include "actions/uninstall.h"
+
+void UninstallPatch(const DialogUnits&) {}

@@ -1,0 +1,10 @@
+#include "app/program_texts.h"
+
+ProgramTexts programTexts;
+
+void ProgramTexts::FreeAll() {
+    for (std::wstring* text : {&foundArchiveName, &installDir, &foundGameExe, &archivePath, &foundPatchArchive,
+                               &foundLauncher, &foundGameExeForUninstall}) {
+        std::wstring().swap(*text);  // releases the storage, not only the length
+    }
+}

@@ -1,0 +1,155 @@
+// The units' Win32 windows: standard buttons, edit boxes and progress bars, and two
+// small classes of our own, the self-drawn label and the stretched picture box.
+#include <windows.h>
+#include <commctrl.h>
+
+#include "platform/framework_internal.h"
+
+namespace framework_detail {
+namespace {
+
+constexpr wchar_t kLabelClass[] = L"TovelaLabel";
+constexpr wchar_t kPictureClass[] = L"TovelaPicture";
+constexpr int kFirstControlId = 1000;  // clear of IDOK and IDCANCEL
+
+HFONT StoredFont(HWND hwnd) { return reinterpret_cast<HFONT>(GetWindowLongPtrW(hwnd, GWLP_USERDATA)); }
+
+void PaintLabel(HWND hwnd) {
+    PAINTSTRUCT paint;
+    HDC dc = BeginPaint(hwnd, &paint);
+    RECT client;
+    GetClientRect(hwnd, &client);
+    FillRect(dc, &client, GetSysColorBrush(COLOR_BTNFACE));
+    const int length = GetWindowTextLengthW(hwnd);
+    Text caption(static_cast<size_t>(length) + 1, L'\0');
+    GetWindowTextW(hwnd, caption.data(), length + 1);
+    caption.resize(static_cast<size_t>(length));
+    HGDIOBJ oldFont = SelectObject(dc, StoredFont(hwnd) ? StoredFont(hwnd) : GetStockObject(DEFAULT_GUI_FONT));
+    SetTextColor(dc, RGB(0, 0, 0));
+    SetBkMode(dc, TRANSPARENT);
+    DrawTextW(dc, caption.c_str(), length, &client, DT_LEFT | DT_SINGLELINE | DT_VCENTER | DT_NOCLIP);
+    SelectObject(dc, oldFont);
+    EndPaint(hwnd, &paint);
+}
+
+LRESULT CALLBACK LabelProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_SETFONT:
+            SetWindowLongPtrW(hwnd, GWLP_USERDATA, static_cast<LONG_PTR>(wParam));
+            if (LOWORD(lParam)) InvalidateRect(hwnd, nullptr, TRUE);
+            return 0;
+        case WM_GETFONT:
+            return reinterpret_cast<LRESULT>(StoredFont(hwnd));
+        case WM_SETTEXT: {
+            const LRESULT result = DefWindowProcW(hwnd, message, wParam, lParam);
+            InvalidateRect(hwnd, nullptr, TRUE);
+            return result;
+        }
+        case WM_ERASEBKGND:
+            return 1;
+        case WM_PAINT:
+            PaintLabel(hwnd);
+            return 0;
+        case WM_NCHITTEST:
+            return HTTRANSPARENT;
+        default:
+            return DefWindowProcW(hwnd, message, wParam, lParam);
+    }
+}
+
+const Picture* StoredPicture(HWND hwnd) {
+    return reinterpret_cast<const Picture*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+}
+
+LRESULT CALLBACK PictureProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_ERASEBKGND:
+            return 1;
+        case WM_PAINT: {
+            PAINTSTRUCT paint;
+            HDC dc = BeginPaint(hwnd, &paint);
+            RECT client;
+            GetClientRect(hwnd, &client);
+            if (const Picture* picture = StoredPicture(hwnd)) {
+                picture->Draw(dc, client);
+            } else {
+                FillRect(dc, &client, GetSysColorBrush(COLOR_BTNFACE));
+            }
+            EndPaint(hwnd, &paint);
+            return 0;
+        }
+        case WM_NCHITTEST:
+            return HTTRANSPARENT;
+        default:
+            return DefWindowProcW(hwnd, message, wParam, lParam);
+    }
+}
+
+struct ControlShape {
+    const wchar_t* windowClass;
+    DWORD style;
+    DWORD exStyle;
+};
+
+ControlShape ShapeOf(UnitKind kind) {
+    switch (kind) {
+        case UnitKind::PushButton: return {L"BUTTON", BS_PUSHBUTTON | BS_CENTER | BS_VCENTER, 0};
+        case UnitKind::Label: return {kLabelClass, 0, 0};
+        case UnitKind::EditBox: return {L"EDIT", ES_LEFT | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE};
+        case UnitKind::ProgressBar: return {PROGRESS_CLASSW, 0, WS_EX_STATICEDGE};
+        case UnitKind::PictureBox: return {kPictureClass, 0, 0};
+        case UnitKind::ZipComponent: break;
+    }
+    return {nullptr, 0, 0};
+}
+
+}  // namespace
+
+void RegisterControlClasses() {
+    WNDCLASSEXW label{sizeof label};
+    label.lpfnWndProc = LabelProc;
+    label.hInstance = Instance();
+    label.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    label.lpszClassName = kLabelClass;
+    RegisterClassExW(&label);
+
+    WNDCLASSEXW picture{sizeof picture};
+    picture.lpfnWndProc = PictureProc;
+    picture.hInstance = Instance();
+    picture.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    picture.lpszClassName = kPictureClass;
+    RegisterClassExW(&picture);
+}
+
+HWND CreateUnitWindow(LiveWindow& window, LiveUnit& unit, int index) {
+    const UnitDef& def = *unit.def;
+    const ControlShape shape = ShapeOf(def.kind);
+    if (!shape.windowClass) return nullptr;  // non-visual
+    DWORD style = WS_CHILD | WS_CLIPSIBLINGS | shape.style;
+    if (def.visible) style |= WS_VISIBLE;
+    if (def.tabStop) style |= WS_TABSTOP;
+    const HWND hwnd = CreateWindowExW(shape.exStyle, shape.windowClass, def.caption, style, def.left, def.top,
+                                      def.width, def.height, window.hwnd,
+                                      reinterpret_cast<HMENU>(static_cast<INT_PTR>(kFirstControlId + index)),
+                                      Instance(), nullptr);
+    if (!hwnd) FatalRuntimeError(Text(L"无法创建控件“") + def.name + L"”");
+    SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
+    switch (def.kind) {
+        case UnitKind::EditBox:
+            SendMessageW(hwnd, EM_SETLIMITTEXT, 0, 0);
+            break;
+        case UnitKind::ProgressBar:
+            SendMessageW(hwnd, PBM_SETRANGE, 0, MAKELPARAM(unit.minimum, unit.maximum));
+            SendMessageW(hwnd, PBM_SETPOS, 0, 0);
+            break;
+        case UnitKind::PictureBox:
+            unit.picture = LoadJpegResource(def.pictureResource);
+            SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(unit.picture.get()));
+            break;
+        default:
+            break;
+    }
+    return hwnd;
+}
+
+}  // namespace framework_detail

@@ -1,0 +1,57 @@
+#include "platform/file_services.h"
+
+#include <windows.h>
+
+#include <algorithm>
+
+Text RunDirectory() {
+    Text path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (length == 0) return L"";
+        if (length < path.size()) {
+            path.resize(length);
+            break;
+        }
+        path.resize(path.size() * 2);
+    }
+    const size_t slash = path.find_last_of(L'\\');
+    return slash == Text::npos ? Text() : path.substr(0, slash);
+}
+
+Text FindFirstMatch(const Text& pattern, UniqueFind& search) {
+    WIN32_FIND_DATAW entry;
+    if (!pattern.empty()) {
+        search.reset(FindFirstFileW(pattern.c_str(), &entry));
+        if (!search) return L"";
+        if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) return entry.cFileName;
+    } else if (!search) {
+        return L"";
+    }
+    while (FindNextFileW(search.get(), &entry)) {
+        if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) return entry.cFileName;
+    }
+    search.reset();
+    return L"";
+}
+
+bool WriteBytesToFile(const Text& path, std::initializer_list<ByteView> pieces) {
+    if (path.empty()) return false;
+    UniqueFile file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                                nullptr));
+    if (!file) return false;
+    for (const ByteView piece : pieces) {
+        size_t done = 0;
+        while (done < piece.size()) {
+            const DWORD chunk = static_cast<DWORD>(std::min<size_t>(piece.size() - done, 1u << 20));
+            DWORD written = 0;
+            if (!WriteFile(file.get(), piece.data() + done, chunk, &written, nullptr) || written != chunk) return false;
+            done += written;
+        }
+    }
+    return CloseHandle(file.release()) != FALSE;
+}
+
+bool RemoveFile(const Text& path) { return DeleteFileW(path.c_str()) != FALSE; }
+
+bool FileExists(const Text& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }

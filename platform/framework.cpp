@@ -1,0 +1,325 @@
+// The framework's state: the loaded windows, the hidden owner of modal dialogs, the
+// exit routine, and the window procedure shared by every program window.
+#include <windows.h>
+
+#include <algorithm>
+
+#include "platform/file_services.h"
+#include "platform/framework_internal.h"
+#include "platform/system_libraries.h"
+
+namespace framework_detail {
+namespace {
+
+std::vector<std::unique_ptr<LiveWindow>> g_windows;
+UniqueWindow g_owner;
+ExitRoutine g_exitRoutine = nullptr;
+bool g_exitRoutineRan = false;
+bool g_comStarted = false;
+
+LRESULT CALLBACK OwnerProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+void RegisterWindowClasses() {
+    WNDCLASSEXW windowClass{sizeof windowClass};
+    windowClass.lpfnWndProc = WindowProc;
+    windowClass.hInstance = Instance();
+    windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    windowClass.lpszClassName = kWindowClass;
+    RegisterClassExW(&windowClass);
+
+    WNDCLASSEXW ownerClass{sizeof ownerClass};
+    ownerClass.lpfnWndProc = OwnerProc;
+    ownerClass.hInstance = Instance();
+    ownerClass.lpszClassName = kOwnerClass;
+    RegisterClassExW(&ownerClass);
+    RegisterControlClasses();
+}
+
+void PaintBackground(LiveWindow& window) {
+    PAINTSTRUCT paint;
+    HDC dc = BeginPaint(window.hwnd, &paint);
+    RECT client;
+    GetClientRect(window.hwnd, &client);
+    if (window.background) {
+        window.background->Draw(dc, client);
+    } else {
+        FillRect(dc, &paint.rcPaint, GetSysColorBrush(COLOR_BTNFACE));
+    }
+    EndPaint(window.hwnd, &paint);
+}
+
+void OnCommand(LiveWindow& window, WPARAM wParam, LPARAM lParam) {
+    if (HIWORD(wParam) != BN_CLICKED || !lParam) return;
+    const HWND source = reinterpret_cast<HWND>(lParam);
+    for (const LiveUnit& unit : window.units) {
+        if (unit.hwnd == source && unit.def->clicked) {
+            const ClickedHandler handler = unit.def->clicked;
+            InvokeGuarded(handler);
+            return;
+        }
+    }
+}
+
+}  // namespace
+
+HINSTANCE Instance() { return GetModuleHandleW(nullptr); }
+
+LiveWindow* FindLive(WindowId id) {
+    for (auto& window : g_windows) {
+        if (window->def->id == id && window->hwnd) return window.get();
+    }
+    return nullptr;
+}
+
+LiveWindow* FromHwnd(HWND hwnd) {
+    if (!hwnd) return nullptr;
+    for (auto& window : g_windows) {
+        if (window->hwnd == hwnd) return window.get();
+    }
+    return nullptr;
+}
+
+LiveUnit* FindUnit(LiveWindow& window, UnitId id) {
+    for (LiveUnit& unit : window.units) {
+        if (unit.def->id == id) return &unit;
+    }
+    return nullptr;
+}
+
+std::vector<LiveWindow*> LiveWindows() {
+    std::vector<LiveWindow*> result;
+    for (auto& window : g_windows) {
+        if (window->hwnd) result.push_back(window.get());
+    }
+    return result;
+}
+
+LiveWindow& Adopt(std::unique_ptr<LiveWindow> window) {
+    g_windows.push_back(std::move(window));
+    return *g_windows.back();
+}
+
+void Forget(HWND hwnd) {
+    std::erase_if(g_windows, [hwnd](const auto& window) { return window->hwnd == hwnd; });
+    if (g_windows.empty()) PostQuitMessage(0);
+}
+
+void CloseNow(LiveWindow& window) {
+    window.closing = true;
+    for (auto it = window.disabledWindows.rbegin(); it != window.disabledWindows.rend(); ++it) {
+        if (IsWindow(it->first)) EnableWindow(it->first, it->second);
+    }
+    window.disabledWindows.clear();
+    // Hand activation back before the dialog goes, so it does not fall to another program.
+    if (window.activateOnClose && IsWindow(window.activateOnClose) && IsWindowEnabled(window.activateOnClose) &&
+        GetActiveWindow() == window.hwnd) {
+        SetActiveWindow(window.activateOnClose);
+    }
+    DestroyWindow(window.hwnd);
+}
+
+LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+        auto* window = static_cast<LiveWindow*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+        window->hwnd = hwnd;
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(window));
+    }
+    auto* window = reinterpret_cast<LiveWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    if (!window) return DefWindowProcW(hwnd, message, wParam, lParam);
+
+    switch (message) {
+        case WM_ERASEBKGND:
+            if (window->background) return 1;
+            break;
+        case WM_PAINT:
+            PaintBackground(*window);
+            return 0;
+        case WM_COMMAND:
+            OnCommand(*window, wParam, lParam);
+            return 0;
+        case WM_ACTIVATE:
+            // Keep the keyboard focus where it was when the window is activated again.
+            if (LOWORD(wParam) == WA_INACTIVE) {
+                const HWND focus = GetFocus();
+                if (focus && IsChild(hwnd, focus)) window->lastFocus = focus;
+            } else if (window->lastFocus && IsWindow(window->lastFocus)) {
+                SetFocus(window->lastFocus);
+                return 0;
+            }
+            break;
+        case WM_CLOSE: {
+            bool allowed = true;
+            if (const CloseQuery query = window->def->mayClose) InvokeGuarded([&] { allowed = query(); });
+            if (allowed) CloseNow(*window);
+            return 0;
+        }
+        case kUnloadMessage:
+            CloseNow(*window);
+            return 0;
+        case WM_NCDESTROY:
+            SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+            Forget(hwnd);
+            return DefWindowProcW(hwnd, message, wParam, lParam);
+        default:
+            break;
+    }
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+bool PreTranslate(MSG& msg) {
+    const HWND root = msg.hwnd ? GetAncestor(msg.hwnd, GA_ROOT) : nullptr;
+    LiveWindow* window = FromHwnd(root);
+    if (!window) return false;
+    if (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE) {
+        // No control of ours claims Escape: it closes the window or does nothing.
+        if (window->def->escapeCloses) SendMessageW(root, WM_CLOSE, 0, 0);
+        return true;
+    }
+    return IsDialogMessageW(root, &msg) != FALSE;
+}
+
+void PumpUntilDestroyed(HWND target) {
+    MSG msg;
+    while (IsWindow(target)) {
+        const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
+        if (got == 0) {
+            PostQuitMessage(static_cast<int>(msg.wParam));  // leave it for the outer loop
+            return;
+        }
+        if (got < 0) return;
+        if (!PreTranslate(msg)) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+    }
+}
+
+HWND OwnerWindow() { return g_owner.get(); }
+
+void StartCom() { g_comStarted = SUCCEEDED(OleInitialize(nullptr)); }
+
+void CreateOwner() {
+    g_owner.reset(CreateWindowExW(WS_EX_TOOLWINDOW, kOwnerClass, L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
+                                  Instance(), nullptr));
+}
+
+void RunExitRoutine() {
+    if (g_exitRoutineRan) return;
+    g_exitRoutineRan = true;
+    if (g_exitRoutine) InvokeGuarded(g_exitRoutine);
+}
+
+void SetExitRoutine(ExitRoutine routine) { g_exitRoutine = routine; }
+
+void StopCom() {
+    g_owner.reset();
+    if (g_comStarted) OleUninitialize();
+    g_comStarted = false;
+}
+
+}  // namespace framework_detail
+
+using namespace framework_detail;
+
+void StartFramework() {
+    RestrictDllLoadingToSystem32();
+    StartCom();
+    const Text runDirectory = RunDirectory();
+    SetCurrentDirectoryW(runDirectory.c_str());
+    EnsureCommonControls();
+    RegisterWindowClasses();
+    CreateOwner();
+}
+
+void RegisterExitRoutine(ExitRoutine routine) { SetExitRoutine(routine); }
+
+void RunMessageLoop() {
+    if (LiveWindows().empty()) return;
+    MSG msg;
+    while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+        if (!PreTranslate(msg)) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+    }
+}
+
+int FinishFramework() {
+    RunExitRoutine();
+    StopCom();
+    return 0;
+}
+
+HWND FrameworkOwnerWindow() { return OwnerWindow(); }
+
+bool IsWindowLoaded(WindowId window) { return FindLive(window) != nullptr; }
+
+HWND WindowHandle(WindowId window) {
+    LiveWindow* live = FindLive(window);
+    return live ? live->hwnd : nullptr;
+}
+
+HWND UnitWindowHandle(UnitRef ref) {
+    LiveWindow* live = FindLive(ref.window);
+    if (!live) return nullptr;
+    if (ref.unit == live->def->selfUnit) return live->hwnd;
+    LiveUnit* unit = FindUnit(*live, ref.unit);
+    return unit ? unit->hwnd : nullptr;
+}
+
+void UnloadWindow(WindowId id) {
+    LiveWindow* window = FindLive(id);
+    if (!window) FatalRuntimeError(L"卸载了一个未载入的窗口");
+    if (window->closing) return;
+    window->closing = true;
+    PostMessageW(window->hwnd, kUnloadMessage, 0, 0);
+}
+
+bool UnitWindowExists(UnitRef ref) {
+    LiveWindow* window = FindLive(ref.window);
+    return window && IsWindow(window->hwnd) && FindUnit(*window, ref.unit) != nullptr;
+}
+
+EventReply RaiseUnitEvent(UnitRef ref, int event, std::int32_t argument) {
+    LiveWindow* window = FindLive(ref.window);
+    LiveUnit* unit = window ? FindUnit(*window, ref.unit) : nullptr;
+    if (!unit) return EventReply::Nothing;
+    for (const UnitEventBinding& binding : unit->def->events) {
+        if (binding.event != event) continue;
+        EventReply reply = EventReply::Nothing;
+        if (binding.query) {
+            const IntEventQuery query = binding.query;
+            InvokeGuarded([&] { reply = query(argument) ? EventReply::True : EventReply::False; });
+        } else if (binding.handler) {
+            const IntEventHandler handler = binding.handler;
+            InvokeGuarded([&] { handler(argument); });
+        }
+        return reply;
+    }
+    return EventReply::Nothing;
+}
+
+void DelayWithEvents(int milliseconds) {
+    if (milliseconds <= 0) return;
+    const DWORD start = GetTickCount();
+    const auto total = static_cast<DWORD>(milliseconds);
+    for (;;) {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (msg.message == WM_QUIT) {
+                PostQuitMessage(static_cast<int>(msg.wParam));  // the program is ending
+                return;
+            }
+            if (!PreTranslate(msg)) {
+                TranslateMessage(&msg);
+                DispatchMessageW(&msg);
+            }
+        }
+        const DWORD elapsed = GetTickCount() - start;
+        if (elapsed >= total) return;
+        MsgWaitForMultipleObjectsEx(0, nullptr, total - elapsed, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    }
+}

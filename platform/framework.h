@@ -1,0 +1,62 @@
+#pragma once
+// The window framework: builds windows from their tables, runs the message loops,
+// and reads and writes unit properties by index. Everything runs on the GUI thread.
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+#include <variant>
+
+#include "platform/text.h"
+#include "platform/window_table.h"
+
+using ExitRoutine = void (*)();
+using PropertyValue = std::variant<std::int32_t, Text>;
+
+enum class MessageBoxResult { Ok = 0, Cancel = 1, Abort = 2, Retry = 3, Ignore = 4, Yes = 5, No = 6 };
+
+inline constexpr unsigned kBoxInformationOk = 0x40;
+inline constexpr unsigned kBoxInformationYesNo = 0x44;
+inline constexpr unsigned kBoxPlainOk = 0;
+inline constexpr unsigned kBoxWarningOk = 0x30;
+
+void StartFramework();
+void RegisterExitRoutine(ExitRoutine routine);
+void LoadStartWindow(const WindowDef& window);
+void RunMessageLoop();
+// Runs the exit routine once and releases what the framework holds; returns the exit code.
+int FinishFramework();
+
+bool LoadWindow(const WindowDef& window, WindowId parent, bool modal);
+void UnloadWindow(WindowId window);
+bool IsWindowLoaded(WindowId window);
+
+MessageBoxResult ShowMessageBox(const Text& text, unsigned flags, const Text& title);
+
+PropertyValue GetUnitProperty(UnitRef unit, int index);
+void SetUnitProperty(UnitRef unit, int index, const PropertyValue& value);
+inline void SetUnitProperty(UnitRef unit, int index, bool value) {
+    SetUnitProperty(unit, index, PropertyValue{static_cast<std::int32_t>(value ? 1 : 0)});
+}
+inline void SetUnitProperty(UnitRef unit, int index, int value) {
+    SetUnitProperty(unit, index, PropertyValue{static_cast<std::int32_t>(value)});
+}
+inline void SetUnitProperty(UnitRef unit, int index, const wchar_t* value) {
+    SetUnitProperty(unit, index, PropertyValue{Text(value)});
+}
+Text GetUnitText(UnitRef unit, int index);
+
+void DelayWithEvents(int milliseconds);
+void SetVisualStyle(int style);
+
+// Events of non-visual units (the ZIP component).
+bool UnitWindowExists(UnitRef unit);
+EventReply RaiseUnitEvent(UnitRef unit, int event, std::int32_t argument);
+
+// For tests and the platform's own services: the Win32 window behind a unit, or null.
+HWND UnitWindowHandle(UnitRef unit);
+HWND WindowHandle(WindowId window);
+HWND FrameworkOwnerWindow();
+
+// Ends the process as a run-time error does: a message box titled "错误", exit code -1.
+[[noreturn]] void FatalRuntimeError(const Text& cause);

@@ -1,0 +1,5 @@
+#pragma once
+#include <span>
+
+// An RCDATA resource of the running program, mapped for its lifetime; empty when missing.
+std::span<const unsigned char> ResourceBytes(int resourceId);

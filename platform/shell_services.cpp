@@ -1,0 +1,90 @@
+#include "platform/shell_services.h"
+
+#include <windows.h>
+#include <shlobj.h>
+#include <shellapi.h>
+
+#include <utility>
+#include <vector>
+
+#include "platform/handles.h"
+
+namespace {
+
+BOOL CALLBACK CollectUnowned(HWND hwnd, LPARAM lParam) {
+    if (!GetParent(hwnd)) reinterpret_cast<std::vector<std::pair<HWND, bool>>*>(lParam)->emplace_back(hwnd, false);
+    return TRUE;
+}
+
+bool EndsWith(const Text& text, const Text& suffix) {
+    if (text.size() < suffix.size()) return false;
+    return CompareStringOrdinal(text.c_str() + text.size() - suffix.size(), static_cast<int>(suffix.size()),
+                                suffix.c_str(), static_cast<int>(suffix.size()), TRUE) == CSTR_EQUAL;
+}
+
+}  // namespace
+
+Text BrowseFolder(const Text& title) {
+    const HWND foreground = GetForegroundWindow();
+    const HWND active = GetActiveWindow();
+    std::vector<std::pair<HWND, bool>> windows;
+    EnumThreadWindows(GetCurrentThreadId(), CollectUnowned, reinterpret_cast<LPARAM>(&windows));
+    for (auto& [hwnd, wasEnabled] : windows) {
+        wasEnabled = IsWindowEnabled(hwnd) != FALSE;
+        EnableWindow(hwnd, FALSE);
+    }
+
+    wchar_t displayName[MAX_PATH] = L"";
+    BROWSEINFOW browse{};
+    browse.hwndOwner = active;
+    browse.pidlRoot = nullptr;  // the desktop
+    browse.pszDisplayName = displayName;
+    browse.lpszTitle = title.c_str();
+    browse.ulFlags = BIF_EDITBOX;
+    UniqueCoTaskMem chosen(SHBrowseForFolderW(&browse));
+
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+        if (IsWindow(it->first)) EnableWindow(it->first, it->second);
+    }
+    if (foreground && IsWindow(foreground)) SetForegroundWindow(foreground);
+    if (active && IsWindow(active)) SetActiveWindow(active);
+
+    if (!chosen) return L"";
+    wchar_t path[MAX_PATH] = L"";
+    if (!SHGetPathFromIDListW(static_cast<PCIDLIST_ABSOLUTE>(chosen.get()), path)) return L"";
+    Text result = path;
+    const bool driveRoot = result.size() == 3 && result[1] == L':';
+    if (!driveRoot && result.size() > 1 && result.back() == L'\\') result.pop_back();
+    return result;
+}
+
+Text SpecialFolder(int kind) {
+    if (kind != kSpecialFolderDesktop) return L"";
+    wchar_t path[MAX_PATH] = L"";
+    if (!SHGetSpecialFolderPathW(nullptr, path, CSIDL_DESKTOPDIRECTORY, FALSE)) return L"";
+    Text result = path;
+    if (result.empty()) return L"";
+    if (result.back() != L'\\') result += L'\\';
+    return result;
+}
+
+bool CreateShortcut(const Text& linkPath, const Text& target, const Text& description, const Text& arguments,
+                    const Text& workingFolder) {
+    ComPtr<IShellLinkW> link;
+    if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW, link.putVoid()))) {
+        return false;
+    }
+    if (FAILED(link->SetPath(target.c_str()))) return false;
+    link->SetShowCmd(SW_SHOW);
+    if (!description.empty()) link->SetDescription(description.c_str());
+    if (!arguments.empty()) link->SetArguments(arguments.c_str());
+    if (!workingFolder.empty()) link->SetWorkingDirectory(workingFolder.c_str());
+    ComPtr<IPersistFile> file;
+    if (FAILED(link->QueryInterface(IID_IPersistFile, file.putVoid()))) return false;
+    const Text savedPath = EndsWith(linkPath, L".lnk") ? linkPath : linkPath + L".lnk";
+    return SUCCEEDED(file->Save(savedPath.c_str(), TRUE));
+}
+
+void OpenUrl(const Text& url) {
+    ShellExecuteW(nullptr, L"open", url.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+}

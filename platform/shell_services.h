@@ -1,0 +1,15 @@
+#pragma once
+// Shell operations: the folder browser, special folders, shortcuts and web links.
+#include "platform/text.h"
+
+inline constexpr int kSpecialFolderDesktop = 3;
+
+// The folder the user picks, without a trailing backslash except at a drive root; "" on
+// cancel. The program's windows are disabled while the browser is open.
+Text BrowseFolder(const Text& title);
+// kSpecialFolderDesktop: the user's desktop folder, always ending in a backslash; "" on failure.
+Text SpecialFolder(int kind);
+// Saves a shell link; ".lnk" is appended to a link path that lacks it. True when saved.
+[[nodiscard]] bool CreateShortcut(const Text& linkPath, const Text& target, const Text& description,
+                                  const Text& arguments, const Text& workingFolder);
+void OpenUrl(const Text& url);

@@ -1,0 +1,66 @@
+#include "platform/text.h"
+
+#include <windows.h>
+
+bool DecodeCodePage(std::string_view bytes, unsigned codePage, Text& out) {
+    out.clear();
+    if (bytes.empty()) return true;
+    const int length = MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, bytes.data(),
+                                           static_cast<int>(bytes.size()), nullptr, 0);
+    if (length <= 0) return false;
+    out.resize(static_cast<size_t>(length));
+    MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, bytes.data(),
+                        static_cast<int>(bytes.size()), out.data(), length);
+    return true;
+}
+
+bool EncodeCodePage(const Text& text, unsigned codePage, std::string& out) {
+    out.clear();
+    if (text.empty()) return true;
+    BOOL usedDefault = FALSE;
+    // UTF-8 refuses the used-default flag; invalid surrogates are reported instead.
+    const bool utf8 = codePage == kCodePageUtf8;
+    const DWORD flags = utf8 ? WC_ERR_INVALID_CHARS : WC_NO_BEST_FIT_CHARS;
+    BOOL* usedDefaultPtr = utf8 ? nullptr : &usedDefault;
+    const int length = WideCharToMultiByte(codePage, flags, text.data(), static_cast<int>(text.size()),
+                                           nullptr, 0, nullptr, usedDefaultPtr);
+    if (length <= 0 || usedDefault) return false;
+    out.resize(static_cast<size_t>(length));
+    WideCharToMultiByte(codePage, flags, text.data(), static_cast<int>(text.size()), out.data(),
+                        length, nullptr, usedDefaultPtr);
+    if (usedDefault) {
+        out.clear();
+        return false;
+    }
+    return true;
+}
+
+std::string ToUtf8(const Text& text) {
+    std::string out;
+    EncodeCodePage(text, kCodePageUtf8, out);
+    return out;
+}
+
+Text FromUtf8(std::string_view bytes) {
+    Text out;
+    DecodeCodePage(bytes, kCodePageUtf8, out);
+    return out;
+}
+
+std::string PercentEncode(std::string_view bytes) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (const char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        const bool unreserved = (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') ||
+                                (b >= '0' && b <= '9') || b == '-' || b == '.' || b == '_' || b == '~';
+        if (unreserved) {
+            out += c;
+        } else {
+            out += '%';
+            out += kHex[b >> 4];
+            out += kHex[b & 0x0F];
+        }
+    }
+    return out;
+}

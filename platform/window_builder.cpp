@@ -1,0 +1,122 @@
+// Builds a window and its units from its table, runs its created event, shows it, and
+// for a modal dialog runs the nested loop until it is gone.
+#include <windows.h>
+
+#include <set>
+
+#include "platform/framework_internal.h"
+#include "platform/window_check.h"
+
+namespace framework_detail {
+HWND OwnerWindow();
+}
+
+using namespace framework_detail;
+
+namespace {
+
+void CheckOnce(const WindowDef& def) {
+    static std::set<const WindowDef*> checked;
+    if (checked.contains(&def)) return;
+    if (const Text problem = CheckWindowDef(def); !problem.empty()) {
+        FatalRuntimeError(Text(L"窗口“") + def.name + L"”的定义有误：" + problem);
+    }
+    checked.insert(&def);
+}
+
+// The system may give the frame other metrics than the stored outer size assumed.
+void EnforceOuterSize(HWND hwnd, const WindowDef& def) {
+    RECT outer;
+    GetWindowRect(hwnd, &outer);
+    if (outer.right - outer.left != def.outerWidth || outer.bottom - outer.top != def.outerHeight) {
+        SetWindowPos(hwnd, nullptr, 0, 0, def.outerWidth, def.outerHeight,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+}
+
+void SetIcons(LiveWindow& window) {
+    const int id = window.def->iconResource;
+    if (!id) return;
+    auto load = [id](int cx, int cy) {
+        return static_cast<HICON>(LoadImageW(Instance(), MAKEINTRESOURCEW(id), IMAGE_ICON, cx, cy, LR_DEFAULTCOLOR));
+    };
+    window.bigIcon.reset(load(GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON)));
+    window.smallIcon.reset(load(GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON)));
+    SendMessageW(window.hwnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(window.bigIcon.get()));
+    SendMessageW(window.hwnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(window.smallIcon.get()));
+}
+
+// Stacks the units as the table lists them: the first row on top.
+void StackUnits(const LiveWindow& window) {
+    HWND previous = HWND_TOP;
+    for (const LiveUnit& unit : window.units) {
+        if (!unit.hwnd) continue;
+        SetWindowPos(unit.hwnd, previous, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        previous = unit.hwnd;
+    }
+}
+
+void DisableOtherWindows(LiveWindow& dialog) {
+    for (LiveWindow* other : LiveWindows()) {
+        if (other == &dialog || !IsWindow(other->hwnd)) continue;
+        dialog.disabledWindows.emplace_back(other->hwnd, IsWindowEnabled(other->hwnd) != FALSE);
+        EnableWindow(other->hwnd, FALSE);
+    }
+}
+
+HWND Build(const WindowDef& def, bool modal) {
+    CheckOnce(def);
+    auto owned = std::make_unique<LiveWindow>();
+    owned->def = &def;
+    LiveWindow& window = Adopt(std::move(owned));
+    if (def.backgroundPicture) window.background = LoadJpegResource(def.backgroundPicture);
+
+    const int left = (GetSystemMetrics(SM_CXSCREEN) - def.outerWidth) / 2;
+    const int top = (GetSystemMetrics(SM_CYSCREEN) - def.outerHeight) / 2;
+    DWORD style = WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
+    if (def.minimizeBox) style |= WS_MINIMIZEBOX;
+    const HWND owner = modal ? OwnerWindow() : nullptr;
+    const HWND hwnd = CreateWindowExW(0, kWindowClass, def.title, style, left, top, def.outerWidth,
+                                      def.outerHeight, owner, nullptr, Instance(), &window);
+    if (!hwnd) FatalRuntimeError(Text(L"无法创建窗口“") + def.name + L"”");
+    EnforceOuterSize(hwnd, def);
+    SetIcons(window);
+    SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
+
+    window.units.resize(def.units.size());
+    for (size_t i = 0; i < def.units.size(); ++i) {
+        window.units[i].def = &def.units[i];
+        window.units[i].hwnd = CreateUnitWindow(window, window.units[i], static_cast<int>(i));
+    }
+    StackUnits(window);
+    if (modal) {
+        window.activateOnClose = GetActiveWindow();
+        DisableOtherWindows(window);
+    }
+    return hwnd;
+}
+
+void RunCreatedAndShow(const WindowDef& def, HWND hwnd) {
+    if (def.created) InvokeGuarded(def.created);
+    LiveWindow* window = FromHwnd(hwnd);
+    // A window unloaded by its own created event is never shown.
+    if (window && !window->closing && def.visible) {
+        ShowWindow(hwnd, SW_SHOW);
+        UpdateWindow(hwnd);
+    }
+}
+
+}  // namespace
+
+void LoadStartWindow(const WindowDef& def) {
+    const HWND hwnd = Build(def, false);
+    RunCreatedAndShow(def, hwnd);
+}
+
+bool LoadWindow(const WindowDef& def, WindowId /*parent*/, bool modal) {
+    if (IsWindowLoaded(def.id)) FatalRuntimeError(Text(L"窗口“") + def.name + L"”已经载入");
+    const HWND hwnd = Build(def, modal);
+    RunCreatedAndShow(def, hwnd);
+    if (modal) PumpUntilDestroyed(hwnd);
+    return true;
+}

@@ -1,0 +1,84 @@
+#include "tests/support/message_box_answerer.h"
+
+#include <shlobj.h>
+
+#include <set>
+
+namespace {
+
+DialogAnswerer* g_current = nullptr;
+
+Text ClassOf(HWND hwnd) {
+    wchar_t name[64] = L"";
+    GetClassNameW(hwnd, name, 64);
+    return name;
+}
+
+Text TextOf(HWND hwnd) {
+    wchar_t text[2048] = L"";
+    GetWindowTextW(hwnd, text, 2048);
+    return text;
+}
+
+}  // namespace
+
+DialogAnswerer::DialogAnswerer() : previous_(g_current) {
+    g_current = this;
+    hook_ = SetWindowsHookExW(WH_CBT, Hook, nullptr, GetCurrentThreadId());
+}
+
+DialogAnswerer::~DialogAnswerer() {
+    UnhookWindowsHookEx(hook_);
+    g_current = previous_;
+}
+
+LRESULT CALLBACK DialogAnswerer::Hook(int code, WPARAM wParam, LPARAM lParam) {
+    if (code == HCBT_ACTIVATE && g_current) {
+        const HWND hwnd = reinterpret_cast<HWND>(wParam);
+        if (ClassOf(hwnd) == L"#32770") g_current->OnActivate(hwnd);
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+void DialogAnswerer::OnActivate(HWND box) {
+    static std::set<HWND> answered;  // a box is activated again after the answerer's own focus changes
+    if (answered.contains(box) && IsWindow(box)) return;
+    answered.insert(box);
+
+    SeenBox seen;
+    seen.title = TextOf(box);
+    const HWND owner = GetWindow(box, GW_OWNER);
+    seen.ownerWasEnabled = owner ? IsWindowEnabled(owner) != FALSE : true;
+    for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        const Text cls = ClassOf(child);
+        const LONG style = GetWindowLongW(child, GWL_STYLE);
+        if (cls == L"SysTreeView32") seen.isFolderBrowser = true;
+        if (cls == L"Button") seen.buttons.push_back(GetDlgCtrlID(child));
+        if (cls == L"Static") {
+            if ((style & SS_TYPEMASK) == SS_ICON) {
+                seen.hasIcon = SendMessageW(child, STM_GETICON, 0, 0) != 0 || seen.hasIcon;
+            } else if (const Text text = TextOf(child); text.size() > seen.text.size()) {
+                seen.text = text;
+            }
+        }
+    }
+    seen_.push_back(seen);
+
+    if (answers_.empty()) return;  // left open: the test will fail on its own timeout
+    Answer answer = answers_.front();
+    answers_.pop_front();
+    if (answer.whileOpen) answer.whileOpen(box);
+    switch (answer.kind) {
+        case Answer::BrowseTo:
+            folders_.push_back(answer.folder);
+            PostMessageW(box, BFFM_SETSELECTIONW, TRUE, reinterpret_cast<LPARAM>(folders_.back().c_str()));
+            PostMessageW(box, WM_COMMAND, IDOK, 0);
+            break;
+        case Answer::CancelBrowser:
+            PostMessageW(box, WM_COMMAND, IDCANCEL, 0);
+            break;
+        case Answer::Button:
+            PostMessageW(box, WM_COMMAND, answer.button, 0);
+            break;
+    }
+}

@@ -1,0 +1,25 @@
+#pragma once
+// Captures what the screen shows of a window, for pixel checks and saved screenshots.
+#include <windows.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/text.h"
+
+struct Capture {
+    int width = 0, height = 0;
+    std::vector<std::uint32_t> pixels;  // 0x00RRGGBB, top-down
+    [[nodiscard]] COLORREF at(int x, int y) const {
+        const std::uint32_t p = pixels[static_cast<size_t>(y) * width + x];
+        return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+    }
+};
+
+// The screen rectangle of `hwnd` (its whole window, frame included), or the whole screen.
+Capture CaptureWindow(HWND hwnd);
+Capture CaptureScreen();
+// Writes the capture as a PNG file; false on failure.
+bool SavePng(const Capture& capture, const Text& path);
+// The folder the build keeps screenshots in (TOVELA_SCREENSHOTS, else the current folder).
+Text ScreenshotFolder();

@@ -1,0 +1,28 @@
+#pragma once
+// A fresh folder under the system's temp folder, removed with everything in it at the end.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/text.h"
+
+class TempFolder {
+public:
+    explicit TempFolder(const Text& nameHint = L"tovela-test");
+    ~TempFolder();
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+
+    [[nodiscard]] const Text& path() const { return path_; }
+    [[nodiscard]] Text operator/(const Text& relative) const { return path_ + L"\\" + relative; }
+
+private:
+    Text path_;
+};
+
+// Small file helpers for tests; they fail the current test on error.
+void WriteTestFile(const Text& path, std::string_view bytes);
+std::string ReadTestFile(const Text& path);
+bool PathExists(const Text& path);
+void RemoveTree(const Text& path);

@@ -1,0 +1,37 @@
+# Sourced by the scripts that run Windows programs: starts an Xvfb screen of 1920 x 1080
+# on a free display number and a persistent Wine server on a prefix inside the build
+# tree, and stops both when the calling script exits, however it exits.
+# Needs: $build (the build folder). Leaves: DISPLAY, WINEPREFIX, WINEDEBUG exported.
+
+wine_session_stop() {
+    if [ -n "${WINEPREFIX:-}" ]; then wineserver -k >/dev/null 2>&1 || true; fi
+    if [ -n "${xvfb_pid:-}" ]; then kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; fi
+}
+
+wine_session_start() {
+    if [ -z "${TOVELA_USE_DISPLAY:-}" ]; then
+        n=90
+        while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
+        Xvfb ":$n" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
+        xvfb_pid=$!
+        export DISPLAY=":$n"
+        tries=0
+        while [ ! -e "/tmp/.X11-unix/X$n" ]; do
+            tries=$((tries + 1))
+            if [ "$tries" -gt 100 ]; then echo "wine-session: Xvfb did not start" >&2; return 1; fi
+            sleep 0.1
+        done
+    fi
+    trap wine_session_stop EXIT
+    trap 'exit 130' INT TERM
+    export WINEPREFIX="$build/${prefix_name:-wine-prefix}" WINEDEBUG=-all WINEARCH=win32
+    export WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=d;mshtml=d"
+    # The prefix is made once (with a display, so the server reports the real screen).
+    if [ ! -f "$WINEPREFIX/.tovela-ready" ]; then
+        rm -rf "$WINEPREFIX"
+        wineboot -i >/dev/null 2>&1
+        wineserver -w
+        touch "$WINEPREFIX/.tovela-ready"
+    fi
+    wineserver -p
+}
