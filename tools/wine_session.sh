@@ -30,6 +30,9 @@ wine_session_start() {
     if [ ! -f "$WINEPREFIX/.tovela-ready" ]; then
         rm -rf "$WINEPREFIX"
         wineboot -i >/dev/null 2>&1
+        # With no window manager on the screen, a managed window waits two seconds for one
+        # each time it is hidden; unmanaged windows do not.
+        wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
         wineserver -w
         touch "$WINEPREFIX/.tovela-ready"
     fi

@@ -7,6 +7,7 @@
 namespace {
 
 DialogAnswerer* g_current = nullptr;
+std::vector<HWND> g_pending;  // activated boxes, looked at once they have their texts
 
 Text ClassOf(HWND hwnd) {
     wchar_t name[64] = L"";
@@ -35,9 +36,23 @@ DialogAnswerer::~DialogAnswerer() {
 LRESULT CALLBACK DialogAnswerer::Hook(int code, WPARAM wParam, LPARAM lParam) {
     if (code == HCBT_ACTIVATE && g_current) {
         const HWND hwnd = reinterpret_cast<HWND>(wParam);
-        if (ClassOf(hwnd) == L"#32770") g_current->OnActivate(hwnd);
+        if (ClassOf(hwnd) == L"#32770") {
+            // Activation comes before the box has filled in its texts: look a moment later,
+            // from the box's own message loop.
+            g_pending.push_back(hwnd);
+            SetTimer(nullptr, 0, 15, Inspect);
+        }
     }
     return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+void CALLBACK DialogAnswerer::Inspect(HWND, UINT, UINT_PTR timer, DWORD) {
+    KillTimer(nullptr, timer);
+    std::vector<HWND> boxes;
+    boxes.swap(g_pending);
+    for (HWND box : boxes) {
+        if (g_current && IsWindow(box)) g_current->OnActivate(box);
+    }
 }
 
 void DialogAnswerer::OnActivate(HWND box) {
@@ -71,7 +86,7 @@ void DialogAnswerer::OnActivate(HWND box) {
     switch (answer.kind) {
         case Answer::BrowseTo:
             folders_.push_back(answer.folder);
-            PostMessageW(box, BFFM_SETSELECTIONW, TRUE, reinterpret_cast<LPARAM>(folders_.back().c_str()));
+            SendMessageW(box, BFFM_SETSELECTIONW, TRUE, reinterpret_cast<LPARAM>(folders_.back().c_str()));
             PostMessageW(box, WM_COMMAND, IDOK, 0);
             break;
         case Answer::CancelBrowser:

@@ -43,6 +43,7 @@ public:
 
 private:
     static LRESULT CALLBACK Hook(int code, WPARAM wParam, LPARAM lParam);
+    static void CALLBACK Inspect(HWND, UINT, UINT_PTR timer, DWORD);
     void OnActivate(HWND box);
 
     HHOOK hook_ = nullptr;

@@ -1,0 +1,43 @@
+#include "tests/installer/installer_fixture.h"
+
+#include "platform/file_services.h"
+#include "tests/support/temp_folder.h"
+#include "ui/install_dialog.h"
+#include "ui/start_window.h"
+
+void InstallerWindows::SetUp() {
+    WriteTestFile(RunDirectory() + L"\\database.bin", "PK\x03\x04");
+    LoadStartWindow(StartWindow);
+    ASSERT_TRUE(IsWindowLoaded(kStartWindowId));
+}
+
+void InstallerWindows::TearDown() {
+    for (WindowId id : {kInstallDialogId, kStartWindowId}) {
+        if (IsWindowLoaded(id)) DestroyWindow(WindowHandle(id));
+    }
+    Pump();
+    MSG msg;
+    PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
+    DeleteFileW((RunDirectory() + L"\\database.bin").c_str());
+}
+
+Text InstallerWindows::ClassName(HWND hwnd) {
+    wchar_t name[64] = L"";
+    GetClassNameW(hwnd, name, 64);
+    return name;
+}
+
+RECT InstallerWindows::ClientRect(HWND child) {
+    RECT rect;
+    GetWindowRect(child, &rect);
+    MapWindowPoints(nullptr, GetParent(child), reinterpret_cast<POINT*>(&rect), 2);
+    return rect;
+}
+
+void InstallerWindows::Pump() {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+}

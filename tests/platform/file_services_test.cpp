@@ -1,0 +1,171 @@
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <shlobj.h>
+
+#include <algorithm>
+#include <set>
+
+#include "platform/file_services.h"
+#include "platform/handles.h"
+#include "platform/shell_services.h"
+#include "tests/support/temp_folder.h"
+
+TEST(RunDirectory, IsTheFolderOfTheRunningProgramWithoutTrailingBackslash) {
+    wchar_t own[MAX_PATH];
+    GetModuleFileNameW(nullptr, own, MAX_PATH);
+    const Text folder = RunDirectory();
+    ASSERT_FALSE(folder.empty());
+    EXPECT_NE(folder.back(), L'\\');
+    EXPECT_EQ(Text(own).rfind(folder + L"\\", 0), 0u);
+    wchar_t current[MAX_PATH];
+    GetCurrentDirectoryW(MAX_PATH, current);
+    EXPECT_EQ(Text(current), folder) << "start-up makes it the current folder";
+}
+
+TEST(FindFirstMatch, ReturnsFilesOnlyWithTheirStoredCaseAndKeepsTheSearchOpen) {
+    TempFolder folder;
+    CreateDirectoryW((folder / L"database.bin").c_str(), nullptr);
+    UniqueFind search;
+    EXPECT_EQ(FindFirstMatch(folder / L"database.bin", search), L"") << "a folder of that name is no match";
+    EXPECT_FALSE(search) << "nothing matched: the search is closed";
+
+    TempFolder other;
+    WriteTestFile(other / L"Tovela.EXE", "x");
+    EXPECT_EQ(FindFirstMatch(other / L"tovela.exe", search), L"Tovela.EXE");
+    EXPECT_TRUE(search) << "a match leaves the search for the caller to close";
+
+    // Folders are skipped while the search continues; an empty pattern continues it.
+    CreateDirectoryW((other / L"a_dir.bin").c_str(), nullptr);
+    WriteTestFile(other / L"b.bin", "1");
+    WriteTestFile(other / L"c.bin", "2");
+    std::set<Text> names{FindFirstMatch(other / L"*.bin", search)};
+    names.insert(FindFirstMatch(L"", search));
+    EXPECT_EQ(names, (std::set<Text>{L"b.bin", L"c.bin"}));
+    EXPECT_EQ(FindFirstMatch(L"", search), L"");
+    EXPECT_FALSE(search);
+    EXPECT_EQ(FindFirstMatch(L"", search), L"") << "continuing a closed search finds nothing";
+}
+
+TEST(FindFirstMatch, NewPatternClosesThePreviousSearch) {
+    TempFolder folder;
+    WriteTestFile(folder / L"one.txt", "1");
+    WriteTestFile(folder / L"two.txt", "2");
+    UniqueFind search;
+    ASSERT_NE(FindFirstMatch(folder / L"*.txt", search), L"");
+    const HANDLE first = search.get();
+    EXPECT_EQ(FindFirstMatch(folder / L"one.txt", search), L"one.txt");
+    WIN32_FIND_DATAW entry;
+    EXPECT_FALSE(FindNextFileW(first, &entry)) << "the earlier search handle was closed";
+}
+
+TEST(WriteBytesToFile, TruncatesALongerFileAndWritesThePiecesInOrder) {
+    TempFolder folder;
+    const Text path = folder / L"tovela_chs.exe";
+    WriteTestFile(path, std::string(10000, 'z'));
+    const unsigned char first[] = {'M', 'Z'};
+    const unsigned char second[] = {'1', '2', '3'};
+    ASSERT_TRUE(WriteBytesToFile(path, {ByteView(first), ByteView(second)}));
+    EXPECT_EQ(ReadTestFile(path), "MZ123");
+}
+
+TEST(WriteBytesToFile, FailsOnAHeldOpenFileAnEmptyPathAndAMissingFolder) {
+    TempFolder folder;
+    const Text held = folder / L"held.exe";
+    WriteTestFile(held, "old");
+    UniqueFile holder(CreateFileW(held.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(holder);
+    const unsigned char bytes[] = {'n', 'e', 'w'};
+    EXPECT_FALSE(WriteBytesToFile(held, {ByteView(bytes)}));
+    EXPECT_FALSE(WriteBytesToFile(L"", {ByteView(bytes)}));
+    EXPECT_FALSE(WriteBytesToFile(folder / L"missing\\file.exe", {ByteView(bytes)}));
+    holder.reset();
+    EXPECT_EQ(ReadTestFile(held), "old");
+}
+
+TEST(RemoveFile, DeletesAWritableFileAndLeavesAReadOnlyOne) {
+    TempFolder folder;
+    WriteTestFile(folder / L"patch.xp3", "p");
+    WriteTestFile(folder / L"locked.exe", "l");
+    SetFileAttributesW((folder / L"locked.exe").c_str(), FILE_ATTRIBUTE_READONLY);
+    EXPECT_TRUE(RemoveFile(folder / L"patch.xp3"));
+    EXPECT_FALSE(PathExists(folder / L"patch.xp3"));
+    EXPECT_FALSE(RemoveFile(folder / L"locked.exe"));
+    EXPECT_TRUE(PathExists(folder / L"locked.exe"));
+    EXPECT_FALSE(RemoveFile(folder / L"never-there"));
+}
+
+TEST(SpecialFolder, DesktopEndsWithBackslashAndOtherKindsGiveNothing) {
+    const Text desktop = SpecialFolder(kSpecialFolderDesktop);
+    ASSERT_FALSE(desktop.empty());
+    EXPECT_EQ(desktop.back(), L'\\');
+    wchar_t expected[MAX_PATH];
+    SHGetSpecialFolderPathW(nullptr, expected, CSIDL_DESKTOPDIRECTORY, FALSE);
+    EXPECT_EQ(desktop, Text(expected) + L"\\");
+    EXPECT_EQ(SpecialFolder(0), L"");
+}
+
+namespace {
+
+struct LinkContents {
+    Text target, description, arguments, workingFolder;
+    int showCommand = 0;
+};
+
+LinkContents ReadLink(const Text& path) {
+    LinkContents contents;
+    ComPtr<IShellLinkW> link;
+    EXPECT_TRUE(SUCCEEDED(
+        CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW, link.putVoid())));
+    ComPtr<IPersistFile> file;
+    EXPECT_TRUE(SUCCEEDED(link->QueryInterface(IID_IPersistFile, file.putVoid())));
+    EXPECT_TRUE(SUCCEEDED(file->Load(path.c_str(), STGM_READ)));
+    wchar_t buffer[MAX_PATH] = L"";
+    link->GetPath(buffer, MAX_PATH, nullptr, 0);
+    contents.target = buffer;
+    link->GetDescription(buffer, MAX_PATH);
+    contents.description = buffer;
+    link->GetArguments(buffer, MAX_PATH);
+    contents.arguments = buffer;
+    link->GetWorkingDirectory(buffer, MAX_PATH);
+    contents.workingFolder = buffer;
+    link->GetShowCmd(&contents.showCommand);
+    return contents;
+}
+
+}  // namespace
+
+TEST(CreateShortcut, AppendsTheLinkSuffixAndStoresWhatItWasGiven) {
+    TempFolder folder;
+    WriteTestFile(folder / L"tovela_chs.exe", "MZ");
+    const Text link = folder / L"《Tovela》汉化版";
+    ASSERT_TRUE(CreateShortcut(link, folder / L"tovela_chs.exe", L"岚舟汉化组", L"", folder.path() + L"\\"));
+    ASSERT_TRUE(PathExists(link + L".lnk"));
+    const LinkContents contents = ReadLink(link + L".lnk");
+    EXPECT_EQ(contents.target, folder / L"tovela_chs.exe");
+    EXPECT_EQ(contents.description, L"岚舟汉化组");
+    EXPECT_EQ(contents.arguments, L"");
+    EXPECT_EQ(contents.workingFolder, folder.path() + L"\\");
+    // Shell links store "show normally" for SW_SHOW.
+    EXPECT_TRUE(contents.showCommand == SW_SHOW || contents.showCommand == SW_SHOWNORMAL) << contents.showCommand;
+
+    EXPECT_TRUE(CreateShortcut(folder / L"given.lnk", folder / L"tovela_chs.exe", L"", L"-x", L""));
+    EXPECT_TRUE(PathExists(folder / L"given.lnk"));
+    EXPECT_FALSE(PathExists(folder / L"given.lnk.lnk"));
+    EXPECT_FALSE(CreateShortcut(folder / L"missing\\link", folder / L"tovela_chs.exe", L"", L"", L""));
+}
+
+TEST(OpenUrl, HandsTheExactLinkToTheDefaultBrowser) {
+    wchar_t logUnix[MAX_PATH] = L"";
+    if (!GetEnvironmentVariableW(L"TOVELA_BROWSER_LOG", logUnix, MAX_PATH)) GTEST_SKIP() << "no browser stand-in";
+    Text log = Text(L"Z:") + logUnix;
+    std::replace(log.begin(), log.end(), L'/', L'\\');
+    DeleteFileW(log.c_str());
+    const Text url = L"https://forum.example.invalid/f?kw=%E1%B0%D6%DB%BA%BA%BB%AF%D7%E9";
+    OpenUrl(url);
+    std::string seen;
+    for (int i = 0; i < 100 && seen.empty(); ++i) {
+        Sleep(50);
+        if (PathExists(log)) seen = ReadTestFile(log);
+    }
+    EXPECT_EQ(seen, ToUtf8(url) + "\n");
+}
