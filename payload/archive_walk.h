@@ -1,0 +1,20 @@
+#pragma once
+// The whole of one extraction, on any file system: the argument and archive tests,
+// counting, the member walk and its three ends (walked to the end, failed, cancelled).
+#include <cstdint>
+
+#include "payload/file_system.h"
+#include "payload/progress.h"
+
+struct WalkOptions {
+    bool overlapWrites = true;  // write on a second thread
+};
+
+// 1 when the walk reached its end or the sink cancelled it, 0 when the extraction
+// failed, -1 for an empty argument or an archive path that names nothing.
+std::int32_t RunExtraction(FileSystem& fs, ProgressSink& sink, const Text& archivePath,
+                           const Text& targetFolder, const WalkOptions& options = {});
+
+// Every member inflated and checked, nothing written: the bench's limit.
+// Returns the number of whole members, or -1 when the archive cannot be used.
+std::int64_t InflateAll(ArchiveSource& source);

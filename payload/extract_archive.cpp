@@ -1,0 +1,64 @@
+#include "payload/extract_archive.h"
+
+#include <windows.h>
+
+#include "payload/archive_walk.h"
+#include "payload/win32_file_system.h"
+#include "platform/framework.h"
+
+namespace {
+constexpr int kExtractProgress = 1;
+
+// Events go to the component only while its window exists; an answer of false
+// cancels, unless the handler closed the window meanwhile.
+class ComponentProgress final : public ProgressSink {
+public:
+    explicit ComponentProgress(UnitRef component) : component_(component) {}
+    bool Report(std::int32_t percent) override {
+        if (!UnitWindowExists(component_)) return false;
+        const EventReply reply = RaiseUnitEvent(component_, kExtractProgress, percent);
+        return reply == EventReply::False && UnitWindowExists(component_);
+    }
+
+private:
+    UnitRef component_;
+};
+}  // namespace
+
+std::int32_t ExtractArchive(UnitRef component, const Text& archivePath, const Text& targetFolder) {
+    return ExtractArchiveWithReport(component, archivePath, targetFolder).result;
+}
+
+ExtractionReport ExtractArchiveWithReport(UnitRef component, const Text& archivePath, const Text& targetFolder) {
+    ExtractionReport report;
+    try {
+        Win32FileSystem fs;
+        ComponentProgress progress(component);
+        report.result = RunExtraction(fs, progress, archivePath, targetFolder);
+        report.failure = ClassifyExtraction(report.result, fs.FirstWriteError());
+    } catch (...) {
+        report = {0, ExtractionFailure::ArchiveDamaged};
+    }
+    return report;
+}
+
+ExtractionFailure ClassifyExtraction(std::int32_t result, unsigned long firstWriteError) {
+    if (result == 1) return ExtractionFailure::None;
+    if (result < 0) return ExtractionFailure::ArchiveMissing;
+    switch (firstWriteError) {
+        case ERROR_SHARING_VIOLATION:
+        case ERROR_LOCK_VIOLATION:
+        case ERROR_USER_MAPPED_FILE:
+            return ExtractionFailure::FileInUse;
+        case ERROR_ACCESS_DENIED:
+        case ERROR_WRITE_PROTECT:
+        case ERROR_NETWORK_ACCESS_DENIED:
+            return ExtractionFailure::FolderNotWritable;
+        case ERROR_DISK_FULL:
+        case ERROR_HANDLE_DISK_FULL:
+            return ExtractionFailure::DiskFull;
+        default:
+            // A member whose folder is missing or whose data is bad: the archive is at fault.
+            return ExtractionFailure::ArchiveDamaged;
+    }
+}

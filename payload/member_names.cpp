@@ -1,0 +1,81 @@
+#include "payload/member_names.h"
+
+#include <array>
+#include <cwctype>
+
+namespace {
+bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
+
+wchar_t Upper(wchar_t c) { return (c >= L'a' && c <= L'z') ? static_cast<wchar_t>(c - L'a' + L'A') : c; }
+
+bool EqualsUpper(std::wstring_view a, std::wstring_view upper) {
+    if (a.size() != upper.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (Upper(a[i]) != upper[i]) return false;
+    return true;
+}
+
+// Windows drops trailing dots and spaces from a level, so ". ." or "..." may reach
+// the parent; a level of nothing but dots and spaces is taken only as ".".
+bool IsParentLike(std::wstring_view level) {
+    if (level.empty() || level == L".") return false;
+    for (const wchar_t c : level)
+        if (c != L'.' && c != L' ') return false;
+    return true;
+}
+}  // namespace
+
+bool IsReservedDeviceName(std::wstring_view level) {
+    std::wstring_view stem = level.substr(0, level.find(L'.'));
+    while (!stem.empty() && stem.back() == L' ') stem.remove_suffix(1);
+    static constexpr std::array<std::wstring_view, 6> kPlain = {L"CON", L"PRN", L"AUX", L"NUL", L"CONIN$", L"CONOUT$"};
+    for (const auto reserved : kPlain)
+        if (EqualsUpper(stem, reserved)) return true;
+    if (stem.size() == 4 && (EqualsUpper(stem.substr(0, 3), L"COM") || EqualsUpper(stem.substr(0, 3), L"LPT"))) {
+        const wchar_t digit = stem[3];
+        // Windows also reserves the superscript digits.
+        return (digit >= L'1' && digit <= L'9') || digit == L'\u00B9' || digit == L'\u00B2' || digit == L'\u00B3';
+    }
+    return false;
+}
+
+NameVerdict DecodeMemberName(std::string_view bytes, bool utf8, Text& name) {
+    name.clear();
+    if (bytes.empty()) return NameVerdict::Empty;
+    if (bytes.size() > kMaxNameBytes) return NameVerdict::TooLong;
+    if (bytes.find('\0') != std::string_view::npos) return NameVerdict::EmbeddedNul;
+    if (!DecodeCodePage(bytes, utf8 ? kCodePageUtf8 : kCodePageGbk, name) || name.empty())
+        return NameVerdict::BadEncoding;
+
+    NameVerdict verdict = NameVerdict::Accepted;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= name.size() && verdict == NameVerdict::Accepted; ++i) {
+        if (i < name.size() && !IsSeparator(name[i])) {
+            if (name[i] == L':') verdict = NameVerdict::Colon;
+            continue;
+        }
+        const std::wstring_view level(name.data() + start, i - start);
+        if (IsParentLike(level)) verdict = NameVerdict::ParentLevel;
+        else if (IsReservedDeviceName(level)) verdict = NameVerdict::DeviceName;
+        start = i + 1;
+    }
+    return verdict;
+}
+
+Text OutputPath(const Text& folder, const Text& name) {
+    Text path = folder;
+    if (path.empty() || path.back() != L'\\') path += L'\\';
+    for (const wchar_t c : name) path += (c == L'/') ? L'\\' : c;
+    return path;
+}
+
+bool IsInsideFolder(const Text& full, const Text& folder, bool mayEqual) {
+    if (folder.empty()) return false;
+    Text prefix = folder;
+    if (prefix.back() != L'\\') prefix += L'\\';
+    if (mayEqual && (full == folder || full == prefix)) return true;
+    if (full.size() <= prefix.size()) return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i)
+        if (std::towupper(full[i]) != std::towupper(prefix[i])) return false;
+    return true;
+}

@@ -1,0 +1,34 @@
+#pragma once
+// Member names: decoding the stored bytes, the names the walk refuses, and where a
+// member lands on disk.
+#include <string_view>
+
+#include "platform/text.h"
+
+enum class NameVerdict {
+    Accepted,
+    Empty,
+    TooLong,        // 260 bytes or more
+    EmbeddedNul,
+    BadEncoding,    // not valid in the code page the flags name
+    ParentLevel,    // "..", or a level Windows would read as one
+    Colon,          // drive letters and alternate data streams
+    DeviceName,     // CON, NUL, COM1, ... with or without an extension
+};
+
+inline constexpr std::size_t kMaxNameBytes = 259;
+
+// Decodes once, as GBK (code page 936) or, with flag bit 11, as UTF-8, and then checks
+// the name level by level on whole characters, so that a GBK trail byte 0x5C never
+// splits a level.
+NameVerdict DecodeMemberName(std::string_view bytes, bool utf8, Text& name);
+
+[[nodiscard]] bool IsReservedDeviceName(std::wstring_view level);
+
+// The folder, a backslash unless its last character already is one, then the name with
+// every "/" turned into "\".
+Text OutputPath(const Text& folder, const Text& name);
+
+// Whether `full` lies inside `folder` (both absolute and normalised); `mayEqual` lets
+// a folder member name the target itself.
+[[nodiscard]] bool IsInsideFolder(const Text& full, const Text& folder, bool mayEqual);

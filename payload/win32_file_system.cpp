@@ -1,0 +1,118 @@
+#include "payload/win32_file_system.h"
+
+#include <windows.h>
+
+#include "platform/handles.h"
+
+namespace {
+FILETIME ToFileTime(FileTime t) {
+    FILETIME ft;
+    ft.dwLowDateTime = static_cast<DWORD>(t & 0xFFFFFFFF);
+    ft.dwHighDateTime = static_cast<DWORD>(t >> 32);
+    return ft;
+}
+
+class Win32OutputFile final : public OutputFile {
+public:
+    Win32OutputFile(UniqueFile file, Win32FileSystem& owner) : file_(std::move(file)), owner_(owner) {}
+
+    bool Write(const void* data, std::size_t size) override {
+        DWORD written = 0;
+        if (WriteFile(file_.get(), data, static_cast<DWORD>(size), &written, nullptr) && written == size) return true;
+        owner_.NoteWriteError(GetLastError() ? GetLastError() : ERROR_DISK_FULL);
+        return false;
+    }
+    bool IsDiskFile() override { return GetFileType(file_.get()) == FILE_TYPE_DISK; }
+    void SetTimes(const FileTimes& times) override {
+        FILETIME creation{}, access{}, write{};
+        if (times.creation) creation = ToFileTime(*times.creation);
+        if (times.lastAccess) access = ToFileTime(*times.lastAccess);
+        if (times.lastWrite) write = ToFileTime(*times.lastWrite);
+        SetFileTime(file_.get(), times.creation ? &creation : nullptr, times.lastAccess ? &access : nullptr,
+                    times.lastWrite ? &write : nullptr);
+    }
+
+private:
+    UniqueFile file_;
+    Win32FileSystem& owner_;
+};
+
+class Win32ArchiveSource final : public ArchiveSource {
+public:
+    Win32ArchiveSource(UniqueFile file, std::uint64_t size) : file_(std::move(file)), size_(size) {}
+
+    std::uint64_t Size() const override { return size_; }
+    std::ptrdiff_t ReadAt(std::uint64_t offset, void* buffer, std::size_t size) override {
+        OVERLAPPED at{};
+        at.Offset = static_cast<DWORD>(offset & 0xFFFFFFFF);
+        at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+        DWORD got = 0;
+        if (!ReadFile(file_.get(), buffer, static_cast<DWORD>(size), &got, &at))
+            return GetLastError() == ERROR_HANDLE_EOF ? 0 : -1;
+        return static_cast<std::ptrdiff_t>(got);
+    }
+
+private:
+    UniqueFile file_;
+    std::uint64_t size_;
+};
+}  // namespace
+
+bool Win32FileSystem::Exists(const Text& path) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return false;
+    // As on Windows, "file\" names nothing (Wine would find the file).
+    const bool folderOnly = !path.empty() && (path.back() == L'\\' || path.back() == L'/');
+    return !folderOnly || (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+void Win32FileSystem::NoteWriteError(unsigned long error) {
+    unsigned long none = 0;
+    firstWriteError_.compare_exchange_strong(none, error);
+}
+
+bool Win32FileSystem::CreateFolder(const Text& path) {
+    if (CreateDirectoryW(path.c_str(), nullptr)) return true;
+    NoteWriteError(GetLastError());
+    return false;
+}
+
+bool Win32FileSystem::SetAttributes(const Text& path, std::uint32_t attributes) {
+    return SetFileAttributesW(path.c_str(), attributes) != 0;
+}
+
+std::unique_ptr<OutputFile> Win32FileSystem::CreateOutput(const Text& path, std::uint32_t attributes) {
+    UniqueFile file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, attributes, nullptr));
+    if (!file) {
+        NoteWriteError(GetLastError());
+        return nullptr;
+    }
+    return std::make_unique<Win32OutputFile>(std::move(file), *this);
+}
+
+bool Win32FileSystem::FullPath(const Text& path, Text& full) {
+    full.clear();
+    DWORD length = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+    if (length == 0) return false;
+    full.resize(length);
+    length = GetFullPathNameW(path.c_str(), length, full.data(), nullptr);
+    if (length == 0 || length >= full.size()) return false;
+    full.resize(length);
+    return true;
+}
+
+Text Win32FileSystem::CurrentDirectory() {
+    Text directory(GetCurrentDirectoryW(0, nullptr), L'\0');
+    const DWORD length = GetCurrentDirectoryW(static_cast<DWORD>(directory.size()), directory.data());
+    directory.resize(length < directory.size() ? length : 0);
+    return directory;
+}
+
+std::unique_ptr<ArchiveSource> Win32FileSystem::OpenArchive(const Text& path) {
+    UniqueFile file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    if (!file) return nullptr;
+    LARGE_INTEGER size{};
+    if (!GetFileSizeEx(file.get(), &size)) return nullptr;
+    return std::make_unique<Win32ArchiveSource>(std::move(file), static_cast<std::uint64_t>(size.QuadPart));
+}

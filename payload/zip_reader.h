@@ -1,0 +1,69 @@
+#pragma once
+// The ZIP container through minizip, over an ArchiveSource: the central directory in
+// order and, for each entry, its local header checked against it. Member data is not
+// read here; the central directory only says where it lies.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "payload/file_system.h"
+
+struct MemberInfo {
+    std::uint32_t index = 0;
+    std::string nameBytes;  // as stored, not terminated by minizip's buffer
+    std::uint32_t flags = 0;
+    std::uint32_t method = 0;
+    std::uint32_t externalAttributes = 0;
+    std::uint32_t attributes = 0;  // mapped to Win32
+    bool directory = false;
+    FileTimes times;
+    std::uint32_t crc = 0;
+    std::uint32_t compressedSize = 0;
+    std::uint32_t uncompressedSize = 0;
+    std::uint64_t headerOffset = 0;  // the local header
+    std::uint64_t dataOffset = 0;    // the member's data, just after that header
+};
+
+inline constexpr std::uint32_t kFlagEncrypted = 0x0001;
+inline constexpr std::uint32_t kFlagStrongEncryption = 0x0040;
+inline constexpr std::uint32_t kFlagUtf8Name = 0x0800;
+inline constexpr std::uint32_t kMethodStored = 0;
+inline constexpr std::uint32_t kMethodDeflated = 8;
+
+class ZipReader {
+public:
+    enum class Step { Described, End, Undescribable };
+
+    // Null when minizip cannot use the central directory.
+    static std::unique_ptr<ZipReader> Open(ArchiveSource& source);
+    ~ZipReader();
+    ZipReader(const ZipReader&) = delete;
+    ZipReader& operator=(const ZipReader&) = delete;
+
+    // Describes the next entry in central-directory order, starting again from the
+    // first after Rewind.
+    Step Next(MemberInfo& member);
+    void Rewind();
+
+private:
+    struct Io;
+    ZipReader(std::unique_ptr<Io> io, void* handle);
+    Step Describe(MemberInfo& member);
+
+    std::unique_ptr<Io> io_;
+    void* handle_ = nullptr;  // unzFile
+    std::uint32_t next_ = 0;
+    std::uint32_t entryCount_ = 0;
+    bool ended_ = false;
+    std::vector<char> nameBuffer_;  // large enough for any name, so always terminated
+    std::vector<std::uint8_t> extra_;
+};
+
+// Whether two members' spans (local header to end of data) overlap: the "overlapping
+// files" zip bomb, and any archive that hands out the same bytes twice.
+struct MemberSpan {
+    std::uint64_t begin = 0;
+    std::uint64_t end = 0;
+};
+[[nodiscard]] bool SpansOverlap(std::vector<MemberSpan> spans);

@@ -1,0 +1,57 @@
+#!/bin/sh
+# Times the extraction of a deterministic ~350 MB archive under Wine against Debian's
+# Info-ZIP unzip on the same archive and disk, and against inflating every member
+# without writing; prints the ratios and the peak memory beyond the idle footprint.
+# Usage: tools/bench.sh BUILD_DIR [RUNS]
+set -eu
+build=$(realpath "$1")
+runs=${2:-5}
+here=$(dirname "$(realpath "$0")")
+work="$build/bench"
+archive="$work/bench.zip"
+bench_exe="$build/tests/payload/extract_bench.exe"
+[ -f "$bench_exe" ] || bench_exe=$(find "$build" -name extract_bench.exe | head -1)
+[ -f "$bench_exe" ] || { echo "extract_bench.exe not built in $build" >&2; exit 1; }
+
+mkdir -p "$work"
+[ -f "$archive" ] || python3 "$here/make_bench_archive.py" "$archive"
+
+export WINEPREFIX="$work/wine-prefix" WINEDEBUG=-all
+[ -d "$WINEPREFIX" ] || wineboot -i >/dev/null 2>&1
+wineserver -p >/dev/null 2>&1 </dev/null || true
+trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
+
+winpath() { printf 'Z:%s' "$(printf '%s' "$1" | tr / '\\')"; }
+
+now() { date +%s.%N; }
+median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+
+: >"$work/unzip.times"; : >"$work/ours.times"; : >"$work/inflate.times"; : >"$work/memory"
+for run in $(seq "$runs"); do
+    rm -rf "$work/out-unzip" "$work/out-ours"
+    sync
+    start=$(now); unzip -o -q "$archive" -d "$work/out-unzip"; end=$(now)
+    echo "$end - $start" | bc >>"$work/unzip.times"
+    sync
+    wine "$bench_exe" extract "$(winpath "$archive")" "$(winpath "$work/out-ours")" | tr -d '\r' >"$work/ours.out"
+    grep '^result 1$' "$work/ours.out" >/dev/null || { cat "$work/ours.out"; echo "extraction failed" >&2; exit 1; }
+    awk '/^seconds/ { print $2 }' "$work/ours.out" >>"$work/ours.times"
+    awk '/^peak_working_set_delta_kib|^peak_pagefile_delta_kib/ { print $2 }' "$work/ours.out" >>"$work/memory"
+    wine "$bench_exe" inflate "$(winpath "$archive")" | tr -d '\r' | awk '/^seconds/ { print $2 }' >>"$work/inflate.times"
+done
+diff -r "$work/out-unzip" "$work/out-ours" >/dev/null || { echo "our output differs from unzip's" >&2; exit 1; }
+rm -rf "$work/out-unzip" "$work/out-ours"
+
+unzip_s=$(median <"$work/unzip.times")
+ours_s=$(median <"$work/ours.times")
+inflate_s=$(median <"$work/inflate.times")
+peak_kib=$(sort -n "$work/memory" | tail -1)
+unpacked=$(unzip -l "$archive" | tail -1 | awk '{ print $1 }')
+echo "archive: $(stat -c %s "$archive") bytes, $unpacked unpacked; median of $runs runs"
+printf 'unzip -o -q:          %6.2f s\n' "$unzip_s"
+printf 'ExtractArchive path:  %6.2f s\n' "$ours_s"
+printf 'inflate only:         %6.2f s\n' "$inflate_s"
+printf 'ours / unzip:         %6.3f  (target <= 0.85)\n' "$(echo "$ours_s / $unzip_s" | bc -l)"
+printf 'ours / inflate only:  %6.3f  (target <= 1.10)\n' "$(echo "$ours_s / $inflate_s" | bc -l)"
+printf 'inflate / unzip:      %6.3f\n' "$(echo "$inflate_s / $unzip_s" | bc -l)"
+printf 'peak memory beyond idle: %s KiB (target <= 16384)\n' "$peak_kib"

@@ -1,0 +1,65 @@
+#!/usr/bin/env python3
+"""Writes the benchmark archive: about 350 MB unpacked, the same bytes on every run.
+
+One deflated 200 MB member like patch.xp3 (half text-like, half noise, as game data
+is), 1,500 deflated text files of 1 to 140 KB in folders, and twenty 2 MB stored noise files.
+Usage: make_bench_archive.py OUTPUT.zip
+"""
+import random
+import sys
+import zipfile
+
+FIXED_TIME = (2020, 5, 17, 12, 0, 0)
+
+
+def text_pool(rng, size):
+    words = [bytes(rng.choice(b"abcdefghijklmnopqrstuvwxyz") for _ in range(rng.randint(2, 9))) for _ in range(4000)]
+    lines = [b" ".join(rng.choice(words) for _ in range(12)) + b"\n" for _ in range(20000)]
+    out = bytearray()
+    while len(out) < size:
+        out += rng.choice(lines)
+    return bytes(out[:size])
+
+
+def text_block(rng, pool, size):
+    start = rng.randrange(0, len(pool) - size)
+    return pool[start:start + size]
+
+
+def member(archive, name, data, method):
+    info = zipfile.ZipInfo(name, FIXED_TIME)
+    info.compress_type = method
+    info.external_attr = 0o100644 << 16
+    archive.writestr(info, data, compress_type=method, compresslevel=6)
+
+
+def folder_member(archive, name):
+    # Folders need members of their own: the installer makes no folder for a file.
+    info = zipfile.ZipInfo(name, FIXED_TIME)
+    info.external_attr = (0o40755 << 16) | 0x10
+    archive.writestr(info, b"")
+
+
+def main(path):
+    rng = random.Random(20240517)
+    with zipfile.ZipFile(path, "w", allowZip64=False) as archive:
+        chunk_text = text_pool(rng, 8 << 20)
+        big = bytearray()
+        while len(big) < 200 << 20:
+            big += chunk_text[rng.randrange(0, 1 << 20):][: 1 << 20]
+            big += rng.randbytes(1 << 20) if len(big) % (8 << 20) < (4 << 20) else chunk_text[: 1 << 20]
+        member(archive, "patch.xp3", bytes(big[: 200 << 20]), zipfile.ZIP_DEFLATED)
+        folder_member(archive, "scenario/")
+        for folder in range(15):
+            folder_member(archive, f"scenario/{folder:02d}/")
+            for index in range(100):
+                size = rng.randint(1000, 140000)
+                data = text_block(rng, chunk_text, size)
+                member(archive, f"scenario/{folder:02d}/text{index:03d}.ks", data, zipfile.ZIP_DEFLATED)
+        folder_member(archive, "movie/")
+        for index in range(20):
+            member(archive, f"movie/clip{index:02d}.bin", rng.randbytes(2 << 20), zipfile.ZIP_STORED)
+
+
+if __name__ == "__main__":
+    main(sys.argv[1])
