@@ -1,3 +1,88 @@
 #include "actions/install.h"
 
-void InstallPatch(const DialogUnits&) {}
+#include "actions/player_messages.h"
+#include "actions/work_guard.h"
+#include "app/program_texts.h"
+#include "payload/extract_archive.h"
+#include "payload/launcher_payload.h"
+#include "platform/file_services.h"
+#include "platform/framework.h"
+#include "platform/shell_services.h"
+
+using namespace install_text;
+
+namespace {
+
+void SetButtonsDisabled(const DialogUnits& dialog, bool disabled) {
+    SetUnitProperty(dialog.installButton, prop::kDisabled, disabled);
+    SetUnitProperty(dialog.uninstallButton, prop::kDisabled, disabled);
+    SetUnitProperty(dialog.browseButton, prop::kDisabled, disabled);
+}
+
+const wchar_t* ExtractionProblem(const ExtractionReport& report) {
+    switch (report.failure) {
+        case ExtractionFailure::None: return nullptr;
+        case ExtractionFailure::ArchiveMissing: return kArchiveMissing;
+        case ExtractionFailure::FileInUse: return kFileInUse;
+        case ExtractionFailure::FolderNotWritable: return kFolderNotWritable;
+        case ExtractionFailure::DiskFull: return kDiskFull;
+        case ExtractionFailure::ArchiveDamaged: break;
+    }
+    return kArchiveDamaged;
+}
+
+// The patch did not go in: say what failed and what to do, and leave the dialog open.
+void ReportFailure(const DialogUnits& dialog, const wchar_t* problem) {
+    SetUnitProperty(dialog.statusLabel, prop::kCaption, kLabelFailed);
+    ShowMessageBox(problem, kBoxWarningOk, kFailedTitle);
+    SetButtonsDisabled(dialog, false);
+}
+
+bool CreateDesktopShortcut(const Text& installDir) {
+    const Text desktop = SpecialFolder(kSpecialFolderDesktop);
+    if (desktop.empty()) return false;  // never a link in whatever folder is current
+    return CreateShortcut(desktop + kShortcutName, installDir + kLauncherFile, kShortcutDescription, L"",
+                          installDir + L"\\");
+}
+
+}  // namespace
+
+void InstallPatch(const DialogUnits& dialog) {
+    const ActionGuard guard;
+    if (!guard.acquired()) return;  // a second click while one install waits or works
+
+    programTexts.installDir = GetUnitText(dialog.pathBox, prop::kContent);
+    const Text& installDir = programTexts.installDir;
+    if (installDir.empty()) {
+        ShowMessageBox(kNoFolder, kBoxInformationOk, kErrorTitle);
+        return;
+    }
+    UniqueFind search;
+    programTexts.foundGameExe = FindFirstMatch(installDir + kGameExecutable, search);
+    if (programTexts.foundGameExe.empty()) {
+        ShowMessageBox(kWrongFolder, kBoxInformationOk, kErrorTitle);
+        return;
+    }
+    if (ShowMessageBox(kTerms, kBoxInformationYesNo, kTermsTitle) == MessageBoxResult::No) return;
+
+    SetUnitProperty(dialog.statusLabel, prop::kVisible, true);
+    DelayWithEvents(3000);
+    const ExtractionReport extraction = ExtractArchiveWithReport(dialog.zip, programTexts.archivePath, installDir);
+    if (const wchar_t* problem = ExtractionProblem(extraction)) {
+        SetButtonsDisabled(dialog, true);
+        ReportFailure(dialog, problem);
+        return;
+    }
+    if (!WriteBytesToFile(installDir + kLauncherFile, {LauncherPayload()})) {
+        SetButtonsDisabled(dialog, true);
+        ReportFailure(dialog, kLauncherNotWritten);
+        return;
+    }
+
+    SetButtonsDisabled(dialog, true);
+    ShowMessageBox(kDone, kBoxPlainOk, kDoneTitle);
+    SetUnitProperty(dialog.statusLabel, prop::kCaption, kLabelDone);
+    if (!CreateDesktopShortcut(installDir)) ShowMessageBox(kShortcutNotSaved, kBoxWarningOk, kDoneTitle);
+    SetButtonsDisabled(dialog, false);
+    UnloadWindow(dialog.dialog);
+}

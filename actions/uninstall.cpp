@@ -1,3 +1,55 @@
 #include "actions/uninstall.h"
 
-void UninstallPatch(const DialogUnits&) {}
+#include "actions/player_messages.h"
+#include "actions/work_guard.h"
+#include "app/program_texts.h"
+#include "platform/file_services.h"
+#include "platform/framework.h"
+
+using namespace uninstall_text;
+
+namespace {
+
+// The folder box is read afresh for every path.
+Text InFolder(const DialogUnits& dialog, const Text& rest) {
+    return GetUnitText(dialog.pathBox, prop::kContent) + rest;
+}
+
+}  // namespace
+
+void UninstallPatch(const DialogUnits& dialog) {
+    const ActionGuard guard;
+    if (!guard.acquired()) return;
+
+    if (GetUnitText(dialog.pathBox, prop::kContent).empty()) {
+        ShowMessageBox(kNoFolder, kBoxInformationOk, kNoFolderTitle);
+        return;
+    }
+    UniqueFind search;
+    programTexts.foundPatchArchive = FindFirstMatch(InFolder(dialog, kPatchArchive), search);
+    programTexts.foundLauncher = FindFirstMatch(InFolder(dialog, kLauncherFile), search);
+    programTexts.foundGameExeForUninstall = FindFirstMatch(InFolder(dialog, kGameExecutable), search);
+    if (programTexts.foundGameExeForUninstall.empty()) {
+        ShowMessageBox(kWrongFolder, kBoxInformationOk, kCheckTitle);
+        return;
+    }
+    if (programTexts.foundLauncher.empty()) {
+        ShowMessageBox(kNotInstalled, kBoxInformationOk, kCheckTitle);
+        return;
+    }
+    if (ShowMessageBox(kConfirm, kBoxInformationYesNo, kConfirmTitle) != MessageBoxResult::Yes) return;
+
+    // Removed by the names found, with the letter case stored on disk.
+    Text left;
+    for (const Text& name : {programTexts.foundPatchArchive, programTexts.foundLauncher}) {
+        if (name.empty()) continue;
+        const Text path = InFolder(dialog, L"\\" + name);
+        if (!RemoveFile(path) && FileExists(path)) left += L"\r\n" + path;
+    }
+    if (!left.empty()) {
+        ShowMessageBox(kNotRemoved + left + L"\r\n" + kNotRemovedAdvice, kBoxWarningOk, kFailedTitle);
+        return;
+    }
+    ShowMessageBox(kDone, kBoxPlainOk, kDoneTitle);
+    UnloadWindow(dialog.dialog);
+}

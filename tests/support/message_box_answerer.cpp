@@ -1,5 +1,6 @@
 #include "tests/support/message_box_answerer.h"
 
+#include <commctrl.h>
 #include <shlobj.h>
 
 #include <set>
@@ -7,7 +8,43 @@
 namespace {
 
 DialogAnswerer* g_current = nullptr;
-std::vector<HWND> g_pending;  // activated boxes, looked at once they have their texts
+struct Pending {
+    HWND box;
+    DWORD since;
+};
+std::vector<Pending> g_pending;  // activated boxes, looked at once they have their texts
+
+bool HasTree(HWND box) { return FindWindowExW(box, nullptr, L"SysTreeView32", nullptr) != nullptr; }
+
+// The text of the browser's selected tree item.
+Text SelectedFolderName(HWND box) {
+    const HWND tree = FindWindowExW(box, nullptr, L"SysTreeView32", nullptr);
+    const auto item = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CARET, 0));
+    wchar_t text[MAX_PATH] = L"";
+    TVITEMW query{};
+    query.mask = TVIF_TEXT;
+    query.hItem = item;
+    query.pszText = text;
+    query.cchTextMax = MAX_PATH;
+    if (item) SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&query));
+    return text;
+}
+
+// Selects `folder` in the browser; Wine sometimes ignores the first request while it is
+// still filling the tree, so ask until the tree shows it.
+void SelectInBrowser(HWND box, const Text& folder) {
+    const Text leaf = folder.substr(folder.find_last_of(L'\\') + 1);
+    for (int attempt = 0; attempt < 40; ++attempt) {
+        SendMessageW(box, BFFM_SETSELECTIONW, TRUE, reinterpret_cast<LPARAM>(folder.c_str()));
+        if (SelectedFolderName(box) == leaf) return;
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+        Sleep(25);
+    }
+}
 
 Text ClassOf(HWND hwnd) {
     wchar_t name[64] = L"";
@@ -39,7 +76,7 @@ LRESULT CALLBACK DialogAnswerer::Hook(int code, WPARAM wParam, LPARAM lParam) {
         if (ClassOf(hwnd) == L"#32770") {
             // Activation comes before the box has filled in its texts: look a moment later,
             // from the box's own message loop.
-            g_pending.push_back(hwnd);
+            g_pending.push_back({hwnd, GetTickCount()});
             SetTimer(nullptr, 0, 15, Inspect);
         }
     }
@@ -48,10 +85,16 @@ LRESULT CALLBACK DialogAnswerer::Hook(int code, WPARAM wParam, LPARAM lParam) {
 
 void CALLBACK DialogAnswerer::Inspect(HWND, UINT, UINT_PTR timer, DWORD) {
     KillTimer(nullptr, timer);
-    std::vector<HWND> boxes;
+    std::vector<Pending> boxes;
     boxes.swap(g_pending);
-    for (HWND box : boxes) {
-        if (g_current && IsWindow(box)) g_current->OnActivate(box);
+    for (const Pending& pending : boxes) {
+        // The folder browser fills its tree after it shows; give it time to settle.
+        if (IsWindow(pending.box) && HasTree(pending.box) && GetTickCount() - pending.since < 300) {
+            g_pending.push_back(pending);
+            SetTimer(nullptr, 0, 50, Inspect);
+            continue;
+        }
+        if (g_current && IsWindow(pending.box)) g_current->OnActivate(pending.box);
     }
 }
 
@@ -85,8 +128,7 @@ void DialogAnswerer::OnActivate(HWND box) {
     if (answer.whileOpen) answer.whileOpen(box);
     switch (answer.kind) {
         case Answer::BrowseTo:
-            folders_.push_back(answer.folder);
-            SendMessageW(box, BFFM_SETSELECTIONW, TRUE, reinterpret_cast<LPARAM>(folders_.back().c_str()));
+            SelectInBrowser(box, answer.folder);
             PostMessageW(box, WM_COMMAND, IDOK, 0);
             break;
         case Answer::CancelBrowser:

@@ -49,6 +49,5 @@ private:
     HHOOK hook_ = nullptr;
     std::deque<Answer> answers_;
     std::vector<SeenBox> seen_;
-    std::deque<Text> folders_;  // kept alive for posted selection messages
     DialogAnswerer* previous_ = nullptr;
 };

@@ -30,6 +30,12 @@ void QueueSteps(std::initializer_list<Step> steps, unsigned intervalMs) {
     if (!g_timer) g_timer = SetTimer(nullptr, 0, intervalMs, Tick);
 }
 
+void ClearSteps() {
+    g_steps.clear();
+    if (g_timer) KillTimer(nullptr, g_timer);
+    g_timer = 0;
+}
+
 bool PumpUntil(const std::function<bool()>& done, unsigned timeoutMs) {
     const DWORD start = GetTickCount();
     while (!done()) {

@@ -14,5 +14,7 @@ private:
 };
 
 void QueueSteps(std::initializer_list<Step> steps, unsigned intervalMs = 20);
+// Drops the steps not run yet (the loop they were meant for has ended).
+void ClearSteps();
 // Pumps messages until `done` is true or the time runs out; false on time-out.
 bool PumpUntil(const std::function<bool()>& done, unsigned timeoutMs = 5000);

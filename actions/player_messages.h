@@ -1,0 +1,65 @@
+#pragma once
+// What the install and uninstall actions tell the player, word for word.
+
+namespace install_text {
+inline constexpr wchar_t kErrorTitle[] = L"Σ(っ °Д °;)っ出现错误了";
+inline constexpr wchar_t kNoFolder[] = L"请选择安装路径";
+inline constexpr wchar_t kWrongFolder[] = L"请选择《Tovela》的正确的游戏目录";
+inline constexpr wchar_t kTermsTitle[] = L"确认信息";
+inline constexpr wchar_t kTerms[] =
+    L"本补丁仅供学习交流使用，请于下载后24小时内删除，谢谢\r\n请勿将汉化用于任何的商业用途，谢谢！";
+inline constexpr wchar_t kDone[] = L"汉化顺利安装完成了 _(:3 」∠)_";
+inline constexpr wchar_t kDoneTitle[] = L"安装完成";
+inline constexpr wchar_t kLabelDone[] = L"汉化安装完成";
+inline constexpr wchar_t kGameExecutable[] = L"\\tovela.exe";
+inline constexpr wchar_t kLauncherFile[] = L"\\tovela_chs.exe";
+inline constexpr wchar_t kShortcutName[] = L"《Tovela》汉化版";
+inline constexpr wchar_t kShortcutDescription[] = L"岚舟汉化组";
+
+// When the install did not complete.
+inline constexpr wchar_t kFailedTitle[] = L"汉化没有安装成功";
+inline constexpr wchar_t kLabelFailed[] = L"汉化没有安装成功";
+inline constexpr wchar_t kArchiveMissing[] =
+    L"找不到汉化数据包 database.bin，汉化没有安装。\r\n"
+    L"请把 database.bin 和安装程序放在同一个文件夹里，然后再安装一次。";
+inline constexpr wchar_t kArchiveDamaged[] =
+    L"汉化数据包 database.bin 已损坏或者不完整，汉化没有装好。\r\n"
+    L"请重新下载补丁，然后再安装一次。";
+inline constexpr wchar_t kFileInUse[] =
+    L"游戏目录里有文件正被其他程序使用，汉化没有装好。\r\n"
+    L"请先关闭游戏（以及可能打开着游戏文件的其他程序），然后再安装一次。";
+inline constexpr wchar_t kFolderNotWritable[] =
+    L"无法写入游戏目录，汉化没有装好。\r\n"
+    L"请右键点击安装程序，选择“以管理员身份运行”，或者选择其他游戏目录。";
+inline constexpr wchar_t kDiskFull[] =
+    L"磁盘空间不足，汉化没有装好。\r\n"
+    L"请清理出足够的空间，然后再安装一次。";
+inline constexpr wchar_t kLauncherNotWritten[] =
+    L"无法写入汉化版启动器 tovela_chs.exe，汉化没有装好。\r\n"
+    L"如果游戏正在运行，请先关闭游戏；否则请以管理员身份运行安装程序，或者选择其他游戏目录。";
+inline constexpr wchar_t kShortcutNotSaved[] =
+    L"汉化已经安装完成，但是没能在桌面上创建快捷方式“《Tovela》汉化版”。\r\n"
+    L"请直接运行游戏目录中的 tovela_chs.exe 来启动汉化版。";
+}  // namespace install_text
+
+namespace uninstall_text {
+inline constexpr wchar_t kPatchArchive[] = L"\\patch.xp3";
+inline constexpr wchar_t kLauncherFile[] = L"\\tovela_chs.exe";
+inline constexpr wchar_t kGameExecutable[] = L"\\tovela.exe";
+inline constexpr wchar_t kNoFolder[] = L"请选择补丁的安装路径";
+inline constexpr wchar_t kNoFolderTitle[] = L"错误了";
+inline constexpr wchar_t kWrongFolder[] = L"路径好像不正确耶";
+inline constexpr wchar_t kNotInstalled[] = L"好像乃还没安装汉化耶";
+inline constexpr wchar_t kCheckTitle[] = L"_(:3 」∠)_";
+inline constexpr wchar_t kConfirm[] = L"准备对汉化进行卸载\r\n真的真的要卸载汉化咩？QAQ";
+inline constexpr wchar_t kConfirmTitle[] = L"QAQ";
+inline constexpr wchar_t kDone[] = L"汉化卸载完成了 _(:3 」∠)_";
+inline constexpr wchar_t kDoneTitle[] = L"卸载完成";
+
+// When a file could not be removed.
+inline constexpr wchar_t kFailedTitle[] = L"汉化没有卸载干净";
+inline constexpr wchar_t kNotRemoved[] =
+    L"有文件没能删除，汉化没有卸载干净：\r\n";
+inline constexpr wchar_t kNotRemovedAdvice[] =
+    L"\r\n如果游戏正在运行，请先关闭游戏；如果文件是只读的，请去掉它的只读属性；然后再卸载一次。";
+}  // namespace uninstall_text

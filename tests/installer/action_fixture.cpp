@@ -1,0 +1,81 @@
+#include "tests/installer/action_fixture.h"
+
+#include "actions/work_guard.h"
+#include "payload/launcher_payload.h"
+#include "platform/file_services.h"
+#include "platform/shell_services.h"
+#include "tests/support/ui_script.h"
+#include "ui/install_dialog.h"
+
+using namespace install_dialog;
+
+void MakeGameFolder(const TempFolder& game) {
+    WriteTestFile(game / L"tovela.exe", "MZ game");
+    WriteTestFile(game / L"data.xp3", "original data");
+}
+
+void InstallerActions::SetUp() {
+    InstallerWindows::SetUp();
+    MakeGameFolder(game);
+    DeleteFileW(DesktopLink().c_str());
+}
+
+void InstallerActions::TearDown() {
+    DeleteFileW(DesktopLink().c_str());
+    InstallerWindows::TearDown();
+}
+
+void InstallerActions::WriteArchive(const std::string& zipBytes) {
+    WriteTestFile(RunDirectory() + L"\\database.bin", zipBytes);
+}
+
+Text InstallerActions::DesktopLink() { return SpecialFolder(kSpecialFolderDesktop) + L"《Tovela》汉化版.lnk"; }
+
+std::string InstallerActions::Payload() {
+    const auto bytes = LauncherPayload();
+    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
+
+ActionRun InstallerActions::Press(UnitRef button, const Text& folder, std::vector<int> answers,
+                                  void (*duringWait)()) {
+    static ActionRun run;
+    static DialogAnswerer* answerer;
+    static UnitRef pressed;
+    static Text content;
+    static void (*waitStep)();
+    static bool waitStepDone;
+    run = {};
+    DialogAnswerer boxes;
+    for (int answer : answers) boxes.ThenPress(answer);
+    answerer = &boxes;
+    pressed = button;
+    content = folder;
+    waitStep = duringWait;
+    waitStepDone = false;
+
+    QueueSteps({[] {
+                    SetUnitProperty(本体路径框, prop::kContent, content);
+                    PostMessageW(UnitWindowHandle(pressed), BM_CLICK, 0, 0);
+                },
+                Step::Until([] {
+                    if (waitStep && !waitStepDone && IsWindowLoaded(kInstallDialogId) &&
+                        std::get<std::int32_t>(GetUnitProperty(标签1, prop::kVisible))) {
+                        waitStepDone = true;
+                        waitStep();
+                    }
+                    return !IsActionRunning() && answerer->unanswered() == 0;
+                }),
+                [] {
+                    run.dialogStillOpen = IsWindowLoaded(kInstallDialogId);
+                    if (run.dialogStillOpen) {
+                        run.labelCaption = GetUnitText(标签1, prop::kCaption);
+                        run.labelVisible = std::get<std::int32_t>(GetUnitProperty(标签1, prop::kVisible)) != 0;
+                        UnloadWindow(kInstallDialogId);
+                    }
+                }});
+    LoadWindow(InstallDialog, 0, true);
+    ClearSteps();
+    run.boxes = boxes.seen();
+    EXPECT_EQ(boxes.unanswered(), 0u) << "a box the case expected was not shown";
+    return run;
+}
