@@ -1,0 +1,162 @@
+// The install dialog as a player meets it: modal over the start window, closed by
+// Escape or the close box, and the start window in charge again after each.
+#include <gtest/gtest.h>
+
+#include "tests/e2e/installer_driver.h"
+#include "tests/e2e/player_texts.h"
+
+namespace {
+
+// Visual style 1, which both windows switch on when they are created.
+constexpr COLORREF kButtonFrame = RGB(0, 60, 115);
+constexpr COLORREF kEditFrame = RGB(123, 158, 189);
+
+class InstallDialog : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(browser_.available()) << "TOVELA_BROWSER_LOG is not set: run through tools/run_tests.sh";
+        ASSERT_TRUE(installer_.started()) << "CreateProcessW failed, error " << installer_.startError();
+        start_ = installer_.WaitForWindow(kStartWindowTitle);
+        ASSERT_NE(start_, nullptr) << "the start window did not appear";
+    }
+
+    void TearDown() override {
+        if (!installer_.started()) return;
+        // A failed step may leave the dialog open; the start window cannot close under it.
+        if (const HWND dialog = installer_.VisibleWindow(kInstallDialogTitle)) {
+            PostClose(dialog);
+            WaitUntil([&] { return !IsWindow(dialog); });
+        }
+        PostClose(start_);
+        const auto exitCode = installer_.WaitForExit();
+        ASSERT_TRUE(exitCode.has_value()) << "still running " << kWaitMs << " ms after WM_CLOSE";
+        EXPECT_EQ(*exitCode, 0u);
+    }
+
+    [[nodiscard]] HWND StartButton(const wchar_t* caption) const { return FindChild(start_, L"Button", caption); }
+
+    // Opens the dialog with a real click, as a player does, and checks it stands where it must.
+    HWND OpenDialog() {
+        ClickWithMouse(StartButton(kInstallOrUninstall));
+        const HWND dialog = installer_.WaitForWindow(kInstallDialogTitle);
+        if (!dialog) {
+            ADD_FAILURE() << "no window titled " << ToUtf8(kInstallDialogTitle) << " within " << kWaitMs << " ms";
+            return nullptr;
+        }
+        RECT outer;
+        GetWindowRect(dialog, &outer);
+        EXPECT_EQ(outer.left, 660);
+        EXPECT_EQ(outer.top, 319);
+        EXPECT_EQ(outer.right, 1260);
+        EXPECT_EQ(outer.bottom, 761);
+        const HWND box = EditBox(dialog);
+        EXPECT_NE(box, nullptr) << "the dialog has no edit box";
+        if (box) {
+            EXPECT_EQ(ToUtf8(ControlText(box)), "") << "the folder box does not start empty";
+        }
+        return dialog;
+    }
+
+    // The colour of a control's left frame line, read from the screen.
+    static COLORREF FrameColour(const Capture& screen, HWND control) {
+        RECT outer;
+        GetWindowRect(control, &outer);
+        return screen.at(outer.left, (outer.top + outer.bottom) / 2);
+    }
+
+    static HWND EditBox(HWND dialog) {
+        const auto edits = Children(dialog, L"Edit");
+        return edits.size() == 1 ? edits[0] : nullptr;
+    }
+
+    // While the dialog is open the start window stays visible and ignores every click.
+    void ExpectStartWindowIgnoresClicks(HWND dialog) {
+        EXPECT_TRUE(IsWindowVisible(start_));
+        EXPECT_FALSE(IsWindowEnabled(start_)) << "the start window is enabled under the dialog";
+        const size_t urlsBefore = browser_.Lines().size();
+        for (const wchar_t* caption : {kInstallOrUninstall, kVisitBoard, kReportProblem}) {
+            ClickWithMouse(StartButton(caption));
+        }
+        Settle(800);  // long enough for a second dialog or a browser to appear
+        EXPECT_EQ(installer_.CountVisible(kInstallDialogTitle), 1) << "a click opened another dialog";
+        EXPECT_EQ(browser_.Lines().size(), urlsBefore) << "a click under the dialog opened a link";
+        EXPECT_TRUE(IsWindow(dialog) && IsWindowVisible(dialog)) << "a click on the start window closed the dialog";
+        EXPECT_EQ(installer_.ActiveWindow(), dialog) << "the dialog lost activation to the disabled window";
+    }
+
+    void ExpectDialogGoneAndStartWindowInCharge(HWND dialog) {
+        ASSERT_TRUE(WaitUntil([&] { return !IsWindow(dialog); })) << "the dialog is still open after " << kWaitMs
+                                                                 << " ms";
+        EXPECT_EQ(installer_.CountVisible(kInstallDialogTitle), 0);
+        EXPECT_TRUE(IsWindowEnabled(start_)) << "the start window stays disabled";
+        EXPECT_TRUE(WaitUntil([&] { return installer_.ActiveWindow() == start_; }))
+            << "the start window is not the active window";
+        EXPECT_EQ(GetForegroundWindow(), start_) << "the start window is not the foreground window";
+        EXPECT_FALSE(installer_.WaitForExit(0).has_value()) << "closing the dialog ended the program";
+    }
+
+    const BrowserLog browser_;
+    PlayerFolder player_{L"download", ArchiveBeside::File};
+    TempFolder workingFolder_{L"tovela-e2e-cwd"};
+    InstallerProcess installer_{player_.installer(), workingFolder_.path()};
+    HWND start_ = nullptr;
+};
+
+}  // namespace
+
+TEST_F(InstallDialog, ModalUntilClosedByEscapeOrCloseBoxAndTheStartWindowWorksAfterEach) {
+    const size_t urlsAtStart = browser_.Lines().size();
+    ParkMouse();
+    const Capture startScreen = CapturePainted(nullptr);
+    for (const wchar_t* caption : {kInstallOrUninstall, kVisitBoard, kReportProblem}) {
+        EXPECT_EQ(FrameColour(startScreen, StartButton(caption)), kButtonFrame)
+            << ToUtf8(caption) << " is not painted in the program's visual style";
+    }
+
+    const HWND first = OpenDialog();
+    ASSERT_NE(first, nullptr);
+    const HWND owner = GetWindow(first, GW_OWNER);
+    EXPECT_TRUE(owner && owner != start_ && !IsWindowVisible(owner))
+        << "the dialog must be owned by a hidden window, so it has no taskbar button";
+    ExpectStartWindowIgnoresClicks(first);
+    ParkMouse();
+    Settle(300);
+    SaveScreenshot(first, L"install_dialog");
+    SaveScreenshot(nullptr, L"install_dialog_over_start_window");
+    const Capture dialogScreen = CapturePainted(nullptr);
+    for (HWND button : Children(first, L"Button")) {
+        EXPECT_EQ(FrameColour(dialogScreen, button), kButtonFrame)
+            << ToUtf8(TitleOf(button)) << " is not painted in the program's visual style";
+    }
+    ASSERT_NE(EditBox(first), nullptr);
+    EXPECT_EQ(FrameColour(dialogScreen, EditBox(first)), kEditFrame) << "the folder box has no styled frame";
+
+    // Escape from the folder box, where a player who has typed a path has the focus.
+    const HWND box = EditBox(first);
+    ASSERT_NE(box, nullptr);
+    ClickWithMouse(box);
+    ASSERT_TRUE(WaitUntil([&] { return installer_.FocusedWindow() == box; })) << "a click did not focus the folder box";
+    TypeText(box, L"C:\\Games\\Tovela");
+    ASSERT_TRUE(WaitUntil([&] { return ControlText(box) == L"C:\\Games\\Tovela"; })) << "typing did not reach the box";
+    PostKey(installer_.FocusedWindow(), VK_ESCAPE);
+    ExpectDialogGoneAndStartWindowInCharge(first);
+
+    // Opens afresh, and this time the close box closes it.
+    const HWND second = OpenDialog();
+    ASSERT_NE(second, nullptr);
+    ExpectStartWindowIgnoresClicks(second);
+    PressCloseBox(second);
+    ExpectDialogGoneAndStartWindowInCharge(second);
+
+    // After both, the start window still opens the dialog and its links.
+    const HWND third = OpenDialog();
+    ASSERT_NE(third, nullptr);
+    PostKey(installer_.FocusedWindow() ? installer_.FocusedWindow() : third, VK_ESCAPE);
+    ExpectDialogGoneAndStartWindowInCharge(third);
+    ClickWithMouse(StartButton(kVisitBoard));
+    ASSERT_TRUE(WaitUntil([&] { return browser_.Lines().size() > urlsAtStart; })) << "the board link did not open";
+    Settle(500);
+    const auto urls = browser_.Lines();
+    EXPECT_EQ(urls.size(), urlsAtStart + 1) << "more links were opened than the one click after the dialog";
+    EXPECT_EQ(urls.back(), BoardUrl());
+}

@@ -1,0 +1,140 @@
+#pragma once
+// Drives the real installer in a process of its own, as a player would: lays out a
+// download folder, starts the program, finds its windows, clicks, types and reads them.
+// Everything goes through wide Win32 calls and window messages, so it runs the same on
+// Windows as under Wine.
+#include <windows.h>
+
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/text.h"
+#include "tests/support/screen_capture.h"
+#include "tests/support/temp_folder.h"
+
+// Every wait is bounded by this unless a step says otherwise.
+inline constexpr DWORD kWaitMs = 5000;
+
+// Paths from CMake and the test scripts are Unix paths; Wine reaches them through Z:.
+Text WinePath(const Text& path);
+
+// Polls `condition` until it holds or `timeoutMs` passes; true when it held.
+bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs = kWaitMs);
+// Gives an asynchronous reaction (a second dialog, a browser start) time to show up.
+void Settle(DWORD ms);
+
+enum class ArchiveBeside { File, Nothing, FolderOfThatName };
+
+// A player's download folder holding a copy of the installer and, as asked, database.bin.
+class PlayerFolder {
+public:
+    PlayerFolder(const Text& folderName, ArchiveBeside archive, const Text& archiveName = L"database.bin");
+    [[nodiscard]] const Text& folder() const { return folder_; }
+    [[nodiscard]] Text installer() const { return folder_ + L"\\tovela_chs_setup.exe"; }
+
+private:
+    TempFolder root_{L"tovela-e2e"};
+    Text folder_;
+};
+
+struct SeenWindow {
+    HWND hwnd = nullptr;
+    Text className, title;
+};
+
+Text ClassOf(HWND hwnd);
+Text TitleOf(HWND hwnd);
+// The text a control holds now (an edit box's content), asked of the control itself.
+Text ControlText(HWND control);
+
+class InstallerProcess {
+public:
+    // No command line, and a working folder other than the program's own.
+    InstallerProcess(const Text& exe, const Text& workingFolder);
+    ~InstallerProcess();  // ends a process that a failed test left running
+    InstallerProcess(const InstallerProcess&) = delete;
+    InstallerProcess& operator=(const InstallerProcess&) = delete;
+
+    [[nodiscard]] bool started() const { return process_ != nullptr; }
+    [[nodiscard]] DWORD startError() const { return startError_; }
+
+    // Its top-level windows, hidden ones included.
+    [[nodiscard]] std::vector<HWND> Windows() const;
+    // A visible top-level window of it with this title (and class, when given), or null.
+    [[nodiscard]] HWND VisibleWindow(const Text& title, const Text& className = L"") const;
+    [[nodiscard]] HWND WaitForWindow(const Text& title, const Text& className = L"", DWORD timeoutMs = kWaitMs) const;
+    [[nodiscard]] int CountVisible(const Text& title) const;
+    // The first visible message box (class #32770) of it, or null.
+    [[nodiscard]] HWND WaitForMessageBox(DWORD timeoutMs = kWaitMs) const;
+
+    // Its GUI thread's active and focused windows.
+    [[nodiscard]] HWND ActiveWindow() const;
+    [[nodiscard]] HWND FocusedWindow() const;
+
+    // The exit code, or nothing while it still runs after `timeoutMs`.
+    std::optional<DWORD> WaitForExit(DWORD timeoutMs = kWaitMs);
+
+    // Every top-level window of it that was seen visible since the start.
+    [[nodiscard]] std::vector<SeenWindow> EverVisible() const;
+
+private:
+    void Watch();
+
+    HANDLE process_ = nullptr;
+    DWORD processId_ = 0, threadId_ = 0, startError_ = 0;
+    std::thread watcher_;
+    mutable std::mutex seenLock_;
+    std::vector<SeenWindow> seen_;
+    volatile bool stopWatching_ = false;
+};
+
+// A child control of `parent` by its class and caption, or null.
+HWND FindChild(HWND parent, const Text& className, const Text& caption);
+std::vector<HWND> Children(HWND parent, const Text& className);
+
+struct MessageBoxView {
+    Text title, text;
+    std::vector<int> buttonIds;
+    std::vector<Text> buttonCaptions;
+    HWND iconControl = nullptr;
+};
+MessageBoxView ReadMessageBox(HWND box);
+// Which of the standard icons (information, warning, error, question) the control shows,
+// judged from the screen; "" when none looks like it.
+Text ShownStandardIcon(HWND iconControl);
+
+// Input as a player gives it.
+// A real left click (SendInput) in the middle of the window: it reaches the control only
+// when the system would let a player's click through (not under a modal dialog).
+void ClickWithMouse(HWND hwnd);
+// Moves the pointer off every window of ours, so no button is shown hovered.
+void ParkMouse();
+void PressButton(HWND button);         // BM_CLICK
+void PostKey(HWND target, UINT vk);    // WM_KEYDOWN, WM_KEYUP
+void TypeText(HWND target, const Text& text);  // WM_CHAR per character
+void PressCloseBox(HWND window);       // WM_SYSCOMMAND SC_CLOSE
+void PostClose(HWND window);           // WM_CLOSE
+
+// The stand-in browser's record of opened links, one URL a line.
+class BrowserLog {
+public:
+    BrowserLog();
+    [[nodiscard]] bool available() const { return !path_.empty(); }
+    [[nodiscard]] const Text& path() const { return path_; }
+    [[nodiscard]] std::vector<std::string> Lines() const;
+
+private:
+    Text path_;
+};
+
+// What the screen shows of the window (or the whole screen for null) once it is painted.
+Capture CapturePainted(HWND window);
+// Saves a screenshot under the build's screenshot folder; the name gets the locale of the
+// run when it is not the Chinese one, so both runs keep their pictures.
+void SaveScreenshot(HWND window, const Text& baseName);
+// The LANG of this run, such as "zh_CN.UTF-8".
+Text RunLanguage();

@@ -1,0 +1,125 @@
+// What a player sees right after starting the installer: the start window when
+// database.bin lies beside it, only the archive-missing message box otherwise.
+#include <gtest/gtest.h>
+
+#include "tests/e2e/installer_driver.h"
+#include "tests/e2e/player_texts.h"
+
+namespace {
+
+void ExpectOnlyTheMessageBoxWasVisible(const InstallerProcess& installer) {
+    for (const SeenWindow& seen : installer.EverVisible()) {
+        EXPECT_TRUE(seen.className == L"#32770" && seen.title == kArchiveMissingTitle)
+            << "a window was visible: class " << ToUtf8(seen.className) << ", title " << ToUtf8(seen.title);
+    }
+}
+
+}  // namespace
+
+TEST(RunLocale, TheCodePageIsTheOneLangAsksFor) {
+    // Guards the English run: it would prove nothing on a Chinese code page.
+    const Text language = RunLanguage();
+    if (language.rfind(L"zh_CN", 0) == 0) {
+        EXPECT_EQ(GetACP(), 936u);
+    } else if (language.rfind(L"en_US", 0) == 0) {
+        EXPECT_EQ(GetACP(), 1252u);
+    } else {
+        ADD_FAILURE() << "LANG is " << ToUtf8(language) << "; the tests run under zh_CN or en_US";
+    }
+}
+
+struct MissingCase {
+    const char* name;
+    const wchar_t* folder;
+    ArchiveBeside beside;
+    bool archiveInWorkingFolder;  // the current folder must not count
+};
+
+class ArchiveMissing : public testing::TestWithParam<MissingCase> {};
+
+TEST_P(ArchiveMissing, OnlyTheMessageBoxThenExitCodeZero) {
+    const MissingCase& c = GetParam();
+    PlayerFolder player(c.folder, c.beside);
+    TempFolder workingFolder(L"tovela-e2e-cwd");
+    if (c.archiveInWorkingFolder) WriteTestFile(workingFolder / L"database.bin", "PK\5\6" + std::string(18, '\0'));
+
+    InstallerProcess installer(player.installer(), workingFolder.path());
+    ASSERT_TRUE(installer.started()) << "CreateProcessW failed, error " << installer.startError();
+    const HWND box = installer.WaitForMessageBox();
+    ASSERT_NE(box, nullptr) << "no message box within " << kWaitMs << " ms";
+    const MessageBoxView view = ReadMessageBox(box);
+    EXPECT_EQ(ToUtf8(view.title), ToUtf8(kArchiveMissingTitle));
+    EXPECT_EQ(ToUtf8(view.text), ToUtf8(kArchiveMissingText));
+    EXPECT_EQ(view.buttonIds, std::vector<int>{IDOK}) << "one OK button";
+    ASSERT_NE(view.iconControl, nullptr) << "the box shows no icon";
+    EXPECT_EQ(ToUtf8(ShownStandardIcon(view.iconControl)), "information");
+    SaveScreenshot(box, L"archive_missing");
+
+    const HWND ok = GetDlgItem(box, IDOK);
+    ASSERT_NE(ok, nullptr);
+    PressButton(ok);
+    const auto exitCode = installer.WaitForExit();
+    ASSERT_TRUE(exitCode.has_value()) << "still running " << kWaitMs << " ms after OK";
+    EXPECT_EQ(*exitCode, 0u);
+    ExpectOnlyTheMessageBoxWasVisible(installer);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, ArchiveMissing,
+    testing::Values(MissingCase{"nothing_beside_it", L"download", ArchiveBeside::Nothing, false},
+                    MissingCase{"a_folder_of_that_name", L"download", ArchiveBeside::FolderOfThatName, false},
+                    MissingCase{"only_in_the_working_folder", L"汉化补丁", ArchiveBeside::Nothing, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct PresentCase {
+    const char* name;
+    const wchar_t* folder;
+    const wchar_t* archiveName;
+};
+
+class ArchivePresent : public testing::TestWithParam<PresentCase> {};
+
+// The folder names are ones that an ANSI path on an English system cannot carry.
+TEST_P(ArchivePresent, TheStartWindowAppearsCentredAndClosingExitsWithZero) {
+    const PresentCase& c = GetParam();
+    PlayerFolder player(c.folder, ArchiveBeside::File, c.archiveName);
+    TempFolder workingFolder(L"tovela-e2e-cwd");
+
+    InstallerProcess installer(player.installer(), workingFolder.path());
+    ASSERT_TRUE(installer.started()) << "CreateProcessW failed, error " << installer.startError();
+    const HWND window = installer.WaitForWindow(kStartWindowTitle);
+    ASSERT_NE(window, nullptr) << "no visible window titled " << ToUtf8(kStartWindowTitle) << " within "
+                               << kWaitMs << " ms";
+    RECT outer;
+    GetWindowRect(window, &outer);
+    EXPECT_EQ(outer.left, 460);
+    EXPECT_EQ(outer.top, 240);
+    EXPECT_EQ(outer.right, 1460);
+    EXPECT_EQ(outer.bottom, 840);
+    for (const wchar_t* caption : {L"安装或卸载", L"访问汉化组贴吧", L"汉化问题报错"}) {
+        EXPECT_NE(FindChild(window, L"Button", caption), nullptr) << "no button " << ToUtf8(caption);
+    }
+    if (std::string(c.name) == "plain") {
+        ParkMouse();
+        Settle(300);  // the picture is drawn once the window has been shown
+        SaveScreenshot(window, L"start_window");
+    }
+
+    PostClose(window);
+    const auto exitCode = installer.WaitForExit();
+    ASSERT_TRUE(exitCode.has_value()) << "still running " << kWaitMs << " ms after WM_CLOSE";
+    EXPECT_EQ(*exitCode, 0u);
+    for (const SeenWindow& seen : installer.EverVisible()) {
+        EXPECT_EQ(ToUtf8(seen.title), ToUtf8(kStartWindowTitle)) << "another window was visible, class "
+                                                                 << ToUtf8(seen.className);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, ArchivePresent,
+    testing::Values(PresentCase{"plain", L"download", L"database.bin"},
+                    PresentCase{"name_in_other_case", L"download", L"DataBase.BIN"},
+                    PresentCase{"chinese_folder", L"《Tovela》汉化补丁", L"database.bin"},
+                    PresentCase{"gbk_trail_byte_backslash_folder", L"乗り物", L"database.bin"},
+                    PresentCase{"folder_outside_gbk", L"한국어 패치", L"database.bin"}),
+    [](const auto& info) { return std::string(info.param.name); });
