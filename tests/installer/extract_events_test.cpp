@@ -1,0 +1,118 @@
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <vector>
+
+#include "payload/extract_archive.h"
+#include "platform/framework.h"
+#include "tests/payload/zip_builder.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+// A window with two ZIP components: one whose handler only listens, one whose handler
+// answers and can stop the extraction.
+constexpr WindowId kWindowId = 0x7301;
+constexpr UnitRef kSelf{kWindowId, 0x400}, kListening{kWindowId, 0x401}, kAnswering{kWindowId, 0x402};
+
+std::vector<int> g_events;
+int g_answerFalseAt = -1;  // the event count at which the answering handler says false
+bool g_unloadAtFirst = false;
+
+void Listen(std::int32_t percent) {
+    g_events.push_back(percent);
+    if (g_unloadAtFirst && g_events.size() == 1) DestroyWindow(WindowHandle(kWindowId));
+}
+bool Answer(std::int32_t percent) {
+    g_events.push_back(percent);
+    return static_cast<int>(g_events.size()) != g_answerFalseAt;
+}
+
+constexpr UnitEventBinding kListen[] = {{.event = 1, .handler = Listen}};
+constexpr UnitEventBinding kAnswer[] = {{.event = 1, .query = Answer}};
+constexpr UnitDef kUnits[] = {
+    {.name = L"listening", .id = kListening.unit, .kind = UnitKind::ZipComponent, .events = kListen},
+    {.name = L"answering", .id = kAnswering.unit, .kind = UnitKind::ZipComponent, .events = kAnswer},
+};
+const WindowDef kWindow{.name = L"zip host", .id = kWindowId, .selfUnit = kSelf.unit, .title = L"zip",
+                        .outerWidth = 200, .outerHeight = 100, .visible = false, .units = kUnits};
+
+class ExtractEvents : public testing::Test {
+protected:
+    void SetUp() override {
+        g_events.clear();
+        g_answerFalseAt = -1;
+        g_unloadAtFirst = false;
+        LoadWindow(kWindow, 0, false);
+        WriteTestFile(archive, BuildZip({FileEntry("patch.xp3", "one"), FileEntry("second.txt", "two"),
+                                         FileEntry("third.txt", "three")}));
+    }
+    void TearDown() override {
+        if (IsWindowLoaded(kWindowId)) DestroyWindow(WindowHandle(kWindowId));
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+        PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
+    }
+    TempFolder folder;
+    TempFolder target;
+    Text archive = folder / L"database.bin";
+};
+
+TEST_F(ExtractEvents, EachMemberAndTheEndRaiseTheComponentsEvent) {
+    EXPECT_EQ(ExtractArchive(kListening, archive, target.path()), 1);
+    EXPECT_EQ(g_events, (std::vector<int>{0, 33, 66, 100}));
+    EXPECT_EQ(ReadTestFile(target / L"third.txt"), "three");
+}
+
+TEST_F(ExtractEvents, AnsweringFalseStopsAfterTheCurrentMemberWithNoFinalEvent) {
+    g_answerFalseAt = 2;
+    EXPECT_EQ(ExtractArchive(kAnswering, archive, target.path()), 1);
+    EXPECT_EQ(g_events, (std::vector<int>{0, 33}));
+    EXPECT_TRUE(PathExists(target / L"second.txt"));
+    EXPECT_FALSE(PathExists(target / L"third.txt"));
+}
+
+TEST_F(ExtractEvents, AnsweringTrueNeverStops) {
+    EXPECT_EQ(ExtractArchive(kAnswering, archive, target.path()), 1);
+    EXPECT_EQ(g_events.size(), 4u);
+}
+
+TEST_F(ExtractEvents, NoEventsOnceTheComponentsWindowIsGone) {
+    g_unloadAtFirst = true;
+    EXPECT_EQ(ExtractArchive(kListening, archive, target.path()), 1) << "the walk goes on, silently";
+    EXPECT_EQ(g_events, (std::vector<int>{0}));
+    EXPECT_EQ(ReadTestFile(target / L"third.txt"), "three");
+}
+
+TEST_F(ExtractEvents, EmptyArgumentsRaiseNothingAndAMissingArchiveOneEvent) {
+    EXPECT_EQ(ExtractArchive(kListening, L"", target.path()), -1);
+    EXPECT_EQ(ExtractArchive(kListening, archive, L""), -1);
+    EXPECT_TRUE(g_events.empty());
+    EXPECT_EQ(ExtractArchive(kListening, folder / L"missing.bin", target.path()), -1);
+    EXPECT_EQ(g_events, (std::vector<int>{0}));
+}
+
+TEST(ExtractionFailures, ResultsAndWriteErrorsAreToldApart) {
+    struct Case {
+        std::int32_t result;
+        unsigned long error;
+        ExtractionFailure failure;
+    } cases[] = {
+        {1, 0, ExtractionFailure::None},
+        {1, ERROR_SHARING_VIOLATION, ExtractionFailure::None},
+        {-1, 0, ExtractionFailure::ArchiveMissing},
+        {0, 0, ExtractionFailure::ArchiveDamaged},
+        {0, ERROR_PATH_NOT_FOUND, ExtractionFailure::ArchiveDamaged},
+        {0, ERROR_SHARING_VIOLATION, ExtractionFailure::FileInUse},
+        {0, ERROR_LOCK_VIOLATION, ExtractionFailure::FileInUse},
+        {0, ERROR_ACCESS_DENIED, ExtractionFailure::FolderNotWritable},
+        {0, ERROR_WRITE_PROTECT, ExtractionFailure::FolderNotWritable},
+        {0, ERROR_DISK_FULL, ExtractionFailure::DiskFull},
+        {0, ERROR_HANDLE_DISK_FULL, ExtractionFailure::DiskFull},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ClassifyExtraction(c.result, c.error), c.failure) << c.result << " / " << c.error;
+    }
+}
+
+}  // namespace
