@@ -12,7 +12,7 @@ setup:
 
 build: setup
 	@cmake -S . -B $(BUILD) -DCMAKE_TOOLCHAIN_FILE=$(TOOLCHAIN) >/dev/null
-	@cmake --build $(BUILD) -j $(JOBS) | grep -v -E '^\[ *[0-9]+%\] (Built target|Building|Linking)' || true
+	@cmake --build $(BUILD) -j $(JOBS) 2>&1 | grep -v -E '^(\[ *[0-9]+%\] |g?make\[)' || true
 	@test -f $(BUILD)/app/tovela_chs_setup.exe
 
 # The release folder: the installer and database.bin side by side.

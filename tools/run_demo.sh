@@ -20,7 +20,7 @@ export LANG="${LANG:-zh_CN.UTF-8}"
 
 game_windows=$(winepath -w "$demo/game/Tovela")
 echo "demo: installer in $demo/installer"
-echo "demo: game folder $demo/game/Tovela (in the folder browser: $game_windows)"
+printf "demo: game folder %s (in the folder browser: %s)\n" "$demo/game/Tovela" "$game_windows"
 cd "$demo/installer"
 wine tovela_chs_setup.exe &
 program=$!
