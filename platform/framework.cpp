@@ -151,6 +151,8 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
             }
             break;
         case WM_CLOSE: {
+            // A window that a modal dialog has disabled stays until the dialog is gone.
+            if (!IsWindowEnabled(hwnd)) return 0;
             bool allowed = true;
             if (const CloseQuery query = window->def->mayClose) InvokeGuarded([&] { allowed = query(); });
             if (allowed) CloseNow(*window);

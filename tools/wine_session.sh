@@ -30,17 +30,23 @@ wine_session_start() {
     if [ ! -f "$WINEPREFIX/.tovela-ready" ]; then
         rm -rf "$WINEPREFIX"
         wineboot -i >/dev/null 2>&1
-        # With no window manager on the screen, a managed window waits two seconds for one
-        # each time it is hidden; unmanaged windows do not.
-        wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
-        # Windows links its Western UI fonts to CJK ones out of the box, so Chinese text shows
-        # on an English system too; give Wine's the same links to the installed CJK font.
-        for face in Tahoma "MS Shell Dlg" "MS Shell Dlg 2" "Microsoft Sans Serif" "Segoe UI"; do
-            wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' \
-                /v "$face" /t REG_MULTI_SZ /d 'wqy-microhei.ttc,WenQuanYi Micro Hei' /f >/dev/null 2>&1
-        done
         wineserver -w
         touch "$WINEPREFIX/.tovela-ready"
     fi
     wineserver -p
+    # Set on every start: Wine rewrites its default font links some time after creating a
+    # prefix, which would undo settings made only once.
+    wine_session_settings
+}
+
+wine_session_settings() {
+    # With no window manager on the screen, a managed window waits two seconds for one
+    # each time it is hidden; unmanaged windows do not.
+    wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+    # Windows links its Western UI fonts to CJK ones out of the box, so Chinese text shows
+    # on an English system too; give Wine's the same links to the installed CJK font.
+    for face in Tahoma "MS Shell Dlg" "MS Shell Dlg 2" "Microsoft Sans Serif" "Segoe UI"; do
+        wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' \
+            /v "$face" /t REG_MULTI_SZ /d 'wqy-microhei.ttc,WenQuanYi Micro Hei' /f >/dev/null 2>&1
+    done
 }

@@ -192,6 +192,21 @@ TEST_F(Framework, ModalDialogDisablesTheOtherWindowsUntilItCloses) {
     }
 }
 
+TEST_F(Framework, AWindowDisabledByTheDialogDoesNotCloseUnderIt) {
+    static bool mainStillLoaded;
+    QueueSteps({[] { PostMessageW(WindowHandle(kMainId), WM_CLOSE, 0, 0); },
+                [] {
+                    mainStillLoaded = IsWindowLoaded(kMainId);
+                    UnloadWindow(kDialogId);
+                }});
+    LoadWindow(kDialogWindow, 0, true);
+    EXPECT_TRUE(mainStillLoaded);
+    PostMessageW(WindowHandle(kMainId), WM_CLOSE, 0, 0);
+    EXPECT_TRUE(PumpUntil([] { return !IsWindowLoaded(kMainId); })) << "and closes once enabled again";
+    MSG msg;
+    PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
+}
+
 TEST_F(Framework, ModalDialogRestoresAWindowThatWasAlreadyDisabled) {
     EnableWindow(WindowHandle(kMainId), FALSE);
     QueueSteps({[] { UnloadWindow(kDialogId); }});

@@ -92,6 +92,11 @@ bool SavePng(const Capture& capture, const Text& path) {
 
 Text ScreenshotFolder() {
     wchar_t folder[MAX_PATH] = L"";
-    if (GetEnvironmentVariableW(L"TOVELA_SCREENSHOTS", folder, MAX_PATH) > 0) return folder;
-    return L".";
+    if (GetEnvironmentVariableW(L"TOVELA_SCREENSHOTS", folder, MAX_PATH) == 0) return L".";
+    Text path = folder;
+    if (!path.empty() && path[0] == L'/') {  // a Unix path from the test script: Wine's Z: drive
+        for (wchar_t& c : path) c = c == L'/' ? L'\\' : c;
+        path = L"Z:" + path;
+    }
+    return path;
 }
