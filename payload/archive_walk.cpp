@@ -8,6 +8,7 @@
 #include "payload/folder_chain.h"
 #include "payload/member_decoder.h"
 #include "payload/member_names.h"
+#include "payload/member_stream.h"
 #include "payload/member_writer.h"
 #include "payload/zip_reader.h"
 
@@ -33,7 +34,7 @@ bool PassesArchiveTest(ArchiveSource& source) {
     return Le32(head) == kLocalHeaderSignature && static_cast<std::int32_t>(Le32(head + 24)) >= 1;
 }
 
-class Extraction final : public MemberDone {
+class Extraction final : public MemberConsumer {
 public:
     Extraction(FileSystem& fs, ProgressSink& sink) : fs_(fs), sink_(sink) {}
 
@@ -46,69 +47,66 @@ public:
         if (!source || !PassesArchiveTest(*source)) return Final(0);
         const auto zip = ZipReader::Open(*source);
         if (!zip) return Final(0);
-        const Text currentDirectory = fs_.CurrentDirectory();
+        currentDirectory_ = fs_.CurrentDirectory();
 
         if (!Count(*zip)) return Final(0);
         zip->Rewind();
 
-        Text targetFull;
-        if (!fs_.FullPath(target, targetFull)) return Final(0);
+        if (!fs_.FullPath(target, targetFull_)) return Final(0);
+        target_ = target;
 
-        MemberWriter writer(fs_, *this, options.overlapWrites);
-        MemberDecoder decoder;
-        MemberInfo member;
-        for (;;) {
-            const ZipReader::Step step = zip->Next(member);
-            if (step != ZipReader::Step::Described || member.index >= count_) {
-                if (!writer.Settle()) return Stopped();
-                // A member that cannot be described leaves the rest unwritten.
-                return Final(step == ZipReader::Step::End ? 1 : 0);
-            }
-
-            Text name;
-            Text output;
-            Text outputFull;
-            if (DecodeMemberName(member.nameBytes, (member.flags & kFlagUtf8Name) != 0, name) !=
-                    NameVerdict::Accepted ||
-                !fs_.FullPath(output = OutputPath(target, name), outputFull) ||
-                !IsInsideFolder(outputFull, targetFull, member.directory)) {
-                if (!writer.Settle()) return Stopped();
-                return Final(0);
-            }
-
-            if (member.directory) {
-                if (!writer.Settle()) return Stopped();
-                if (!fs_.Exists(output) && !CreateFolderChain(fs_, output)) return Final(0);
-                if (!Raise(member.index)) return Stopped();
-                writer.EventRaised(member.index);
-                continue;
-            }
-
-            FileJob job;
-            job.index = member.index;
-            job.path = std::move(output);
-            job.attributes = member.attributes;
-            job.times = member.times;
-            job.crc = member.crc;
-            job.size = member.uncompressedSize;
-            job.relativeTo = currentDirectory;
-            writer.Begin(std::move(job));
-            const DecodeResult decoded = decoder.Decode(*source, member, writer);
-            writer.End(decoded == DecodeResult::Whole);
-            if (writer.Stopped()) return Stopped();
-        }
+        // Destroyed before an exception's final event, so that an open file is closed first.
+        MemberWriter writer(fs_);
+        writer_ = &writer;
+        StreamMembers(*zip, *source, count_, *this, options.overlapWrites);
+        writer_ = nullptr;
+        return result_;
     }
 
-    bool Finished(std::uint32_t index, bool written) override {
-        if (!written) {
-            end_ = End::Failed;
-            return false;
+    bool Member(const MemberInfo& member) override {
+        Text name;
+        Text output;
+        Text outputFull;
+        if (DecodeMemberName(member.nameBytes, (member.flags & kFlagUtf8Name) != 0, name) !=
+                NameVerdict::Accepted ||
+            !fs_.FullPath(output = OutputPath(target_, name), outputFull) ||
+            !IsInsideFolder(outputFull, targetFull_, member.directory))
+            return Fail();
+
+        if (member.directory) {
+            if (!fs_.Exists(output) && !CreateFolderChain(fs_, output)) return Fail();
+            return Raise(member.index);
         }
-        return Raise(index);
+
+        FileJob job;
+        job.path = std::move(output);
+        job.attributes = member.attributes;
+        job.times = member.times;
+        job.crc = member.crc;
+        job.size = member.uncompressedSize;
+        job.relativeTo = currentDirectory_;
+        current_ = member.index;
+        return writer_->Open(std::move(job)) || Fail();
+    }
+
+    bool Piece(const std::uint8_t* data, std::size_t size) override {
+        if (writer_->Write(data, size)) return true;
+        writer_->Close(false);
+        return Fail();
+    }
+
+    bool End(DecodeResult decoded) override {
+        if (!writer_->Close(decoded == DecodeResult::Whole)) return Fail();
+        return Raise(current_);
+    }
+
+    void Ended(bool walkedToEnd) override {
+        // A member that cannot be described leaves the rest unwritten.
+        result_ = Final(walkedToEnd ? 1 : 0);
     }
 
     std::int32_t FinalAfterException() {
-        if (end_ == End::Cancelled || finalRaised_) return end_ == End::Cancelled ? 1 : 0;
+        if (end_ == Ending::Cancelled || finalRaised_) return end_ == Ending::Cancelled ? 1 : 0;
         try {
             return Final(0);
         } catch (...) {
@@ -117,7 +115,7 @@ public:
     }
 
 private:
-    enum class End { None, Failed, Cancelled };
+    enum class Ending { None, Failed, Cancelled };
 
     // Counts the members that can be described, and refuses archives whose members
     // share bytes before anything is written.
@@ -131,12 +129,20 @@ private:
         return !SpansOverlap(std::move(spans));
     }
 
+    // False, with the result set, when the handler cancelled.
     bool Raise(std::uint32_t index) {
         if (sink_.Report(ProgressValue(index, count_))) {
-            end_ = End::Cancelled;
+            end_ = Ending::Cancelled;
+            result_ = 1;
             return false;
         }
         return true;
+    }
+
+    bool Fail() {
+        end_ = Ending::Failed;
+        result_ = Final(0);
+        return false;
     }
 
     std::int32_t Final(std::int32_t result) {
@@ -145,14 +151,17 @@ private:
         return result;
     }
 
-    // The writer stopped: cancelled (no final event) or a member failed.
-    std::int32_t Stopped() { return end_ == End::Cancelled ? 1 : Final(0); }
-
     FileSystem& fs_;
     ProgressSink& sink_;
     std::uint32_t count_ = 0;
-    End end_ = End::None;
+    Ending end_ = Ending::None;
     bool finalRaised_ = false;
+    std::int32_t result_ = 0;
+    Text target_;
+    Text targetFull_;
+    Text currentDirectory_;
+    MemberWriter* writer_ = nullptr;
+    std::uint32_t current_ = 0;  // the file member being written
 };
 
 // Checks what the writer would: declared size and CRC-32.

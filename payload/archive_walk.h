@@ -7,7 +7,7 @@
 #include "payload/progress.h"
 
 struct WalkOptions {
-    bool overlapWrites = true;  // write on a second thread
+    bool overlapWrites = true;  // inflate on a second thread, ahead of the writing
 };
 
 // 1 when the walk reached its end or the sink cancelled it, 0 when the extraction

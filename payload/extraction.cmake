@@ -9,6 +9,7 @@ add_library(extraction STATIC
   ${CMAKE_CURRENT_LIST_DIR}/folder_chain.cpp
   ${CMAKE_CURRENT_LIST_DIR}/member_decoder.cpp
   ${CMAKE_CURRENT_LIST_DIR}/member_names.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/member_stream.cpp
   ${CMAKE_CURRENT_LIST_DIR}/member_writer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/progress.cpp
   ${CMAKE_CURRENT_LIST_DIR}/zip_reader.cpp

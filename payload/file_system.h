@@ -34,7 +34,7 @@ public:
     virtual std::ptrdiff_t ReadAt(std::uint64_t offset, void* buffer, std::size_t size) = 0;
 };
 
-// One file being written. Used from the writer thread only, one call at a time.
+// One file being written. Used from one thread at a time.
 class OutputFile {
 public:
     virtual ~OutputFile() = default;  // closes the file
@@ -42,9 +42,13 @@ public:
     [[nodiscard]] virtual bool IsDiskFile() = 0;
     // Absent times are left as they are.
     virtual void SetTimes(const FileTimes& times) = 0;
+    // Makes the attributes normal through the open file, which spares opening it again
+    // by path after closing. False when it cannot, and the caller does it by path.
+    virtual bool ClearAttributes() { return false; }
 };
 
-// Calls come from the walk's thread and from its writer thread, possibly at once.
+// Calls come from the walk's thread only; the archive it opens is read from the
+// walk's decoding thread as well.
 class FileSystem {
 public:
     virtual ~FileSystem() = default;

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <mutex>
+
 #include "platform/handles.h"
 
 namespace {
@@ -31,6 +33,11 @@ public:
         SetFileTime(file_.get(), times.creation ? &creation : nullptr, times.lastAccess ? &access : nullptr,
                     times.lastWrite ? &write : nullptr);
     }
+    bool ClearAttributes() override {
+        FILE_BASIC_INFO basic{};  // times of 0 are left as they are
+        basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
+        return SetFileInformationByHandle(file_.get(), FileBasicInfo, &basic, sizeof basic) != 0;
+    }
 
 private:
     UniqueFile file_;
@@ -42,19 +49,34 @@ public:
     Win32ArchiveSource(UniqueFile file, std::uint64_t size) : file_(std::move(file)), size_(size) {}
 
     std::uint64_t Size() const override { return size_; }
+    // Under Wine a read at an OVERLAPPED offset costs several times a plain one, and
+    // nearly every read follows the one before; so seek only when it does not.
     std::ptrdiff_t ReadAt(std::uint64_t offset, void* buffer, std::size_t size) override {
-        OVERLAPPED at{};
-        at.Offset = static_cast<DWORD>(offset & 0xFFFFFFFF);
-        at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+        std::lock_guard lock(mutex_);
+        if (offset != position_) {
+            LARGE_INTEGER to;
+            to.QuadPart = static_cast<LONGLONG>(offset);
+            if (!SetFilePointerEx(file_.get(), to, nullptr, FILE_BEGIN)) {
+                position_ = kUnknown;
+                return -1;
+            }
+            position_ = offset;
+        }
         DWORD got = 0;
-        if (!ReadFile(file_.get(), buffer, static_cast<DWORD>(size), &got, &at))
+        if (!ReadFile(file_.get(), buffer, static_cast<DWORD>(size), &got, nullptr)) {
+            position_ = kUnknown;
             return GetLastError() == ERROR_HANDLE_EOF ? 0 : -1;
+        }
+        position_ += got;
         return static_cast<std::ptrdiff_t>(got);
     }
 
 private:
+    static constexpr std::uint64_t kUnknown = ~std::uint64_t{0};
     UniqueFile file_;
     std::uint64_t size_;
+    std::mutex mutex_;
+    std::uint64_t position_ = 0;
 };
 }  // namespace
 

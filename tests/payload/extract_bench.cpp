@@ -1,12 +1,15 @@
 // Times one extraction, or one inflate-only pass, of an archive, and reports the
 // process's peak memory beyond its idle footprint. Used by tools/bench.sh.
 //   extract_bench extract ARCHIVE TARGET
+//   extract_bench inline ARCHIVE TARGET     (no writer thread)
 //   extract_bench inflate ARCHIVE
+// With "profile" first, it also prints the time spent in each kind of file-system call.
 #include <windows.h>
 #include <psapi.h>
 
 #include <cstdio>
 #include <cwchar>
+#include <mutex>
 
 #include "payload/archive_walk.h"
 #include "payload/win32_file_system.h"
@@ -16,8 +19,11 @@ class CountingSink final : public ProgressSink {
 public:
     int events = 0;
     int last = -1;
+    // When each percentage was first reached, to see which stretch of the archive is slow.
+    LARGE_INTEGER reached[101] = {};
     bool Report(std::int32_t percent) override {
         ++events;
+        if (percent != last && percent >= 0 && percent <= 100) QueryPerformanceCounter(&reached[percent]);
         last = percent;
         return false;
     }
@@ -30,29 +36,167 @@ PROCESS_MEMORY_COUNTERS Memory() {
     return counters;
 }
 
-double Seconds(LARGE_INTEGER from, LARGE_INTEGER to) {
+double Frequency() {
     LARGE_INTEGER frequency;
     QueryPerformanceFrequency(&frequency);
-    return static_cast<double>(to.QuadPart - from.QuadPart) / static_cast<double>(frequency.QuadPart);
+    return static_cast<double>(frequency.QuadPart);
 }
+
+double Seconds(LARGE_INTEGER from, LARGE_INTEGER to) {
+    return static_cast<double>(to.QuadPart - from.QuadPart) / Frequency();
+}
+
+// Where the time of the file-system calls goes, per kind of call.
+enum Call { kExists, kCreateFolder, kSetAttributes, kCreateOutput, kFullPath, kWrite, kIsDiskFile, kSetTimes,
+            kClearAttributes, kClose, kRead, kCalls };
+const char* const kCallNames[kCalls] = {"Exists",   "CreateFolder", "SetAttributes", "CreateOutput",
+                                        "FullPath", "Write",        "IsDiskFile",    "SetTimes",
+                                        "ClearAttrs", "Close",      "ReadAt"};
+
+class CallClock {
+public:
+    class Scope {
+    public:
+        Scope(CallClock& clock, Call call) : clock_(clock), call_(call) { QueryPerformanceCounter(&start_); }
+        ~Scope() {
+            LARGE_INTEGER end;
+            QueryPerformanceCounter(&end);
+            std::lock_guard lock(clock_.mutex_);
+            ++clock_.counts_[call_];
+            clock_.ticks_[call_] += end.QuadPart - start_.QuadPart;
+        }
+
+    private:
+        CallClock& clock_;
+        Call call_;
+        LARGE_INTEGER start_;
+    };
+
+    void Print() const {
+        for (int i = 0; i < kCalls; ++i)
+            if (counts_[i])
+                std::printf("call %-13s %7lld calls %9.3f s %8.1f us each\n", kCallNames[i], counts_[i],
+                            static_cast<double>(ticks_[i]) / Frequency(),
+                            1e6 * static_cast<double>(ticks_[i]) / Frequency() / static_cast<double>(counts_[i]));
+    }
+
+private:
+    std::mutex mutex_;
+    long long counts_[kCalls] = {};
+    long long ticks_[kCalls] = {};
+};
+
+class TimedOutput final : public OutputFile {
+public:
+    TimedOutput(std::unique_ptr<OutputFile> inner, CallClock& clock) : inner_(std::move(inner)), clock_(clock) {}
+    ~TimedOutput() override {
+        CallClock::Scope scope(clock_, kClose);
+        inner_.reset();
+    }
+    bool Write(const void* data, std::size_t size) override {
+        CallClock::Scope scope(clock_, kWrite);
+        return inner_->Write(data, size);
+    }
+    bool IsDiskFile() override {
+        CallClock::Scope scope(clock_, kIsDiskFile);
+        return inner_->IsDiskFile();
+    }
+    void SetTimes(const FileTimes& times) override {
+        CallClock::Scope scope(clock_, kSetTimes);
+        inner_->SetTimes(times);
+    }
+    bool ClearAttributes() override {
+        CallClock::Scope scope(clock_, kClearAttributes);
+        return inner_->ClearAttributes();
+    }
+
+private:
+    std::unique_ptr<OutputFile> inner_;
+    CallClock& clock_;
+};
+
+class TimedSource final : public ArchiveSource {
+public:
+    TimedSource(std::unique_ptr<ArchiveSource> inner, CallClock& clock) : inner_(std::move(inner)), clock_(clock) {}
+    std::uint64_t Size() const override { return inner_->Size(); }
+    std::ptrdiff_t ReadAt(std::uint64_t offset, void* buffer, std::size_t size) override {
+        CallClock::Scope scope(clock_, kRead);
+        return inner_->ReadAt(offset, buffer, size);
+    }
+
+private:
+    std::unique_ptr<ArchiveSource> inner_;
+    CallClock& clock_;
+};
+
+class TimedFileSystem final : public FileSystem {
+public:
+    explicit TimedFileSystem(FileSystem& inner) : inner_(inner) {}
+    void Print() const { clock_.Print(); }
+
+    bool Exists(const Text& path) override {
+        CallClock::Scope scope(clock_, kExists);
+        return inner_.Exists(path);
+    }
+    bool CreateFolder(const Text& path) override {
+        CallClock::Scope scope(clock_, kCreateFolder);
+        return inner_.CreateFolder(path);
+    }
+    bool SetAttributes(const Text& path, std::uint32_t attributes) override {
+        CallClock::Scope scope(clock_, kSetAttributes);
+        return inner_.SetAttributes(path, attributes);
+    }
+    std::unique_ptr<OutputFile> CreateOutput(const Text& path, std::uint32_t attributes) override {
+        std::unique_ptr<OutputFile> file;
+        {
+            CallClock::Scope scope(clock_, kCreateOutput);
+            file = inner_.CreateOutput(path, attributes);
+        }
+        if (!file) return nullptr;
+        return std::make_unique<TimedOutput>(std::move(file), clock_);
+    }
+    bool FullPath(const Text& path, Text& full) override {
+        CallClock::Scope scope(clock_, kFullPath);
+        return inner_.FullPath(path, full);
+    }
+    Text CurrentDirectory() override { return inner_.CurrentDirectory(); }
+    std::unique_ptr<ArchiveSource> OpenArchive(const Text& path) override {
+        auto source = inner_.OpenArchive(path);
+        if (!source) return nullptr;
+        return std::make_unique<TimedSource>(std::move(source), clock_);
+    }
+
+private:
+    FileSystem& inner_;
+    CallClock clock_;
+};
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
+    const bool profile = argc > 1 && std::wcscmp(argv[1], L"profile") == 0;
+    if (profile) {
+        --argc;
+        ++argv;
+    }
     if (argc < 3) {
-        std::fprintf(stderr, "usage: extract_bench extract ARCHIVE TARGET | inflate ARCHIVE\n");
+        std::fprintf(stderr, "usage: extract_bench [profile] extract|inline ARCHIVE TARGET | inflate ARCHIVE\n");
         return 2;
     }
-    const bool extract = std::wcscmp(argv[1], L"extract") == 0;
-    if (extract && argc < 4) return 2;
-    Win32FileSystem fs;
+    const bool inflateOnly = std::wcscmp(argv[1], L"inflate") == 0;
+    WalkOptions options;
+    options.overlapWrites = std::wcscmp(argv[1], L"inline") != 0;
+    if (!inflateOnly && argc < 4) return 2;
+    Win32FileSystem win32;
+    TimedFileSystem timed(win32);
+    FileSystem& fs = profile ? static_cast<FileSystem&>(timed) : win32;
     const PROCESS_MEMORY_COUNTERS idle = Memory();
 
     LARGE_INTEGER start, end;
     QueryPerformanceCounter(&start);
     long long outcome = 0;
     CountingSink sink;
-    if (extract) {
-        outcome = RunExtraction(fs, sink, argv[2], argv[3]);
+    if (!inflateOnly) {
+        outcome = RunExtraction(fs, sink, argv[2], argv[3], options);
     } else {
         const auto source = fs.OpenArchive(argv[2]);
         outcome = source ? InflateAll(*source) : -1;
@@ -62,7 +206,13 @@ int wmain(int argc, wchar_t** argv) {
     const PROCESS_MEMORY_COUNTERS peak = Memory();
     std::printf("seconds %.3f\n", Seconds(start, end));
     std::printf("result %lld\n", outcome);
-    if (extract) std::printf("events %d last %d\n", sink.events, sink.last);
+    if (!inflateOnly) std::printf("events %d last %d\n", sink.events, sink.last);
+    if (profile) {
+        timed.Print();
+        for (int percent = 0; percent <= 100; ++percent)
+            if (sink.reached[percent].QuadPart && (percent % 10 == 0 || percent == 1 || percent == 99))
+                std::printf("reached %3d%% at %.3f s\n", percent, Seconds(start, sink.reached[percent]));
+    }
     std::printf("idle_working_set_kib %lu\n", static_cast<unsigned long>(idle.WorkingSetSize / 1024));
     std::printf("peak_working_set_delta_kib %ld\n",
                 static_cast<long>((peak.PeakWorkingSetSize - idle.WorkingSetSize) / 1024));

@@ -1,0 +1,29 @@
+#pragma once
+// The members of an archive in central-directory order, each followed by its data in
+// pieces of at most 16 KiB, handed to a consumer on the walk's own thread. With
+// `overlap`, a second thread reads and inflates ahead into a bounded pool of pieces, so
+// that inflating hides behind what the consumer does with the disk; the consumer sees
+// the same calls in the same order either way, and nothing it can observe changes.
+#include <cstdint>
+
+#include "payload/member_decoder.h"
+#include "payload/zip_reader.h"
+
+class MemberConsumer {
+public:
+    virtual ~MemberConsumer() = default;
+    // Each returns false to end the run; nothing more is handed over then.
+    virtual bool Member(const MemberInfo& member) = 0;
+    // Only for file members, after Member.
+    virtual bool Piece(const std::uint8_t* data, std::size_t size) = 0;
+    virtual bool End(DecodeResult decoded) = 0;
+    // No further member: the walk reached the end, or (false) a member could not be
+    // described.
+    virtual void Ended(bool walkedToEnd) = 0;
+};
+
+inline constexpr std::size_t kPoolPieces = 256;  // 4 MiB read ahead at most
+
+// Hands over members 0 to `count` - 1 of `zip` (rewound), and then Ended.
+void StreamMembers(ZipReader& zip, ArchiveSource& source, std::uint32_t count, MemberConsumer& consumer,
+                   bool overlap);
