@@ -4,6 +4,7 @@
 #include "actions/work_guard.h"
 #include "app/program_texts.h"
 #include "payload/extract_archive.h"
+#include "payload/install_transaction.h"
 #include "payload/launcher_payload.h"
 #include "platform/file_services.h"
 #include "platform/framework.h"
@@ -19,8 +20,8 @@ void SetButtonsDisabled(const DialogUnits& dialog, bool disabled) {
     SetUnitProperty(dialog.browseButton, prop::kDisabled, disabled);
 }
 
-const wchar_t* ExtractionProblem(const ExtractionReport& report) {
-    switch (report.failure) {
+const wchar_t* ExtractionProblem(ExtractionFailure failure) {
+    switch (failure) {
         case ExtractionFailure::None: return nullptr;
         case ExtractionFailure::ArchiveMissing: return kArchiveMissing;
         case ExtractionFailure::FileInUse: return kFileInUse;
@@ -31,10 +32,13 @@ const wchar_t* ExtractionProblem(const ExtractionReport& report) {
     return kArchiveDamaged;
 }
 
-// The patch did not go in: say what failed and what to do, and leave the dialog open.
-void ReportFailure(const DialogUnits& dialog, const wchar_t* problem) {
+// The patch did not go in: undo what it staged, say what failed and what to do, and
+// leave the dialog open.
+void ReportFailure(const DialogUnits& dialog, StagedInstall& install, const wchar_t* problem) {
+    SetButtonsDisabled(dialog, true);
+    const bool restored = install.Rollback();
     SetUnitProperty(dialog.statusLabel, prop::kCaption, kLabelFailed);
-    ShowMessageBox(problem, kBoxWarningOk, kFailedTitle);
+    ShowMessageBox(restored ? problem : kNotRestored, kBoxWarningOk, kFailedTitle);
     SetButtonsDisabled(dialog, false);
 }
 
@@ -57,6 +61,11 @@ void InstallPatch(const DialogUnits& dialog) {
         ShowMessageBox(kNoFolder, kBoxInformationOk, kErrorTitle);
         return;
     }
+    // What an install cut short left in the folder goes first, whatever follows.
+    if (RecoverInterruptedInstall(installDir) == Recovery::Failed) {
+        ShowMessageBox(recovery_text::kNotRecovered, kBoxWarningOk, recovery_text::kTitle);
+        return;
+    }
     UniqueFind search;
     programTexts.foundGameExe = FindFirstMatch(installDir + kGameExecutable, search);
     if (programTexts.foundGameExe.empty()) {
@@ -67,15 +76,22 @@ void InstallPatch(const DialogUnits& dialog) {
 
     SetUnitProperty(dialog.statusLabel, prop::kVisible, true);
     DelayWithEvents(3000);
-    const ExtractionReport extraction = ExtractArchiveWithReport(dialog.zip, programTexts.archivePath, installDir);
-    if (const wchar_t* problem = ExtractionProblem(extraction)) {
-        SetButtonsDisabled(dialog, true);
-        ReportFailure(dialog, problem);
+    StagedInstall install(installDir);
+    if (!install.Begin()) {
+        ReportFailure(dialog, install, kFolderNotWritable);
         return;
     }
-    if (!WriteBytesToFile(installDir + kLauncherFile, {LauncherPayload()})) {
-        SetButtonsDisabled(dialog, true);
-        ReportFailure(dialog, kLauncherNotWritten);
+    const ExtractionReport extraction = install.Extract(dialog.zip, programTexts.archivePath);
+    if (const wchar_t* problem = ExtractionProblem(extraction.failure)) {
+        ReportFailure(dialog, install, problem);
+        return;
+    }
+    if (!install.StageFile(installDir + kLauncherFile, LauncherPayload())) {
+        ReportFailure(dialog, install, kLauncherNotWritten);
+        return;
+    }
+    if (const wchar_t* problem = ExtractionProblem(install.Commit())) {
+        ReportFailure(dialog, install, problem);
         return;
     }
 

@@ -20,27 +20,40 @@ inline constexpr wchar_t kShortcutDescription[] = L"岚舟汉化组";
 inline constexpr wchar_t kFailedTitle[] = L"汉化没有安装成功";
 inline constexpr wchar_t kLabelFailed[] = L"汉化没有安装成功";
 inline constexpr wchar_t kArchiveMissing[] =
-    L"找不到汉化数据包 database.bin，汉化没有安装。\r\n"
+    L"找不到汉化数据包 database.bin，汉化没有安装，游戏目录里的文件都没有改动。\r\n"
     L"请把 database.bin 和安装程序放在同一个文件夹里，然后再安装一次。";
 inline constexpr wchar_t kArchiveDamaged[] =
-    L"汉化数据包 database.bin 已损坏或者不完整，汉化没有装好。\r\n"
+    L"汉化数据包 database.bin 已损坏或者不完整，汉化没有安装，游戏目录里的文件都没有改动。\r\n"
     L"请重新下载补丁，然后再安装一次。";
 inline constexpr wchar_t kFileInUse[] =
-    L"游戏目录里有文件正被其他程序使用，汉化没有装好。\r\n"
+    L"游戏目录里有文件正被其他程序使用，汉化没有安装，游戏目录里的文件都没有改动。\r\n"
     L"请先关闭游戏（以及可能打开着游戏文件的其他程序），然后再安装一次。";
 inline constexpr wchar_t kFolderNotWritable[] =
-    L"无法写入游戏目录，汉化没有装好。\r\n"
+    L"无法写入游戏目录，汉化没有安装，游戏目录里的文件都没有改动。\r\n"
     L"请右键点击安装程序，选择“以管理员身份运行”，或者选择其他游戏目录。";
 inline constexpr wchar_t kDiskFull[] =
-    L"磁盘空间不足，汉化没有装好。\r\n"
+    L"磁盘空间不足，汉化没有安装，游戏目录里的文件都没有改动。\r\n"
     L"请清理出足够的空间，然后再安装一次。";
 inline constexpr wchar_t kLauncherNotWritten[] =
-    L"无法写入汉化版启动器 tovela_chs.exe，汉化没有装好。\r\n"
+    L"无法写入汉化版启动器 tovela_chs.exe，汉化没有安装，游戏目录里的文件都没有改动。\r\n"
     L"如果游戏正在运行，请先关闭游戏；否则请以管理员身份运行安装程序，或者选择其他游戏目录。";
 inline constexpr wchar_t kShortcutNotSaved[] =
     L"汉化已经安装完成，但是没能在桌面上创建快捷方式“《Tovela》汉化版”。\r\n"
     L"请直接运行游戏目录中的 tovela_chs.exe 来启动汉化版。";
+// When the undo of a failed install could not finish either (a file was in use).
+inline constexpr wchar_t kNotRestored[] =
+    L"汉化没有安装成功，而且游戏目录没能完全恢复原状（有文件正被其他程序使用）。\r\n"
+    L"请先关闭游戏，然后再点一次“进行安装”：安装程序会先把游戏目录恢复原状。";
 }  // namespace install_text
+
+// When an install that was cut short (the installer was closed by force, the power went
+// off) could not be undone before this action.
+namespace recovery_text {
+inline constexpr wchar_t kTitle[] = L"游戏目录需要恢复";
+inline constexpr wchar_t kNotRecovered[] =
+    L"上次的汉化安装没有完成，安装程序还没能把游戏目录恢复原状（有文件正被其他程序使用）。\r\n"
+    L"请先关闭游戏（以及可能打开着游戏文件的其他程序），然后再试一次。";
+}  // namespace recovery_text
 
 namespace uninstall_text {
 inline constexpr wchar_t kPatchArchive[] = L"\\patch.xp3";

@@ -3,6 +3,7 @@
 #include "actions/player_messages.h"
 #include "actions/work_guard.h"
 #include "app/program_texts.h"
+#include "payload/install_transaction.h"
 #include "platform/file_services.h"
 #include "platform/framework.h"
 
@@ -23,6 +24,11 @@ void UninstallPatch(const DialogUnits& dialog) {
 
     if (GetUnitText(dialog.pathBox, prop::kContent).empty()) {
         ShowMessageBox(kNoFolder, kBoxInformationOk, kNoFolderTitle);
+        return;
+    }
+    // An install cut short is undone (or finished) before the files are looked for.
+    if (RecoverInterruptedInstall(GetUnitText(dialog.pathBox, prop::kContent)) == Recovery::Failed) {
+        ShowMessageBox(recovery_text::kNotRecovered, kBoxWarningOk, recovery_text::kTitle);
         return;
     }
     UniqueFind search;

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "payload/archive_walk.h"
+#include "payload/install_transaction.h"
 #include "payload/win32_file_system.h"
 #include "platform/framework.h"
 
@@ -27,6 +28,65 @@ private:
 
 std::int32_t ExtractArchive(UnitRef component, const Text& archivePath, const Text& targetFolder) {
     return ExtractArchiveWithReport(component, archivePath, targetFolder).result;
+}
+
+StagedInstall::StagedInstall(const Text& gameFolder)
+    : folder_(gameFolder),
+      fs_(std::make_unique<Win32FileSystem>()),
+      transaction_(std::make_unique<InstallTransaction>(gameFolder, *fs_)) {}
+
+StagedInstall::~StagedInstall() = default;
+
+bool StagedInstall::Begin() {
+    try {
+        return transaction_->Begin();
+    } catch (...) {
+        return false;
+    }
+}
+
+ExtractionFailure StagedInstall::Classify(std::int32_t result) const {
+    const unsigned long staging = transaction_->FirstError();
+    return ClassifyExtraction(result, staging ? staging : fs_->FirstWriteError());
+}
+
+ExtractionReport StagedInstall::Extract(UnitRef component, const Text& archivePath) {
+    ExtractionReport report;
+    try {
+        ComponentProgress progress(component);
+        report.result = RunExtraction(transaction_->Files(), progress, archivePath, folder_);
+        report.failure = Classify(report.result);
+    } catch (...) {
+        report = {0, ExtractionFailure::ArchiveDamaged};
+    }
+    return report;
+}
+
+bool StagedInstall::StageFile(const Text& path, std::span<const unsigned char> bytes) {
+    try {
+        return transaction_->Files().StageBytes(path, bytes);
+    } catch (...) {
+        return false;
+    }
+}
+
+ExtractionFailure StagedInstall::Commit() {
+    try {
+        if (transaction_->Commit()) return ExtractionFailure::None;
+    } catch (...) {
+        Rollback();
+    }
+    const ExtractionFailure failure = Classify(0);
+    // A rename that failed for no reason the player can act on is still a file in use.
+    return failure == ExtractionFailure::ArchiveDamaged ? ExtractionFailure::FileInUse : failure;
+}
+
+bool StagedInstall::Rollback() {
+    try {
+        return transaction_->Rollback();
+    } catch (...) {
+        return false;
+    }
 }
 
 ExtractionReport ExtractArchiveWithReport(UnitRef component, const Text& archivePath, const Text& targetFolder) {

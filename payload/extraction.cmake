@@ -24,3 +24,9 @@ target_link_libraries(extraction PUBLIC platform_text)
 
 target_sources(payload PRIVATE ${CMAKE_CURRENT_LIST_DIR}/extract_archive.cpp)
 target_link_libraries(payload PUBLIC extraction_win32)
+
+# Staging and rollback of one install.
+target_sources(extraction PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/staging_file_system.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/install_transaction.cpp)
+target_sources(extraction_win32 PRIVATE ${CMAKE_CURRENT_LIST_DIR}/win32_staging_disk.cpp)

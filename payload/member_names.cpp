@@ -39,6 +39,13 @@ bool IsReservedDeviceName(std::wstring_view level) {
     return false;
 }
 
+bool HasReservedPrefix(std::wstring_view level) {
+    if (level.size() < kReservedPrefix.size()) return false;
+    for (std::size_t i = 0; i < kReservedPrefix.size(); ++i)
+        if (Upper(level[i]) != Upper(kReservedPrefix[i])) return false;
+    return true;
+}
+
 NameVerdict DecodeMemberName(std::string_view bytes, bool utf8, Text& name) {
     name.clear();
     if (bytes.empty()) return NameVerdict::Empty;
@@ -57,6 +64,7 @@ NameVerdict DecodeMemberName(std::string_view bytes, bool utf8, Text& name) {
         const std::wstring_view level(name.data() + start, i - start);
         if (IsParentLike(level)) verdict = NameVerdict::ParentLevel;
         else if (IsReservedDeviceName(level)) verdict = NameVerdict::DeviceName;
+        else if (HasReservedPrefix(level)) verdict = NameVerdict::Reserved;
         start = i + 1;
     }
     return verdict;

@@ -14,6 +14,7 @@ enum class NameVerdict {
     ParentLevel,    // "..", or a level Windows would read as one
     Colon,          // drive letters and alternate data streams
     DeviceName,     // CON, NUL, COM1, ... with or without an extension
+    Reserved,       // a level that begins with the installer's own prefix
 };
 
 inline constexpr std::size_t kMaxNameBytes = 259;
@@ -24,6 +25,12 @@ inline constexpr std::size_t kMaxNameBytes = 259;
 NameVerdict DecodeMemberName(std::string_view bytes, bool utf8, Text& name);
 
 [[nodiscard]] bool IsReservedDeviceName(std::wstring_view level);
+
+// The installer keeps its staged files, backups and journal under names that begin
+// with this, in any letter case; no member may have such a level, so no member can
+// overwrite or be mistaken for one of them.
+inline constexpr std::wstring_view kReservedPrefix = L"~tvc~";
+[[nodiscard]] bool HasReservedPrefix(std::wstring_view level);
 
 // The folder, a backslash unless its last character already is one, then the name with
 // every "/" turned into "\".

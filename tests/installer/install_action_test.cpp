@@ -120,13 +120,13 @@ TEST_F(InstallAction, FailuresAreToldAndTheDialogStaysOpen) {
         std::string message;
     } cases[] = {
         {"damaged archive", BuildZip({damaged}), nullptr,
-         "汉化数据包 database.bin 已损坏或者不完整，汉化没有装好。\r\n请重新下载补丁，然后再安装一次。"},
+         "汉化数据包 database.bin 已损坏或者不完整，汉化没有安装，游戏目录里的文件都没有改动。\r\n请重新下载补丁，然后再安装一次。"},
         {"missing archive", "", nullptr,
-         "找不到汉化数据包 database.bin，汉化没有安装。\r\n请把 database.bin 和安装程序放在同一个文件夹里，然后再安装一次。"},
+         "找不到汉化数据包 database.bin，汉化没有安装，游戏目录里的文件都没有改动。\r\n请把 database.bin 和安装程序放在同一个文件夹里，然后再安装一次。"},
         {"patch file in use", GoodArchive(), L"patch.xp3",
-         "游戏目录里有文件正被其他程序使用，汉化没有装好。\r\n请先关闭游戏（以及可能打开着游戏文件的其他程序），然后再安装一次。"},
+         "游戏目录里有文件正被其他程序使用，汉化没有安装，游戏目录里的文件都没有改动。\r\n请先关闭游戏（以及可能打开着游戏文件的其他程序），然后再安装一次。"},
         {"launcher in use", GoodArchive(), L"tovela_chs.exe",
-         "无法写入汉化版启动器 tovela_chs.exe，汉化没有装好。\r\n如果游戏正在运行，请先关闭游戏；否则请以管理员身份运行安装程序，或者选择其他游戏目录。"},
+         "无法写入汉化版启动器 tovela_chs.exe，汉化没有安装，游戏目录里的文件都没有改动。\r\n如果游戏正在运行，请先关闭游戏；否则请以管理员身份运行安装程序，或者选择其他游戏目录。"},
     };
     for (const Case& c : cases) {
         TempFolder folder(L"game");

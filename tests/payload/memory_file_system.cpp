@@ -87,6 +87,13 @@ std::vector<std::string> MemoryFileSystem::Log() const {
     return log_;
 }
 
+std::vector<Text> MemoryFileSystem::Paths() const {
+    std::lock_guard lock(mutex_);
+    std::vector<Text> paths;
+    for (const auto& [key, node] : nodes_) paths.push_back(key);
+    return paths;
+}
+
 void MemoryFileSystem::Note(const std::string& line) {
     std::lock_guard lock(mutex_);
     log_.push_back(line);

@@ -32,6 +32,8 @@ public:
     // Inspection, after it ran.
     [[nodiscard]] const Node* Find(const Text& path) const;
     [[nodiscard]] std::vector<std::string> Log() const;
+    // Every file and folder there is, as full upper-case paths.
+    [[nodiscard]] std::vector<Text> Paths() const;
     void Note(const std::string& line);  // for a sink to log into the same order
 
     bool Exists(const Text& path) override;

@@ -1,0 +1,43 @@
+#pragma once
+// What staging and rollback need of the disk beyond what the walk needs: renames,
+// removals, folder times and a journal that reaches the disk before it is relied on.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "payload/file_system.h"
+
+// An append-only file; each Append is on the disk when it returns true.
+class JournalFile {
+public:
+    virtual ~JournalFile() = default;
+    virtual bool Append(std::string_view bytes) = 0;
+};
+
+class StagingDisk {
+public:
+    virtual ~StagingDisk() = default;
+    // 0 when done, else the Win32 error; fails when `to` exists.
+    virtual unsigned long Rename(const Text& from, const Text& to) = 0;
+    // Clears read-only and the like first; true when nothing of that name is left.
+    virtual bool RemoveFile(const Text& path) = 0;
+    // Empty folders only; true when nothing of that name is left.
+    virtual bool RemoveFolder(const Text& path) = 0;
+    virtual bool IsFile(const Text& path) = 0;
+    virtual bool IsFolder(const Text& path) = 0;
+    // 0 when `path` names nothing, or a file that could be moved aside now; otherwise the
+    // Win32 error that replacing it would meet (in use, a folder of that name, ...).
+    virtual unsigned long CheckReplaceable(const Text& path) = 0;
+    virtual std::optional<FileTime> FolderWriteTime(const Text& path) = 0;
+    virtual void SetFolderWriteTime(const Text& path, FileTime time) = 0;
+    // The names directly inside a folder, without "." and "..".
+    virtual std::vector<Text> List(const Text& folder) = 0;
+    // Creates (or truncates) the journal.
+    virtual std::unique_ptr<JournalFile> CreateJournal(const Text& path) = 0;
+    virtual std::optional<std::string> ReadWhole(const Text& path) = 0;
+};
+
+StagingDisk& Win32StagingDisk();

@@ -1,0 +1,115 @@
+#include <windows.h>
+
+#include "payload/staging_disk.h"
+#include "platform/handles.h"
+
+namespace {
+class Win32Journal final : public JournalFile {
+public:
+    explicit Win32Journal(UniqueFile file) : file_(std::move(file)) {}
+    bool Append(std::string_view bytes) override {
+        DWORD written = 0;
+        return WriteFile(file_.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+               written == bytes.size() && FlushFileBuffers(file_.get());
+    }
+
+private:
+    UniqueFile file_;
+};
+
+class Win32Disk final : public StagingDisk {
+public:
+    unsigned long Rename(const Text& from, const Text& to) override {
+        // Without MOVEFILE_COPY_ALLOWED: a rename or nothing, never a copy.
+        if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH)) return 0;
+        const DWORD error = GetLastError();
+        return error ? error : ERROR_ACCESS_DENIED;
+    }
+
+    bool RemoveFile(const Text& path) override {
+        const DWORD attributes = GetFileAttributesW(path.c_str());
+        if (attributes == INVALID_FILE_ATTRIBUTES) return true;
+        if (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM))
+            SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+        return DeleteFileW(path.c_str()) || GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES;
+    }
+
+    bool RemoveFolder(const Text& path) override {
+        return RemoveDirectoryW(path.c_str()) || GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES;
+    }
+
+    bool IsFile(const Text& path) override {
+        const DWORD attributes = GetFileAttributesW(path.c_str());
+        return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+    }
+
+    bool IsFolder(const Text& path) override {
+        const DWORD attributes = GetFileAttributesW(path.c_str());
+        return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+    }
+
+    unsigned long CheckReplaceable(const Text& path) override {
+        const DWORD attributes = GetFileAttributesW(path.c_str());
+        if (attributes == INVALID_FILE_ATTRIBUTES) return 0;
+        if (attributes & FILE_ATTRIBUTE_DIRECTORY) return ERROR_ACCESS_DENIED;
+        // Exactly what the rename aside will need, with no sharing: fails while anyone
+        // else (the running game) has the file open. Opening changes nothing.
+        UniqueFile file(CreateFileW(path.c_str(), DELETE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+        return file ? 0 : GetLastError();
+    }
+
+    std::optional<FileTime> FolderWriteTime(const Text& path) override {
+        WIN32_FILE_ATTRIBUTE_DATA data{};
+        if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return std::nullopt;
+        return (static_cast<FileTime>(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime;
+    }
+
+    void SetFolderWriteTime(const Text& path, FileTime time) override {
+        UniqueFile folder(CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+        if (!folder) return;
+        FILETIME write;
+        write.dwLowDateTime = static_cast<DWORD>(time & 0xFFFFFFFF);
+        write.dwHighDateTime = static_cast<DWORD>(time >> 32);
+        SetFileTime(folder.get(), nullptr, nullptr, &write);
+    }
+
+    std::vector<Text> List(const Text& folder) override {
+        std::vector<Text> names;
+        WIN32_FIND_DATAW entry;
+        UniqueFind find(FindFirstFileW((folder + L"\\*").c_str(), &entry));
+        if (!find) return names;
+        do {
+            const Text name = entry.cFileName;
+            if (name != L"." && name != L"..") names.push_back(name);
+        } while (FindNextFileW(find.get(), &entry));
+        return names;
+    }
+
+    std::unique_ptr<JournalFile> CreateJournal(const Text& path) override {
+        UniqueFile file(CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!file) return nullptr;
+        return std::make_unique<Win32Journal>(std::move(file));
+    }
+
+    std::optional<std::string> ReadWhole(const Text& path) override {
+        UniqueFile file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                    OPEN_EXISTING, 0, nullptr));
+        if (!file) return std::nullopt;
+        std::string bytes;
+        char piece[16384];
+        for (;;) {
+            DWORD got = 0;
+            if (!ReadFile(file.get(), piece, sizeof piece, &got, nullptr)) return std::nullopt;
+            if (got == 0) return bytes;
+            bytes.append(piece, got);
+        }
+    }
+};
+}  // namespace
+
+StagingDisk& Win32StagingDisk() {
+    static Win32Disk disk;
+    return disk;
+}

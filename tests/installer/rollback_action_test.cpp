@@ -1,0 +1,116 @@
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include "payload/install_transaction.h"
+#include "platform/file_services.h"
+#include "platform/handles.h"
+#include "tests/installer/action_fixture.h"
+#include "tests/payload/folder_snapshot.h"
+#include "tests/payload/zip_builder.h"
+#include "ui/install_dialog.h"
+
+namespace {
+
+using namespace install_dialog;
+using RollbackAction = InstallerActions;
+
+std::string Patch() {
+    ZipEntry readOnly = FileEntry("data.xp3", "translated data");
+    readOnly.externalAttributes = 0;
+    return BuildZip({FileEntry("patch.xp3", "translated scenario"), readOnly, FolderEntry("data/"),
+                     FileEntry("data/text.ks", "你好", 0)});
+}
+
+std::vector<Text> NamesIn(const Text& folder) {
+    std::vector<Text> names;
+    for (const auto& [path, entry] : TakeSnapshot(folder))
+        if (!path.empty() && path.find(L'\\') == Text::npos) names.push_back(path);
+    return names;
+}
+
+void OldTimes(const TempFolder& game) {
+    for (const wchar_t* name : {L"tovela.exe", L"data.xp3"}) SetOldTimes(game / name);
+    SetOldTimes(game.path());
+}
+
+TEST_F(RollbackAction, AFailedInstallSaysNothingChangedAndChangesNothing) {
+    ZipEntry damaged = FileEntry("data/text.ks", "你好");
+    damaged.crc = 0x12345678;
+    struct Case {
+        const char* name;
+        std::string archive;
+        const wchar_t* heldOpen;
+        const char* message;
+    } cases[] = {
+        {"damaged last member", BuildZip({FileEntry("patch.xp3", "p"), FolderEntry("data/"), damaged}), nullptr,
+         "汉化数据包 database.bin 已损坏或者不完整，汉化没有安装，游戏目录里的文件都没有改动。\r\n请重新下载补丁，然后再安装一次。"},
+        {"game file in use", Patch(), L"data.xp3",
+         "游戏目录里有文件正被其他程序使用，汉化没有安装，游戏目录里的文件都没有改动。\r\n请先关闭游戏（以及可能打开着游戏文件的其他程序），然后再安装一次。"},
+        {"launcher in use", Patch(), L"tovela_chs.exe",
+         "无法写入汉化版启动器 tovela_chs.exe，汉化没有安装，游戏目录里的文件都没有改动。\r\n如果游戏正在运行，请先关闭游戏；否则请以管理员身份运行安装程序，或者选择其他游戏目录。"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder(L"game");
+        MakeGameFolder(folder);
+        if (c.heldOpen) WriteTestFile(folder / c.heldOpen, "held");
+        if (c.heldOpen) SetOldTimes(folder / c.heldOpen);
+        OldTimes(folder);
+        WriteArchive(c.archive);
+        const FolderSnapshot before = TakeSnapshot(folder.path());
+        UniqueFile holder;
+        if (c.heldOpen)
+            holder.reset(CreateFileW((folder / c.heldOpen).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+        const ActionRun run = Press(安装汉化按钮, folder.path(), {IDYES, IDOK});
+        holder.reset();
+        ASSERT_EQ(run.boxes.size(), 2u);
+        EXPECT_EQ(ToUtf8(run.boxes[1].text), c.message);
+        EXPECT_TRUE(run.dialogStillOpen);
+        EXPECT_EQ(DescribeDifferences(before, TakeSnapshot(folder.path())), "");
+    }
+}
+
+// An installer killed in its commit, then started again on the same folder.
+class KilledInstall : public InstallerActions {
+protected:
+    void KillDuringCommit(const wchar_t* mode) {
+        const Text archive = RunDirectory() + L"\\database.bin";
+        WriteArchive(Patch());
+        Text command = Text(L"\"") + TOVELA_ROLLBACK_VICTIM + L"\" " + mode + L" none \"" + archive + L"\" \"" +
+                       game.path() + L"\"";
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        PROCESS_INFORMATION started{};
+        ASSERT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &started));
+        UniqueKernelHandle process(started.hProcess), thread(started.hThread);
+        ASSERT_EQ(WaitForSingleObject(process.get(), 60'000), WAIT_OBJECT_0);
+        DWORD code = 0;
+        GetExitCodeProcess(process.get(), &code);
+        ASSERT_EQ(code, 9u);
+        ASSERT_TRUE(PathExists(JournalPath(game.path())));
+    }
+};
+
+TEST_F(KilledInstall, TheUninstallFirstPutsTheFolderBack) {
+    OldTimes(game);
+    const FolderSnapshot before = TakeSnapshot(game.path());
+    KillDuringCommit(L"rename 3");  // patch.xp3 is in place, the launcher not yet
+    const ActionRun run = Press(卸载汉化按钮, game.path(), {IDOK});
+    ASSERT_EQ(run.boxes.size(), 1u);
+    EXPECT_EQ(ToUtf8(run.boxes[0].text), "好像乃还没安装汉化耶");
+    EXPECT_EQ(DescribeDifferences(before, TakeSnapshot(game.path())), "");
+}
+
+TEST_F(KilledInstall, TheNextInstallFinishesTheCleanUpThenInstalls) {
+    KillDuringCommit(L"noted 0");  // in place, backups and journal still there
+    const ActionRun run = Press(安装汉化按钮, game.path(), {IDYES, IDOK});
+    ASSERT_EQ(run.boxes.size(), 2u);
+    EXPECT_FALSE(run.dialogStillOpen);
+    EXPECT_EQ(NamesIn(game.path()),
+              (std::vector<Text>{L"data", L"data.xp3", L"patch.xp3", L"tovela.exe", L"tovela_chs.exe"}));
+    EXPECT_EQ(NamesIn(game / L"data"), std::vector<Text>{L"text.ks"});
+    EXPECT_EQ(ReadTestFile(game / L"tovela_chs.exe"), Payload());
+    EXPECT_EQ(ReadTestFile(game / L"data.xp3"), "translated data");
+}
+
+}  // namespace

@@ -1,0 +1,214 @@
+// The cost of staging and rollback on a successful install: the same archive extracted
+// plainly and through an install transaction (staged, then committed), alternately.
+// For the staged runs it also shows where the time goes (begin, extraction, commit) and
+// how often the disk is asked for each kind of thing, and for how long.
+//   rollback_bench ARCHIVE WORK_FOLDER RUNS [probe]
+#include <windows.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cwchar>
+#include <vector>
+
+#include "payload/archive_walk.h"
+#include "payload/install_transaction.h"
+#include "payload/win32_file_system.h"
+
+namespace {
+class QuietSink final : public ProgressSink {
+public:
+    bool Report(std::int32_t) override { return false; }
+};
+
+double Now() {
+    LARGE_INTEGER t, f;
+    QueryPerformanceCounter(&t);
+    QueryPerformanceFrequency(&f);
+    return static_cast<double>(t.QuadPart) / static_cast<double>(f.QuadPart);
+}
+
+void RemoveTree(const Text& path) {
+    WIN32_FIND_DATAW entry;
+    HANDLE find = FindFirstFileW((path + L"\\*").c_str(), &entry);
+    if (find != INVALID_HANDLE_VALUE) {
+        do {
+            const Text name = entry.cFileName;
+            if (name == L"." || name == L"..") continue;
+            const Text child = path + L"\\" + name;
+            if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+                RemoveTree(child);
+            } else {
+                SetFileAttributesW(child.c_str(), FILE_ATTRIBUTE_NORMAL);
+                DeleteFileW(child.c_str());
+            }
+        } while (FindNextFileW(find, &entry));
+        FindClose(find);
+    }
+    RemoveDirectoryW(path.c_str());
+}
+
+enum Call { kRename, kRemoveFile, kRemoveFolder, kIsFile, kIsFolder, kCheck, kFolderTime, kSetFolderTime, kList,
+            kCreateJournal, kRead, kAppend, kCallKinds };
+constexpr const char* kCallNames[kCallKinds] = {"rename",     "remove file", "remove folder", "is file",
+                                               "is folder",  "replaceable", "folder time",   "set folder time",
+                                               "list",       "new journal", "read whole",    "journal write"};
+
+struct Tally {
+    std::array<long, kCallKinds> count{};
+    std::array<double, kCallKinds> seconds{};
+};
+
+// Passes every call on to the real disk, counting and timing it.
+class CountingDisk final : public StagingDisk {
+public:
+    explicit CountingDisk(StagingDisk& inner) : inner_(inner) {}
+    Tally tally;
+
+    template <typename F>
+    auto Timed(Call call, F&& f) {
+        const double start = Now();
+        auto result = f();
+        tally.seconds[call] += Now() - start;
+        ++tally.count[call];
+        return result;
+    }
+
+
+    unsigned long Rename(const Text& from, const Text& to) override {
+        return Timed(kRename, [&] { return inner_.Rename(from, to); });
+    }
+    bool RemoveFile(const Text& path) override { return Timed(kRemoveFile, [&] { return inner_.RemoveFile(path); }); }
+    bool RemoveFolder(const Text& path) override {
+        return Timed(kRemoveFolder, [&] { return inner_.RemoveFolder(path); });
+    }
+    bool IsFile(const Text& path) override { return Timed(kIsFile, [&] { return inner_.IsFile(path); }); }
+    bool IsFolder(const Text& path) override { return Timed(kIsFolder, [&] { return inner_.IsFolder(path); }); }
+    unsigned long CheckReplaceable(const Text& path) override {
+        return Timed(kCheck, [&] { return inner_.CheckReplaceable(path); });
+    }
+    std::optional<FileTime> FolderWriteTime(const Text& path) override {
+        return Timed(kFolderTime, [&] { return inner_.FolderWriteTime(path); });
+    }
+    void SetFolderWriteTime(const Text& path, FileTime time) override {
+        Timed(kSetFolderTime, [&] {
+            inner_.SetFolderWriteTime(path, time);
+            return 0;
+        });
+    }
+    std::vector<Text> List(const Text& folder) override { return Timed(kList, [&] { return inner_.List(folder); }); }
+    std::unique_ptr<JournalFile> CreateJournal(const Text& path) override {
+        auto journal = Timed(kCreateJournal, [&] { return inner_.CreateJournal(path); });
+        if (!journal) return nullptr;
+        return std::make_unique<CountingJournal>(std::move(journal), *this);
+    }
+    std::optional<std::string> ReadWhole(const Text& path) override {
+        return Timed(kRead, [&] { return inner_.ReadWhole(path); });
+    }
+
+private:
+    class CountingJournal final : public JournalFile {
+    public:
+        CountingJournal(std::unique_ptr<JournalFile> inner, CountingDisk& disk)
+            : inner_(std::move(inner)), disk_(disk) {}
+        bool Append(std::string_view bytes) override {
+            return disk_.Timed(kAppend, [&] { return inner_->Append(bytes); });
+        }
+
+    private:
+        std::unique_ptr<JournalFile> inner_;
+        CountingDisk& disk_;
+    };
+
+    StagingDisk& inner_;
+};
+
+void PrintTally(const char* phase, const Tally& tally) {
+    for (int call = 0; call < kCallKinds; ++call) {
+        if (tally.count[call] == 0) continue;
+        std::printf("    %-10s %-16s %6ld calls %8.3f s\n", phase, kCallNames[call], tally.count[call],
+                    tally.seconds[call]);
+    }
+}
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    if (argc < 4) {
+        std::fprintf(stderr, "usage: rollback_bench ARCHIVE WORK_FOLDER RUNS [probe]\n");
+        return 2;
+    }
+    const Text archive = argv[1];
+    const Text target = Text(argv[2]) + L"\\out";
+    const int runs = _wtoi(argv[3]);
+    const bool probe = argc > 4 && Text(argv[4]) == L"probe";
+    std::vector<double> plain, staged, begins, extractions, commits;
+    for (int run = 0; run < runs; ++run) {
+        for (const bool staging : {false, true}) {
+            RemoveTree(target);
+            CreateDirectoryW(target.c_str(), nullptr);
+            Win32FileSystem fs;
+            QuietSink sink;
+            const double start = Now();
+            bool ok = false;
+            if (staging) {
+                CountingDisk disk(Win32StagingDisk());
+                InstallTransaction transaction(target, fs, disk);
+                ok = transaction.Begin();
+                const double begun = Now();
+                const Tally atBegin = disk.tally;
+                ok = ok && RunExtraction(transaction.Files(), sink, archive, target) == 1;
+                const double extracted = Now();
+                const Tally atExtracted = disk.tally;
+                ok = ok && transaction.Commit();
+                const double committed = Now();
+                begins.push_back(begun - start);
+                extractions.push_back(extracted - begun);
+                commits.push_back(committed - extracted);
+                std::printf("  begin %.3f s, extraction %.3f s, commit %.3f s\n", begun - start, extracted - begun,
+                            committed - extracted);
+                Tally during = atExtracted, after = disk.tally;
+                for (int call = 0; call < kCallKinds; ++call) {
+                    during.count[call] -= atBegin.count[call];
+                    during.seconds[call] -= atBegin.seconds[call];
+                    after.count[call] -= atExtracted.count[call];
+                    after.seconds[call] -= atExtracted.seconds[call];
+                }
+                if (run == 0) {
+                    PrintTally("begin", atBegin);
+                    PrintTally("extraction", during);
+                    PrintTally("commit", after);
+                }
+            } else {
+                ok = RunExtraction(fs, sink, archive, target) == 1;
+            }
+            const double seconds = Now() - start;
+            if (!staging && ok && probe) {
+                // What one flushed line would cost right after the plain extraction (not counted;
+                // it drains what the plain run left for the disk, so only on request).
+                const double probeStart = Now();
+                auto journal = Win32StagingDisk().CreateJournal(target + L"\\probe");
+                const bool flushed = journal && journal->Append("probe\n");
+                journal.reset();
+                DeleteFileW((target + L"\\probe").c_str());
+                std::printf("  one flushed line after it: %.3f s%s\n", Now() - probeStart, flushed ? "" : " (failed)");
+            }
+            if (!ok) {
+                std::printf("run %d failed (%s)\n", run, staging ? "staged" : "plain");
+                return 1;
+            }
+            (staging ? staged : plain).push_back(seconds);
+            std::printf("run %d %s %.3f s\n", run, staging ? "staged" : "plain ", seconds);
+        }
+    }
+    RemoveTree(target);
+    const double p = Median(plain), s = Median(staged);
+    std::printf("median plain  %.3f s\nmedian staged %.3f s (begin %.3f, extraction %.3f, commit %.3f)\n"
+                "staged / plain %.3f (target <= 1.05)\n",
+                p, s, Median(begins), Median(extractions), Median(commits), s / p);
+    return 0;
+}

@@ -1,0 +1,55 @@
+#include "tests/payload/rollback_support.h"
+
+#include <windows.h>
+
+#include "payload/archive_walk.h"
+#include "payload/win32_file_system.h"
+#include "tests/payload/folder_snapshot.h"
+#include "tests/payload/recording.h"
+#include "tests/support/temp_folder.h"
+
+StagedRun InstallStaged(const Text& archive, const Text& folder, StagingDisk& disk) {
+    StagedRun run;
+    Win32FileSystem fs;
+    InstallTransaction transaction(folder, fs, disk);
+    if (!transaction.Begin()) return run;
+    RecordingSink sink;
+    run.result = RunExtraction(transaction.Files(), sink, archive, folder);
+    run.events = sink.events;
+    if (run.result == 1) {
+        const auto bytes = reinterpret_cast<const unsigned char*>(kLauncherBytes.data());
+        run.launcherStaged = transaction.Files().StageBytes(folder + L"\\tovela_chs.exe", {bytes, kLauncherBytes.size()});
+        if (run.launcherStaged) run.committed = transaction.Commit();
+    }
+    if (!run.committed) run.restored = transaction.Rollback();
+    return run;
+}
+
+void MakeGame(const Text& folder) {
+    WriteTestFile(folder + L"\\tovela.exe", "MZ game");
+    WriteTestFile(folder + L"\\data.xp3", "original data");
+    WriteTestFile(folder + L"\\patch.xp3", "old patch");
+    CreateDirectoryW((folder + L"\\data").c_str(), nullptr);
+    WriteTestFile(folder + L"\\data\\readme.txt", "read me");
+    for (const wchar_t* name : {L"tovela.exe", L"data.xp3", L"patch.xp3", L"data\\readme.txt", L"data"})
+        SetOldTimes(folder + L"\\" + name);
+    SetFileAttributesW((folder + L"\\patch.xp3").c_str(), FILE_ATTRIBUTE_READONLY);
+    SetFileAttributesW((folder + L"\\data\\readme.txt").c_str(), FILE_ATTRIBUTE_HIDDEN);
+    SetOldTimes(folder);
+}
+
+std::vector<ZipEntry> PatchMembers() {
+    std::vector<ZipEntry> members = {
+        FileEntry("patch.xp3", "translated patch"),
+        FolderEntry("data/"),
+        FileEntry("data/readme.txt", "translated read me", 0),
+        FolderEntry("data/scenario/"),
+        FileEntry("data/scenario/first.ks", NoiseBytes(70'000, 1)),  // several pieces
+        FileEntry("data/scenario/second.ks", "第二章"),
+        FileEntry("汉化说明.txt", "说明"),
+        FileEntry("zzz.dat", "last"),
+    };
+    members[0].externalAttributes = 0;  // marked read-only, as by some packers
+    members[6].flags = 0x0800;           // a UTF-8 name
+    return members;
+}

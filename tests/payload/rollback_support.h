@@ -1,0 +1,27 @@
+#pragma once
+// One install as the installer does it, staged and then committed or undone, on the
+// real disk; and a game folder and patch archive to run it on.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "payload/install_transaction.h"
+#include "tests/payload/zip_builder.h"
+
+struct StagedRun {
+    std::int32_t result = 0;
+    std::vector<std::int32_t> events;
+    bool launcherStaged = false;
+    bool committed = false;
+    bool restored = false;  // after a failure: the undo finished
+};
+
+inline const std::string kLauncherBytes = "MZ translated launcher";
+
+// Stops before the commit at the first failure, as the install action does.
+StagedRun InstallStaged(const Text& archive, const Text& folder, StagingDisk& disk = Win32StagingDisk());
+
+// tovela.exe, data.xp3, a read-only patch.xp3 and data\readme.txt (hidden), all with old times.
+void MakeGame(const Text& folder);
+// Over patch.xp3 and data\readme.txt, into a new folder data\scenario, and new files.
+std::vector<ZipEntry> PatchMembers();

@@ -1,0 +1,256 @@
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstdlib>
+
+#include "payload/member_names.h"
+#include "platform/handles.h"
+#include "tests/payload/extract_support.h"
+#include "tests/payload/folder_snapshot.h"
+#include "tests/payload/rollback_support.h"
+
+namespace {
+
+Text WriteArchive(const TempFolder& at, const std::vector<ZipEntry>& members) {
+    const Text path = at / L"database.bin";
+    WriteTestFile(path, BuildZip(members));
+    return path;
+}
+
+UniqueFile HoldOpen(const Text& path) {
+    return UniqueFile(CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+}
+
+// Lets the n-th rename (from 1) fail as if the file had just come into use.
+class FailingRename final : public StagingDisk {
+public:
+    explicit FailingRename(int n) : failAt_(n) {}
+    unsigned long Rename(const Text& from, const Text& to) override {
+        return ++renames_ == failAt_ ? ERROR_SHARING_VIOLATION : real_.Rename(from, to);
+    }
+    bool RemoveFile(const Text& p) override { return real_.RemoveFile(p); }
+    bool RemoveFolder(const Text& p) override { return real_.RemoveFolder(p); }
+    bool IsFile(const Text& p) override { return real_.IsFile(p); }
+    bool IsFolder(const Text& p) override { return real_.IsFolder(p); }
+    unsigned long CheckReplaceable(const Text& p) override { return real_.CheckReplaceable(p); }
+    std::optional<FileTime> FolderWriteTime(const Text& p) override { return real_.FolderWriteTime(p); }
+    void SetFolderWriteTime(const Text& p, FileTime t) override { real_.SetFolderWriteTime(p, t); }
+    std::vector<Text> List(const Text& p) override { return real_.List(p); }
+    std::unique_ptr<JournalFile> CreateJournal(const Text& p) override { return real_.CreateJournal(p); }
+    std::optional<std::string> ReadWhole(const Text& p) override { return real_.ReadWhole(p); }
+
+private:
+    StagingDisk& real_ = Win32StagingDisk();
+    int failAt_;
+    int renames_ = 0;
+};
+
+TEST(ReservedNames, NoMemberLevelMayBeginWithTheInstallersPrefix) {
+    struct Case {
+        const char* name;
+        NameVerdict verdict;
+    } cases[] = {
+        {"~tvc~journal", NameVerdict::Reserved},
+        {"~TVC~STAGE/s0", NameVerdict::Reserved},
+        {"data/~Tvc~b1", NameVerdict::Reserved},
+        {"data\\~tvc~", NameVerdict::Reserved},
+        {"~tvc", NameVerdict::Accepted},
+        {"x~tvc~", NameVerdict::Accepted},
+        {"data/tvc~", NameVerdict::Accepted},
+    };
+    for (const Case& c : cases) {
+        Text name;
+        EXPECT_EQ(DecodeMemberName(c.name, false, name), c.verdict) << c.name;
+    }
+}
+
+// Each fault, on one game folder, against the plain walk on a twin: the same result
+// and events, and afterwards the folder exactly as before.
+TEST(Rollback, EveryFaultLeavesTheGameFolderAsItWas) {
+    struct Case {
+        const char* name;
+        int damaged = -1;                 // the member with a wrong CRC-32
+        const wchar_t* heldOpen = nullptr;  // a game file in use by the game
+        int failRename = 0;               // the commit's n-th rename fails
+        std::vector<ZipEntry> extra = {};
+    } cases[] = {
+        {"damaged first member", 0},
+        {"damaged middle member", 4},
+        {"damaged last member", 7},
+        {"a member over a game file in use", -1, L"data\\readme.txt"},
+        {"the launcher in use", -1, L"tovela_chs.exe"},
+        {"a member whose folder is missing", -1, nullptr, 0, {FileEntry("nowhere/x.ks", "x")}},
+        {"a member with the installer's own prefix", -1, nullptr, 0, {FileEntry("~tvc~journal", "x")}},
+        {"the first rename of the commit fails", -1, nullptr, 1},
+        {"a rename in the middle of the commit fails", -1, nullptr, 5},
+        // Seven files (two with a backup each) and the new folder data\scenario, moved last.
+        {"the last rename of the commit fails", -1, nullptr, 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder work(L"rollback");
+        std::vector<ZipEntry> members = PatchMembers();
+        if (c.damaged >= 0) members[c.damaged].crc = 0x12345678;
+        members.insert(members.end(), c.extra.begin(), c.extra.end());
+        const Text archive = WriteArchive(work, members);
+        const Text plain = work / L"plain";
+        const Text game = work / L"game";
+        CreateDirectoryW(plain.c_str(), nullptr);
+        CreateDirectoryW(game.c_str(), nullptr);
+        MakeGame(plain);
+        MakeGame(game);
+        if (c.heldOpen) {
+            WriteTestFile(plain + L"\\" + c.heldOpen, "in use");
+            WriteTestFile(game + L"\\" + c.heldOpen, "in use");
+            SetOldTimes(game + L"\\" + c.heldOpen);
+            SetOldTimes(game + L"\\data");
+            SetOldTimes(game);
+        }
+        const FolderSnapshot before = TakeSnapshot(game);
+        UniqueFile plainHolder, gameHolder;
+        if (c.heldOpen) {
+            plainHolder = HoldOpen(plain + L"\\" + c.heldOpen);
+            gameHolder = HoldOpen(game + L"\\" + c.heldOpen);
+            ASSERT_TRUE(gameHolder.valid());
+        }
+        const Outcome expected = ExtractOnDisk(archive, plain);
+
+        FailingRename faulty(c.failRename);
+        const StagedRun run = InstallStaged(archive, game, c.failRename ? static_cast<StagingDisk&>(faulty) : Win32StagingDisk());
+        gameHolder.reset();
+
+        EXPECT_EQ(run.result, expected.result);
+        EXPECT_EQ(run.events, expected.events);
+        EXPECT_FALSE(run.committed);
+        EXPECT_TRUE(run.restored);
+        EXPECT_EQ(DescribeDifferences(before, TakeSnapshot(game)), "");
+    }
+}
+
+TEST(Rollback, ACommittedInstallEndsAsThePlainOneWithNothingExtra) {
+    TempFolder work(L"rollback");
+    const Text archive = WriteArchive(work, PatchMembers());
+    const Text plain = work / L"plain";
+    const Text game = work / L"game";
+    CreateDirectoryW(plain.c_str(), nullptr);
+    CreateDirectoryW(game.c_str(), nullptr);
+    MakeGame(plain);
+    MakeGame(game);
+    const Outcome expected = ExtractOnDisk(archive, plain);
+    WriteTestFile(plain + L"\\tovela_chs.exe", kLauncherBytes);
+
+    const StagedRun run = InstallStaged(archive, game);
+    ASSERT_TRUE(run.committed);
+    EXPECT_EQ(run.result, expected.result);
+    EXPECT_EQ(run.events, expected.events);
+
+    FolderSnapshot want = TakeSnapshot(plain);
+    FolderSnapshot got = TakeSnapshot(game);
+    // Folders and the launcher carry the time of writing in both.
+    for (FolderSnapshot* side : {&want, &got})
+        for (auto& [path, entry] : *side)
+            if (entry.folder || path == L"tovela_chs.exe") entry.lastWrite = 0;
+    EXPECT_EQ(DescribeDifferences(want, got), "");
+    EXPECT_EQ(got[L"patch.xp3"].attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN), 0u);
+    EXPECT_EQ(got[L"data\\readme.txt"].attributes & FILE_ATTRIBUTE_HIDDEN, 0u);
+}
+
+// A full disk needs a small file system that the test driver mounts under the build
+// folder (a tmpfs of 1 MiB, as root) and names, as a Linux path, in TOVELA_SMALL_DISK.
+TEST(Rollback, AFullDiskLeavesTheGameFolderAsItWas) {
+    const char* disk = std::getenv("TOVELA_SMALL_DISK");
+    Text root = L"Z:" + FromUtf8(disk ? disk : "");
+    for (wchar_t& c : root)
+        if (c == L'/') c = L'\\';
+    if (!disk || !PathExists(root + L"\\mounted")) {
+        GTEST_SKIP() << "no small disk mounted (mounting a tmpfs needs root): the full-disk case is not run";
+    }
+    TempFolder work(L"rollback");
+    std::vector<ZipEntry> members = PatchMembers();
+    members.insert(members.begin() + 5, FileEntry("data/scenario/big.ks", NoiseBytes(3 << 20, 7), 0));
+    const Text archive = WriteArchive(work, members);  // on the ordinary disk
+    const Text plain = root + L"\\plain";
+    const Text game = root + L"\\game";
+    RemoveTree(plain);
+    RemoveTree(game);
+
+    CreateDirectoryW(plain.c_str(), nullptr);
+    MakeGame(plain);
+    const Outcome expected = ExtractOnDisk(archive, plain);
+    RemoveTree(plain);
+    ASSERT_EQ(expected.result, 0) << "the member should not fit";
+
+    CreateDirectoryW(game.c_str(), nullptr);
+    MakeGame(game);
+    const FolderSnapshot before = TakeSnapshot(game);
+    const StagedRun run = InstallStaged(archive, game);
+    EXPECT_EQ(run.result, expected.result);
+    EXPECT_EQ(run.events, expected.events);
+    EXPECT_TRUE(run.restored);
+    EXPECT_EQ(DescribeDifferences(before, TakeSnapshot(game)), "");
+    RemoveTree(game);
+}
+
+// The installer killed at points of its work, then started again on the folder.
+TEST(Rollback, AnInstallKilledMidwayIsFinishedByTheNextRun) {
+    wchar_t self[MAX_PATH];
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    Text victim = self;
+    victim = victim.substr(0, victim.find_last_of(L'\\')) + L"\\rollback_victim.exe";
+    struct Case {
+        const char* name;
+        const wchar_t* mode;
+        Recovery recovery;
+    } cases[] = {
+        {"killed while extracting", L"extract 0", Recovery::RolledBack},
+        {"killed before the commit's first rename", L"rename 1", Recovery::RolledBack},
+        {"killed between the renames of the commit", L"rename 4", Recovery::RolledBack},
+        {"killed after the commit's last rename", L"note 0", Recovery::RolledBack},
+        {"killed after the commit was noted", L"noted 0", Recovery::Completed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder work(L"rollback");
+        std::vector<ZipEntry> members = PatchMembers();
+        for (int i = 0; i < 60; ++i)
+            members.push_back(FileEntry("data/scenario/bulk" + std::to_string(i) + ".ks", NoiseBytes(1 << 20, i), 0));
+        const Text archive = WriteArchive(work, members);
+        const Text game = work / L"game";
+        CreateDirectoryW(game.c_str(), nullptr);
+        MakeGame(game);
+        const FolderSnapshot before = TakeSnapshot(game);
+
+        const Text eventName = L"tovela-victim-" + std::to_wstring(GetCurrentProcessId());
+        UniqueKernelHandle extracting(CreateEventW(nullptr, TRUE, FALSE, eventName.c_str()));
+        Text command = L"\"" + victim + L"\" " + c.mode + L" " + eventName + L" \"" + archive + L"\" \"" + game + L"\"";
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        PROCESS_INFORMATION started{};
+        ASSERT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &started));
+        UniqueKernelHandle process(started.hProcess);
+        UniqueKernelHandle thread(started.hThread);
+        if (Text(c.mode) == L"extract 0") {
+            ASSERT_EQ(WaitForSingleObject(extracting.get(), 60'000), WAIT_OBJECT_0);
+            TerminateProcess(process.get(), 9);
+        }
+        ASSERT_EQ(WaitForSingleObject(process.get(), 120'000), WAIT_OBJECT_0);
+        DWORD code = 0;
+        GetExitCodeProcess(process.get(), &code);
+        EXPECT_EQ(code, 9u) << "the installer was to be killed, not to end";
+        EXPECT_TRUE(PathExists(JournalPath(game))) << "the kill should leave a journal";
+
+        EXPECT_EQ(RecoverInterruptedInstall(game), c.recovery);
+        const FolderSnapshot after = TakeSnapshot(game);
+        if (c.recovery == Recovery::RolledBack) {
+            EXPECT_EQ(DescribeDifferences(before, after), "");
+        } else {
+            EXPECT_EQ(ListFolder(game), (std::vector<Text>{L"data", L"data.xp3", L"patch.xp3", L"tovela.exe",
+                                                           L"tovela_chs.exe", L"zzz.dat", L"汉化说明.txt"}));
+            EXPECT_EQ(ReadTestFile(game + L"\\tovela_chs.exe"), kLauncherBytes);
+            EXPECT_EQ(ListFolder(game + L"\\data\\scenario").size(), 62u);
+        }
+        EXPECT_EQ(RecoverInterruptedInstall(game), Recovery::NothingToDo) << "nothing is left for a third run";
+    }
+}
+
+}  // namespace

@@ -1,0 +1,102 @@
+// An install that is killed at a chosen point, for the tests of what the next run does:
+//   rollback_victim extract 0 EVENT ARCHIVE FOLDER   signals EVENT once extracting, to be killed
+//   rollback_victim rename N  EVENT ARCHIVE FOLDER   dies just before the commit's n-th rename
+//   rollback_victim note 0    EVENT ARCHIVE FOLDER   dies after every rename, before noting it
+//   rollback_victim noted 0   EVENT ARCHIVE FOLDER   dies right after the commit is noted
+#include <windows.h>
+
+#include <cwchar>
+#include <string>
+
+#include "payload/archive_walk.h"
+#include "payload/install_transaction.h"
+#include "payload/win32_file_system.h"
+
+namespace {
+enum class Mode { Extract, Rename, Note, Noted };
+
+[[noreturn]] void Die() {
+    TerminateProcess(GetCurrentProcess(), 9);
+    for (;;) Sleep(1000);
+}
+
+class DyingJournal final : public JournalFile {
+public:
+    DyingJournal(std::unique_ptr<JournalFile> real, Mode mode) : real_(std::move(real)), mode_(mode) {}
+    bool Append(std::string_view bytes) override {
+        const bool commit = bytes == "C\n";
+        if (commit && mode_ == Mode::Note) Die();
+        const bool done = real_->Append(bytes);
+        if (commit && mode_ == Mode::Noted) Die();
+        return done;
+    }
+
+private:
+    std::unique_ptr<JournalFile> real_;
+    Mode mode_;
+};
+
+class DyingDisk final : public StagingDisk {
+public:
+    DyingDisk(Mode mode, int n) : mode_(mode), n_(n) {}
+    unsigned long Rename(const Text& from, const Text& to) override {
+        if (mode_ == Mode::Rename && ++renames_ == n_) Die();
+        return real_.Rename(from, to);
+    }
+    bool RemoveFile(const Text& p) override { return real_.RemoveFile(p); }
+    bool RemoveFolder(const Text& p) override { return real_.RemoveFolder(p); }
+    bool IsFile(const Text& p) override { return real_.IsFile(p); }
+    bool IsFolder(const Text& p) override { return real_.IsFolder(p); }
+    unsigned long CheckReplaceable(const Text& p) override { return real_.CheckReplaceable(p); }
+    std::optional<FileTime> FolderWriteTime(const Text& p) override { return real_.FolderWriteTime(p); }
+    void SetFolderWriteTime(const Text& p, FileTime t) override { real_.SetFolderWriteTime(p, t); }
+    std::vector<Text> List(const Text& p) override { return real_.List(p); }
+    std::unique_ptr<JournalFile> CreateJournal(const Text& p) override {
+        auto journal = real_.CreateJournal(p);
+        if (!journal) return journal;
+        return std::make_unique<DyingJournal>(std::move(journal), mode_);
+    }
+    std::optional<std::string> ReadWhole(const Text& p) override { return real_.ReadWhole(p); }
+
+private:
+    StagingDisk& real_ = Win32StagingDisk();
+    Mode mode_;
+    int n_;
+    int renames_ = 0;
+};
+
+class SignallingSink final : public ProgressSink {
+public:
+    explicit SignallingSink(HANDLE event) : event_(event) {}
+    bool Report(std::int32_t) override {
+        if (++events_ == 3) SetEvent(event_);
+        return false;
+    }
+
+private:
+    HANDLE event_;
+    int events_ = 0;
+};
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    if (argc != 6) return 2;
+    const std::wstring word = argv[1];
+    const Mode mode = word == L"extract" ? Mode::Extract
+                      : word == L"rename" ? Mode::Rename
+                      : word == L"note"   ? Mode::Note
+                                          : Mode::Noted;
+    HANDLE event = OpenEventW(EVENT_MODIFY_STATE, FALSE, argv[3]);
+    DyingDisk disk(mode, _wtoi(argv[2]));
+    Win32FileSystem fs;
+    InstallTransaction transaction(argv[5], fs, disk);
+    if (!transaction.Begin()) return 3;
+    SignallingSink sink(event);
+    if (RunExtraction(transaction.Files(), sink, argv[4], argv[5]) != 1) return 4;
+    static const char launcher[] = "MZ translated launcher";
+    if (!transaction.Files().StageBytes(Text(argv[5]) + L"\\tovela_chs.exe",
+                                        {reinterpret_cast<const unsigned char*>(launcher), sizeof launcher - 1}))
+        return 5;
+    // Extracting to the end without being killed is a failure of the test.
+    return transaction.Commit() ? 0 : 6;
+}
