@@ -3,7 +3,7 @@ BUILD := build/main
 TOOLCHAIN := $(CURDIR)/cmake/mingw-i686.cmake
 JOBS := $(shell nproc)
 
-.PHONY: all setup build dist run test bench
+.PHONY: all setup build dist run test bench fuzz
 
 all: dist
 
@@ -29,3 +29,8 @@ test: build
 
 bench: build
 	@tools/bench.sh $(BUILD)
+
+# Fuzzes the archive walk, built natively with clang, for FUZZ_SECONDS (default 3 minutes).
+FUZZ_SECONDS := 180
+fuzz: setup
+	@tools/fuzz.sh $(FUZZ_SECONDS)

@@ -13,6 +13,17 @@ namespace {
 constexpr std::size_t kLocalHeaderSize = 30;
 constexpr std::size_t kNameBufferSize = 65536;
 constexpr std::uint64_t kNo32BitValue = 0xFFFFFFFF;
+constexpr std::uint16_t kZip64ExtraId = 0x0001;
+
+bool HasZip64Block(const std::uint8_t* extra, std::size_t size) {
+    for (std::size_t at = 0; at + 4 <= size;) {
+        const unsigned id = extra[at] | (extra[at + 1] << 8);
+        const unsigned length = extra[at + 2] | (extra[at + 3] << 8);
+        if (id == kZip64ExtraId) return true;
+        at += 4 + length;
+    }
+    return false;
+}
 }  // namespace
 
 // minizip reads headers a few bytes at a time; two small cached blocks (one for the
@@ -32,6 +43,9 @@ struct ZipReader::Io {
     ArchiveSource& source;
     std::uint64_t position = 0;
     bool failed = false;
+    // minizip reads "end of file" as success and goes on with stale bytes; a read cut
+    // short by the end of the archive is reported as an error instead.
+    bool shortRead = false;
     unsigned clock = 0;
     std::array<Block, 2> blocks;
 
@@ -45,6 +59,7 @@ struct ZipReader::Io {
                 return 0;
             }
             position += static_cast<std::uint64_t>(got);
+            shortRead = static_cast<std::size_t>(got) < size;
             return static_cast<std::size_t>(got);
         }
         while (done < size) {
@@ -58,6 +73,7 @@ struct ZipReader::Io {
             done += take;
             position += take;
         }
+        shortRead = done < size;
         return done;
     }
 
@@ -102,7 +118,10 @@ struct ZipReader::Io {
         return 0;
     }
     static int ZCALLBACK CloseCb(voidpf, voidpf) { return 0; }
-    static int ZCALLBACK ErrorCb(voidpf, voidpf stream) { return static_cast<Io*>(stream)->failed ? 1 : 0; }
+    static int ZCALLBACK ErrorCb(voidpf, voidpf stream) {
+        const Io* io = static_cast<Io*>(stream);
+        return io->failed || io->shortRead ? 1 : 0;
+    }
 };
 
 std::unique_ptr<ZipReader> ZipReader::Open(ArchiveSource& source) {
@@ -130,7 +149,7 @@ std::unique_ptr<ZipReader> ZipReader::Open(ArchiveSource& source) {
 }
 
 ZipReader::ZipReader(std::unique_ptr<Io> io, void* handle)
-    : io_(std::move(io)), handle_(handle), nameBuffer_(kNameBufferSize) {}
+    : io_(std::move(io)), handle_(handle), nameBuffer_(kNameBufferSize), centralExtra_(kNameBufferSize) {}
 
 ZipReader::~ZipReader() { unzClose(static_cast<unzFile>(handle_)); }
 
@@ -165,7 +184,10 @@ ZipReader::Step ZipReader::Describe(MemberInfo& member) {
     unzFile file = static_cast<unzFile>(handle_);
     unz_file_info64 info{};
     if (unzGetCurrentFileInfo64(file, &info, nameBuffer_.data(), static_cast<uLong>(nameBuffer_.size()),
-                                nullptr, 0, nullptr, 0) != UNZ_OK)
+                                centralExtra_.data(), static_cast<uLong>(centralExtra_.size()), nullptr, 0) != UNZ_OK)
+        return Step::Undescribable;
+    // minizip quietly takes ZIP64 sizes from the extra field; such members are not taken.
+    if (HasZip64Block(centralExtra_.data(), std::min<std::size_t>(info.size_file_extra, centralExtra_.size())))
         return Step::Undescribable;
     // minizip would hand back inflated ciphertext, or pass other methods through raw.
     if (info.flag & (kFlagEncrypted | kFlagStrongEncryption)) return Step::Undescribable;

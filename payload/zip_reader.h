@@ -57,6 +57,7 @@ private:
     std::uint32_t entryCount_ = 0;
     bool ended_ = false;
     std::vector<char> nameBuffer_;  // large enough for any name, so always terminated
+    std::vector<std::uint8_t> centralExtra_;
     std::vector<std::uint8_t> extra_;
 };
 

@@ -5,6 +5,8 @@ set -eu
 build=$(realpath "$1")
 shift
 repo=$(cd "$(dirname "$0")/.." && pwd)
+# The archive walk, built natively with sanitizers, runs every fuzzing seed once.
+"$repo/tools/fuzz.sh" --regression
 . "$repo/tools/wine_session.sh"
 wine_session_start
 
