@@ -40,6 +40,10 @@ wine_session_start() {
 }
 
 wine_session_settings() {
+    # Wine links the prefix's Desktop to the Unix home folder, which every test session on
+    # the machine would share; shortcuts the tests make go to a desktop of this prefix only.
+    desktop="$WINEPREFIX/drive_c/users/$(id -un)/Desktop"
+    if [ -L "$desktop" ]; then rm -f "$desktop" && mkdir -p "$desktop"; fi
     # With no window manager on the screen, a managed window waits two seconds for one
     # each time it is hidden; unmanaged windows do not.
     wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1

@@ -16,12 +16,6 @@ namespace {
 Text BuiltInstaller() { return WinePath(FromUtf8(E2E_INSTALLER)); }
 Text DemoArchive() { return WinePath(FromUtf8(E2E_DEMO_ARCHIVE)); }
 
-Text Environment(const wchar_t* name) {
-    wchar_t value[1024] = L"";
-    const DWORD length = GetEnvironmentVariableW(name, value, 1024);
-    return length > 0 && length < 1024 ? Text(value) : Text();
-}
-
 struct EnumState {
     DWORD processId;
     std::vector<HWND>* windows;
@@ -55,6 +49,12 @@ GUITHREADINFO GuiInfo(DWORD threadId) {
 }
 
 }  // namespace
+
+Text Environment(const wchar_t* name) {
+    wchar_t value[1024] = L"";
+    const DWORD length = GetEnvironmentVariableW(name, value, 1024);
+    return length > 0 && length < 1024 ? Text(value) : Text();
+}
 
 Text WinePath(const Text& path) {
     if (path.empty() || path[0] != L'/') return path;
@@ -144,13 +144,40 @@ Capture CapturePainted(HWND window) {
     }
 }
 
-InstallerProcess::InstallerProcess(const Text& exe, const Text& workingFolder) {
+std::vector<wchar_t> EnvironmentBlock(const EnvironmentChanges& changes) {
+    std::vector<wchar_t> block;
+    auto changed = [&](const wchar_t* entry) {
+        for (const auto& [name, value] : changes) {
+            const Text prefix = name + L"=";
+            if (CompareStringOrdinal(entry, static_cast<int>(std::min(wcslen(entry), prefix.size())), prefix.c_str(),
+                                     -1, TRUE) == CSTR_EQUAL) {
+                return true;
+            }
+        }
+        return false;
+    };
+    wchar_t* current = GetEnvironmentStringsW();
+    for (const wchar_t* entry = current; *entry; entry += wcslen(entry) + 1) {
+        if (!changed(entry)) block.insert(block.end(), entry, entry + wcslen(entry) + 1);
+    }
+    FreeEnvironmentStringsW(current);
+    for (const auto& [name, value] : changes) {
+        const Text entry = name + L"=" + value;
+        block.insert(block.end(), entry.c_str(), entry.c_str() + entry.size() + 1);
+    }
+    block.push_back(L'\0');
+    return block;
+}
+
+InstallerProcess::InstallerProcess(const Text& exe, const Text& workingFolder, const EnvironmentChanges& environment) {
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION info{};
     Text commandLine = L"\"" + exe + L"\"";
-    if (!CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                        workingFolder.c_str(), &startup, &info)) {
+    std::vector<wchar_t> block;
+    if (!environment.empty()) block = EnvironmentBlock(environment);
+    if (!CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, CREATE_UNICODE_ENVIRONMENT,
+                        block.empty() ? nullptr : block.data(), workingFolder.c_str(), &startup, &info)) {
         startError_ = GetLastError();
         return;
     }
@@ -359,6 +386,17 @@ void PostKey(HWND target, UINT vk) {
 
 void TypeText(HWND target, const Text& text) {
     for (wchar_t c : text) PostMessageW(target, WM_CHAR, c, 1);
+}
+
+void TypeWithKeyboard(const Text& text) {
+    for (wchar_t c : text) {
+        INPUT stroke[2]{};
+        stroke[0].type = stroke[1].type = INPUT_KEYBOARD;
+        stroke[0].ki.wScan = stroke[1].ki.wScan = c;
+        stroke[0].ki.dwFlags = KEYEVENTF_UNICODE;
+        stroke[1].ki.dwFlags = KEYEVENTF_UNICODE | KEYEVENTF_KEYUP;
+        SendInput(2, stroke, sizeof(INPUT));
+    }
 }
 
 void PressCloseBox(HWND window) { PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0); }

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/text.h"
@@ -51,15 +52,23 @@ Text TitleOf(HWND hwnd);
 // The text a control holds now (an edit box's content), asked of the control itself.
 Text ControlText(HWND control);
 
+// Variables set (or replaced) in the environment a started program gets.
+using EnvironmentChanges = std::vector<std::pair<Text, Text>>;
+// This process's environment with the changes made, as a block for CreateProcessW.
+std::vector<wchar_t> EnvironmentBlock(const EnvironmentChanges& changes);
+// A variable of this process's environment, or "".
+Text Environment(const wchar_t* name);
+
 class InstallerProcess {
 public:
     // No command line, and a working folder other than the program's own.
-    InstallerProcess(const Text& exe, const Text& workingFolder);
+    InstallerProcess(const Text& exe, const Text& workingFolder, const EnvironmentChanges& environment = {});
     ~InstallerProcess();  // ends a process that a failed test left running
     InstallerProcess(const InstallerProcess&) = delete;
     InstallerProcess& operator=(const InstallerProcess&) = delete;
 
     [[nodiscard]] bool started() const { return process_ != nullptr; }
+    [[nodiscard]] DWORD processId() const { return processId_; }
     [[nodiscard]] DWORD startError() const { return startError_; }
 
     // Its top-level windows, hidden ones included.
@@ -116,6 +125,9 @@ void ParkMouse();
 void PressButton(HWND button);         // BM_CLICK
 void PostKey(HWND target, UINT vk);    // WM_KEYDOWN, WM_KEYUP
 void TypeText(HWND target, const Text& text);  // WM_CHAR per character
+// Types on the keyboard (SendInput, one Unicode key stroke per character) into whatever
+// has the focus, as a player's input method would deliver text.
+void TypeWithKeyboard(const Text& text);
 void PressCloseBox(HWND window);       // WM_SYSCOMMAND SC_CLOSE
 void PostClose(HWND window);           // WM_CLOSE
 

@@ -14,6 +14,21 @@ inline constexpr wchar_t kInstallOrUninstall[] = L"安装或卸载";
 inline constexpr wchar_t kVisitBoard[] = L"访问汉化组贴吧";
 inline constexpr wchar_t kReportProblem[] = L"汉化问题报错";
 
+inline constexpr wchar_t kInstallButton[] = L"进行安装";
+inline constexpr wchar_t kUninstallButton[] = L"卸载汉化";
+inline constexpr wchar_t kInstallRunningLabel[] = L"汉化安装中，请耐心等待完成...";
+inline constexpr wchar_t kTermsTitle[] = L"确认信息";
+inline constexpr wchar_t kTermsText[] =
+    L"本补丁仅供学习交流使用，请于下载后24小时内删除，谢谢\r\n请勿将汉化用于任何的商业用途，谢谢！";
+inline constexpr wchar_t kInstallDoneTitle[] = L"安装完成";
+inline constexpr wchar_t kInstallDoneText[] = L"汉化顺利安装完成了 _(:3 」∠)_";
+inline constexpr wchar_t kUninstallConfirmTitle[] = L"QAQ";
+inline constexpr wchar_t kUninstallConfirmText[] = L"准备对汉化进行卸载\r\n真的真的要卸载汉化咩？QAQ";
+inline constexpr wchar_t kUninstallDoneTitle[] = L"卸载完成";
+inline constexpr wchar_t kUninstallDoneText[] = L"汉化卸载完成了 _(:3 」∠)_";
+inline constexpr wchar_t kShortcutFile[] = L"《Tovela》汉化版.lnk";
+inline constexpr wchar_t kShortcutDescription[] = L"岚舟汉化组";
+
 // The links, with the forum settings the build was made with.
 inline std::string BoardUrl() { return std::string("https://") + E2E_FORUM_HOST + "/f?kw=%E1%B0%D6%DB%BA%BA%BB%AF%D7%E9"; }
 inline std::string ReleaseThreadUrl() { return std::string("https://") + E2E_FORUM_HOST + "/p/" + E2E_RELEASE_THREAD; }

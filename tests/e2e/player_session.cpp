@@ -1,0 +1,306 @@
+#include "tests/e2e/player_session.h"
+
+#include <gtest/gtest.h>
+#include <shlobj.h>
+
+#include <algorithm>
+
+#include "tests/e2e/player_texts.h"
+#include "tests/payload/zip_builder.h"
+
+#ifndef E2E_LAUNCHER
+#error "E2E_LAUNCHER must name the launcher file the installer embeds"
+#endif
+
+namespace {
+
+void AddToSnapshot(const Text& root, const Text& relative, FolderTree& tree) {
+    WIN32_FIND_DATAW entry;
+    const Text folder = relative.empty() ? root : root + L"\\" + relative;
+    HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &entry);
+    if (find == INVALID_HANDLE_VALUE) return;
+    do {
+        const Text name = entry.cFileName;
+        if (name == L"." || name == L"..") continue;
+        const Text path = relative.empty() ? name : relative + L"\\" + name;
+        TreeNode node;
+        node.folder = (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        node.lastWrite = entry.ftLastWriteTime;
+        if (!node.folder) node.bytes = ReadTestFile(root + L"\\" + path);
+        tree[path] = std::move(node);
+        if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) AddToSnapshot(root, path, tree);
+    } while (FindNextFileW(find, &entry));
+    FindClose(find);
+}
+
+std::string Gbk(const Text& text) {
+    std::string bytes;
+    if (!EncodeCodePage(text, kCodePageGbk, bytes)) ADD_FAILURE() << ToUtf8(text) << " has no GBK form";
+    return bytes;
+}
+
+std::string ZipName(const PatchMember& member) {
+    Text name = member.path;
+    for (wchar_t& c : name) {
+        if (c == L'\\') c = L'/';
+    }
+    return Gbk(member.folder ? name + L"/" : name);
+}
+
+// Wine keeps the icon control of a box without an icon, visible and holding no icon.
+bool HoldsAnIcon(HWND iconControl) {
+    DWORD_PTR icon = 0;
+    return iconControl && SendMessageTimeoutW(iconControl, STM_GETICON, 0, 0, SMTO_ABORTIFHUNG, kWaitMs, &icon) && icon;
+}
+
+HWND FirstChild(HWND parent, const Text& className) {
+    const auto children = Children(parent, className);
+    return children.empty() ? nullptr : children.front();
+}
+
+}  // namespace
+
+FolderTree Snapshot(const Text& folder) {
+    FolderTree tree;
+    AddToSnapshot(folder, L"", tree);
+    return tree;
+}
+
+std::vector<std::string> PathsOf(const FolderTree& tree) {
+    std::vector<std::string> paths;
+    for (const auto& [path, node] : tree) paths.push_back(ToUtf8(path) + (node.folder ? "\\" : ""));
+    std::sort(paths.begin(), paths.end());
+    return paths;
+}
+
+const std::vector<PatchMember>& PatchMembers() {
+    // Big enough that the bar moves; the seconds are even, as DOS times can only be.
+    static const std::vector<PatchMember> members = {
+        {L"patch.xp3", false, NoiseBytes(300'000, 7), DosDateTime(2021, 3, 4, 5, 6, 8)},
+        {L"data", true, "", DosDateTime(2021, 3, 4, 5, 6, 8)},
+        {L"data\\scenario.ks", false, "*start\r\n[cm]\r\n", DosDateTime(2019, 12, 31, 23, 59, 58)},
+        {L"data\\剧本.ks", false, "「你好，Tovela。」\r\n", DosDateTime(2022, 7, 1, 0, 0, 0)},
+        {L"data\\立绘", true, "", DosDateTime(2022, 7, 1, 0, 0, 0)},
+        {L"data\\立绘\\乗.txt", false, std::string(5000, 'z'), DosDateTime(2020, 2, 29, 12, 34, 56)},
+        {L"汉化说明.txt", false, Gbk(L"岚舟汉化组 汉化说明\r\n"), DosDateTime(2023, 11, 5, 8, 0, 2)},
+    };
+    return members;
+}
+
+std::string PatchArchive() {
+    std::vector<ZipEntry> entries;
+    for (const PatchMember& member : PatchMembers()) {
+        ZipEntry entry = member.folder ? FolderEntry(ZipName(member))
+                                       : FileEntry(ZipName(member), member.bytes, member.bytes.size() < 100 ? 0 : 8);
+        entry.dosDateTime = member.dosDateTime;
+        entries.push_back(std::move(entry));
+    }
+    return BuildZip(entries);
+}
+
+FILETIME MemberTime(const PatchMember& member) {
+    FILETIME time{};
+    DosDateTimeToFileTime(HIWORD(member.dosDateTime), LOWORD(member.dosDateTime), &time);
+    return time;
+}
+
+std::string BuiltLauncher() { return ReadTestFile(WinePath(FromUtf8(E2E_LAUNCHER))); }
+
+GameFolder::GameFolder(const Text& name) : path_(root_ / name) {
+    if (!CreateDirectoryW(path_.c_str(), nullptr)) {
+        ADD_FAILURE() << "cannot create the game folder " << ToUtf8(path_) << ", error " << GetLastError();
+        return;
+    }
+    for (const auto& [file, bytes] : GameFiles()) WriteTestFile(path_ + L"\\" + file, bytes);
+}
+
+const std::vector<std::pair<Text, std::string>>& GameFolder::GameFiles() {
+    static const std::vector<std::pair<Text, std::string>> files = {
+        {L"tovela.exe", "MZ the game itself, a stand-in"},
+        {L"data.xp3", "the game's original data"},
+    };
+    return files;
+}
+
+Text DesktopFolder() {
+    wchar_t desktop[MAX_PATH] = L"";
+    if (!SHGetSpecialFolderPathW(nullptr, desktop, CSIDL_DESKTOPDIRECTORY, FALSE)) return L"";
+    Text path = desktop;
+    if (!path.empty() && path.back() == L'\\') path.pop_back();
+    return path;
+}
+
+namespace {
+constexpr wchar_t kShellFolders[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
+
+bool SetDesktopValue(const Text& folder) {
+    const auto bytes = static_cast<DWORD>((folder.size() + 1) * sizeof(wchar_t));
+    return RegSetKeyValueW(HKEY_CURRENT_USER, kShellFolders, L"Desktop", REG_EXPAND_SZ, folder.c_str(), bytes) ==
+           ERROR_SUCCESS;
+}
+}  // namespace
+
+OwnDesktop::OwnDesktop() {
+    wchar_t value[MAX_PATH * 2] = L"";
+    DWORD size = sizeof value;
+    if (RegGetValueW(HKEY_CURRENT_USER, kShellFolders, L"Desktop", RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ | RRF_NOEXPAND,
+                     nullptr, value, &size) == ERROR_SUCCESS) {
+        previous_ = value;
+    }
+    if (!SetDesktopValue(folder_.path())) ADD_FAILURE() << "cannot move the desktop folder";
+    EXPECT_EQ(ToUtf8(DesktopFolder()), ToUtf8(folder_.path())) << "the desktop folder did not move";
+}
+
+OwnDesktop::~OwnDesktop() {
+    if (previous_) {
+        SetDesktopValue(*previous_);
+    } else {
+        RegDeleteKeyValueW(HKEY_CURRENT_USER, kShellFolders, L"Desktop");
+    }
+}
+
+ShownShortcut ReadShortcut(const Text& linkPath) {
+    ShownShortcut shown;
+    const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    IShellLinkW* link = nullptr;
+    IPersistFile* file = nullptr;
+    if (SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                                   reinterpret_cast<void**>(&link))) &&
+        SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file))) &&
+        SUCCEEDED(shown.loadResult = file->Load(linkPath.c_str(), STGM_READ))) {
+        shown.loaded = true;
+        wchar_t text[MAX_PATH * 2] = L"";
+        PIDLIST_ABSOLUTE items = nullptr;
+        if (SUCCEEDED(link->GetIDList(&items)) && items) {
+            if (SHGetPathFromIDListW(items, text)) shown.target = text;
+            CoTaskMemFree(items);
+        }
+        text[0] = L'\0';
+        if (SUCCEEDED(link->GetPath(text, MAX_PATH * 2, nullptr, SLGP_RAWPATH))) shown.targetPath = text;
+        text[0] = L'\0';
+        if (SUCCEEDED(link->GetDescription(text, MAX_PATH * 2))) shown.description = text;
+        text[0] = L'\0';
+        if (SUCCEEDED(link->GetWorkingDirectory(text, MAX_PATH * 2))) shown.workingFolder = text;
+        text[0] = L'\0';
+        if (SUCCEEDED(link->GetArguments(text, MAX_PATH * 2))) shown.arguments = text;
+    }
+    if (file) file->Release();
+    if (link) link->Release();
+    if (SUCCEEDED(com)) CoUninitialize();
+    return shown;
+}
+
+PlayerSession::PlayerSession(const std::vector<std::pair<Text, std::string>>& extraFiles,
+                             const EnvironmentChanges& environment)
+    : player_(std::make_unique<PlayerFolder>(L"download", ArchiveBeside::Nothing)) {
+    WriteTestFile(player_->folder() + L"\\database.bin", PatchArchive());
+    for (const auto& [name, bytes] : extraFiles) WriteTestFile(player_->folder() + L"\\" + name, bytes);
+    installer_ = std::make_unique<InstallerProcess>(player_->installer(), workingFolder_.path(), environment);
+}
+
+PlayerSession::~PlayerSession() { installer_.reset(); }
+
+void PlayerSession::WaitForStartWindow() {
+    ASSERT_TRUE(installer_->started()) << "CreateProcessW failed, error " << installer_->startError();
+    start_ = installer_->WaitForWindow(kStartWindowTitle);
+    ASSERT_NE(start_, nullptr) << "the start window did not appear";
+}
+
+HWND PlayerSession::OpenDialog() {
+    const HWND button = FindChild(start_, L"Button", kInstallOrUninstall);
+    if (!button) {
+        ADD_FAILURE() << "the start window has no button " << ToUtf8(kInstallOrUninstall);
+        return nullptr;
+    }
+    ClickWithMouse(button);
+    const HWND dialog = installer_->WaitForWindow(kInstallDialogTitle);
+    if (!dialog) ADD_FAILURE() << "a click on " << ToUtf8(kInstallOrUninstall) << " opened no dialog";
+    return dialog;
+}
+
+void PlayerSession::EnterFolder(HWND dialog, const Text& folder) {
+    const HWND box = FirstChild(dialog, L"Edit");
+    ASSERT_NE(box, nullptr) << "the dialog has no folder box";
+    ClickWithMouse(box);
+    ASSERT_TRUE(WaitUntil([&] { return installer_->FocusedWindow() == box; })) << "a click did not focus the folder box";
+    TypeWithKeyboard(folder);
+    ASSERT_TRUE(WaitUntil([&] { return ControlText(box) == folder; }))
+        << "typed " << ToUtf8(folder) << ", the box holds " << ToUtf8(ControlText(box));
+}
+
+void PlayerSession::AnswerBox(const ExpectedBox& expected, int answer, const Text& screenshot, DWORD timeoutMs) {
+    const HWND box = installer_->WaitForMessageBox(timeoutMs);
+    ASSERT_NE(box, nullptr) << "no message box \"" << ToUtf8(expected.title) << "\" within " << timeoutMs << " ms";
+    const MessageBoxView view = ReadMessageBox(box);
+    EXPECT_EQ(ToUtf8(view.title), ToUtf8(expected.title));
+    EXPECT_EQ(ToUtf8(view.text), ToUtf8(expected.text));
+    auto buttons = view.buttonIds;
+    std::sort(buttons.begin(), buttons.end());
+    EXPECT_EQ(buttons, expected.buttons) << "buttons of \"" << ToUtf8(expected.title) << "\"";
+    if (expected.informationIcon) {
+        ASSERT_NE(view.iconControl, nullptr) << "\"" << ToUtf8(expected.title) << "\" shows no icon";
+        EXPECT_EQ(ToUtf8(ShownStandardIcon(view.iconControl)), "information");
+    } else {
+        EXPECT_FALSE(HoldsAnIcon(view.iconControl)) << "\"" << ToUtf8(expected.title) << "\" shows an icon";
+    }
+    if (!screenshot.empty()) {
+        ParkMouse();
+        SaveScreenshot(box, screenshot);
+    }
+    const HWND button = GetDlgItem(box, answer);
+    ASSERT_NE(button, nullptr) << "\"" << ToUtf8(expected.title) << "\" has no button " << answer;
+    ClickWithMouse(button);
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindow(box); }))
+        << "a click on button " << answer << " did not close \"" << ToUtf8(expected.title) << "\"";
+}
+
+void PlayerSession::ExpectDialogGone(HWND dialog) {
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindow(dialog); })) << "the dialog is still open after " << kWaitMs << " ms";
+    EXPECT_EQ(installer_->CountVisible(kInstallDialogTitle), 0);
+    EXPECT_TRUE(IsWindowEnabled(start_)) << "the start window stays disabled";
+    EXPECT_TRUE(WaitUntil([&] { return installer_->ActiveWindow() == start_; }))
+        << "the start window is not the active window; active: \"" << ToUtf8(TitleOf(installer_->ActiveWindow()))
+        << "\" (" << ToUtf8(ClassOf(installer_->ActiveWindow())) << ", " << installer_->ActiveWindow()
+        << "), foreground: \"" << ToUtf8(TitleOf(GetForegroundWindow())) << "\" (" << GetForegroundWindow()
+        << "), start window " << start_ << ", enabled " << IsWindowEnabled(start_);
+}
+
+void PlayerSession::Install(const Text& gameFolder, const ScreenshotNames& shots) {
+    const HWND dialog = OpenDialog();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_NO_FATAL_FAILURE(EnterFolder(dialog, gameFolder));
+    const HWND label = FirstChild(dialog, L"TovelaLabel");
+    ASSERT_NE(label, nullptr) << "the dialog has no label";
+    EXPECT_FALSE(IsWindowVisible(label)) << "the label shows before the install";
+    ClickWithMouse(FindChild(dialog, L"Button", kInstallButton));
+    ASSERT_NO_FATAL_FAILURE(AnswerBox({kTermsTitle, kTermsText, {IDYES, IDNO}, true}, IDYES, shots.terms, kWaitMs));
+
+    // The label shows through the wait that comes before any file is written.
+    ASSERT_TRUE(WaitUntil([&] { return IsWindowVisible(label) && ControlText(label) == kInstallRunningLabel; }, 2500))
+        << "the label did not show " << ToUtf8(kInstallRunningLabel) << "; it holds " << ToUtf8(ControlText(label));
+    if (!shots.running.empty()) {
+        ParkMouse();
+        SaveScreenshot(dialog, shots.running);
+    }
+    ASSERT_NO_FATAL_FAILURE(AnswerBox({kInstallDoneTitle, kInstallDoneText, {IDOK}, false}, IDOK, shots.installDone, 30000));
+    ExpectDialogGone(dialog);
+}
+
+void PlayerSession::Uninstall(const Text& gameFolder, const ScreenshotNames& shots) {
+    const HWND dialog = OpenDialog();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_NO_FATAL_FAILURE(EnterFolder(dialog, gameFolder));
+    ClickWithMouse(FindChild(dialog, L"Button", kUninstallButton));
+    ASSERT_NO_FATAL_FAILURE(AnswerBox({kUninstallConfirmTitle, kUninstallConfirmText, {IDYES, IDNO}, true}, IDYES,
+                                      shots.uninstallConfirm, kWaitMs));
+    ASSERT_NO_FATAL_FAILURE(
+        AnswerBox({kUninstallDoneTitle, kUninstallDoneText, {IDOK}, false}, IDOK, shots.uninstallDone, kWaitMs));
+    ExpectDialogGone(dialog);
+}
+
+void PlayerSession::Quit() {
+    PostClose(start_);
+    const auto exitCode = installer_->WaitForExit();
+    ASSERT_TRUE(exitCode.has_value()) << "still running " << kWaitMs << " ms after WM_CLOSE";
+    EXPECT_EQ(*exitCode, 0u);
+}

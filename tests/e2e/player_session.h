@@ -1,0 +1,131 @@
+#pragma once
+// A player's whole visit: a download folder with our own database.bin, a game folder, and
+// the installer driven through the start window, the dialog and every message box of an
+// install and an uninstall. The checks of what lands on disk live with the tests.
+#include <windows.h>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/installer_driver.h"
+#include "tests/e2e/player_texts.h"
+
+// What a folder holds, by path relative to it ("data\\剧本.ks"); folders have no bytes.
+struct TreeNode {
+    bool folder = false;
+    std::string bytes;
+    FILETIME lastWrite{};
+};
+using FolderTree = std::map<Text, TreeNode>;
+FolderTree Snapshot(const Text& folder);
+// Paths of `tree` as UTF-8, for messages.
+std::vector<std::string> PathsOf(const FolderTree& tree);
+
+// The patch the tests ship: members in central-directory order, each with its DOS time.
+struct PatchMember {
+    Text path;  // relative, with backslashes; a folder ends in no separator
+    bool folder = false;
+    std::string bytes;
+    DWORD dosDateTime = 0;
+};
+const std::vector<PatchMember>& PatchMembers();
+// The members as a ZIP archive; names in GBK without the UTF-8 flag, as Chinese Windows
+// tools write them.
+std::string PatchArchive();
+// The last-write time a member must get: its DOS time taken as UTC, unshifted.
+FILETIME MemberTime(const PatchMember& member);
+
+// The launcher the build embeds, as a file.
+std::string BuiltLauncher();
+
+// A game folder named `name` inside a fresh temp folder, holding the game's own files.
+class GameFolder {
+public:
+    explicit GameFolder(const Text& name);
+    [[nodiscard]] const Text& path() const { return path_; }
+    // The files the game had before any install.
+    static const std::vector<std::pair<Text, std::string>>& GameFiles();
+
+private:
+    TempFolder root_{L"tovela-e2e-game"};
+    Text path_;
+};
+
+// The desktop folder that programs are told, with no trailing backslash.
+Text DesktopFolder();
+
+// The user's desktop folder moved to a fresh folder for as long as this lives, and put back
+// after. Wine links a prefix's Desktop to the Unix home folder, which every prefix of the
+// machine shares: there a shortcut could come from, or be removed by, another test run.
+class OwnDesktop {
+public:
+    OwnDesktop();
+    ~OwnDesktop();
+    OwnDesktop(const OwnDesktop&) = delete;
+    OwnDesktop& operator=(const OwnDesktop&) = delete;
+    [[nodiscard]] const Text& folder() const { return folder_.path(); }
+    // Where the install must put its shortcut.
+    [[nodiscard]] Text shortcut() const { return folder_ / kShortcutFile; }
+
+private:
+    TempFolder folder_{L"tovela-e2e-desktop"};
+    std::optional<Text> previous_;
+};
+
+struct ShownShortcut {
+    bool loaded = false;
+    HRESULT loadResult = E_FAIL;
+    // The target as the link's item list holds it, and as its path block does (Wine keeps
+    // only the ANSI form there).
+    Text target, targetPath, description, workingFolder, arguments;
+};
+ShownShortcut ReadShortcut(const Text& linkPath);
+
+// Names of screenshots to take at each step; empty: none.
+struct ScreenshotNames {
+    Text terms, running, installDone, uninstallConfirm, uninstallDone;
+};
+
+class PlayerSession {
+public:
+    // Lays out the download folder with our archive (and any `extraFiles`) and starts the
+    // installer from it.
+    explicit PlayerSession(const std::vector<std::pair<Text, std::string>>& extraFiles = {},
+                           const EnvironmentChanges& environment = {});
+    ~PlayerSession();
+    PlayerSession(const PlayerSession&) = delete;
+    PlayerSession& operator=(const PlayerSession&) = delete;
+
+    [[nodiscard]] const PlayerFolder& download() const { return *player_; }
+    [[nodiscard]] InstallerProcess& installer() { return *installer_; }
+
+    // Each fails the test (fatally) when a window, text or reaction is not as a player must see it.
+    void WaitForStartWindow();
+    // Through "安装或卸载", the folder typed into the box, "进行安装", Yes, the wait, OK.
+    void Install(const Text& gameFolder, const ScreenshotNames& shots = {});
+    // Through "安装或卸载", the folder typed into the box, "卸载汉化", Yes, OK.
+    void Uninstall(const Text& gameFolder, const ScreenshotNames& shots = {});
+    // Closes the start window; the program must end with exit code 0.
+    void Quit();
+
+private:
+    HWND OpenDialog();
+    void EnterFolder(HWND dialog, const Text& folder);
+    struct ExpectedBox {
+        const wchar_t* title;
+        const wchar_t* text;
+        std::vector<int> buttons;
+        bool informationIcon;
+    };
+    // Waits for the box, checks it, saves its screenshot and answers it with a click.
+    void AnswerBox(const ExpectedBox& expected, int answer, const Text& screenshot, DWORD timeoutMs);
+    void ExpectDialogGone(HWND dialog);
+
+    std::unique_ptr<PlayerFolder> player_;
+    TempFolder workingFolder_{L"tovela-e2e-cwd"};
+    std::unique_ptr<InstallerProcess> installer_;
+    HWND start_ = nullptr;
+};
