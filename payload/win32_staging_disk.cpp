@@ -1,12 +1,30 @@
 #include <windows.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 #include "payload/staging_disk.h"
 #include "platform/handles.h"
 
 namespace {
+// Every append is flushed before it is relied on. That flush waits for whatever else the
+// install has written and the system has not yet put on the disk (hundreds of megabytes at
+// the commit), so a second thread keeps flushing while the extraction runs and the final
+// flush finds little left to wait for.
 class Win32Journal final : public JournalFile {
 public:
-    explicit Win32Journal(UniqueFile file) : file_(std::move(file)) {}
+    explicit Win32Journal(UniqueFile file) : file_(std::move(file)), flusher_([this] { FlushWhileOpen(); }) {}
+    ~Win32Journal() override {
+        {
+            std::lock_guard lock(mutex_);
+            closing_ = true;
+        }
+        wake_.notify_one();
+        flusher_.join();
+    }
+
     bool Append(std::string_view bytes) override {
         DWORD written = 0;
         return WriteFile(file_.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
@@ -14,7 +32,20 @@ public:
     }
 
 private:
+    void FlushWhileOpen() {
+        std::unique_lock lock(mutex_);
+        while (!wake_.wait_for(lock, std::chrono::milliseconds(250), [this] { return closing_; })) {
+            lock.unlock();
+            FlushFileBuffers(file_.get());
+            lock.lock();
+        }
+    }
+
     UniqueFile file_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool closing_ = false;
+    std::thread flusher_;  // last: it starts once everything it uses exists
 };
 
 class Win32Disk final : public StagingDisk {
