@@ -75,15 +75,3 @@ bool EncodeCodePage(const Text& text, unsigned codePage, std::string& out) {
     const std::string_view wide(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(wchar_t));
     return Convert(CharsetOf(codePage), "WCHAR_T", wide, out);
 }
-
-std::string ToUtf8(const Text& text) {
-    std::string out;
-    EncodeCodePage(text, kCodePageUtf8, out);
-    return out;
-}
-
-Text FromUtf8(std::string_view bytes) {
-    Text out;
-    DecodeCodePage(bytes, kCodePageUtf8, out);
-    return out;
-}

@@ -27,7 +27,13 @@ private:
 }  // namespace
 
 std::int32_t ExtractArchive(UnitRef component, const Text& archivePath, const Text& targetFolder) {
-    return ExtractArchiveWithReport(component, archivePath, targetFolder).result;
+    try {
+        Win32FileSystem fs;
+        ComponentProgress progress(component);
+        return RunExtraction(fs, progress, archivePath, targetFolder);
+    } catch (...) {
+        return 0;
+    }
 }
 
 StagedInstall::StagedInstall(const Text& gameFolder)
@@ -87,19 +93,6 @@ bool StagedInstall::Rollback() {
     } catch (...) {
         return false;
     }
-}
-
-ExtractionReport ExtractArchiveWithReport(UnitRef component, const Text& archivePath, const Text& targetFolder) {
-    ExtractionReport report;
-    try {
-        Win32FileSystem fs;
-        ComponentProgress progress(component);
-        report.result = RunExtraction(fs, progress, archivePath, targetFolder);
-        report.failure = ClassifyExtraction(report.result, fs.FirstWriteError());
-    } catch (...) {
-        report = {0, ExtractionFailure::ArchiveDamaged};
-    }
-    return report;
 }
 
 ExtractionFailure ClassifyExtraction(std::int32_t result, unsigned long firstWriteError) {

@@ -21,9 +21,6 @@ struct ExtractionReport {
     ExtractionFailure failure = ExtractionFailure::None;
 };
 
-// ExtractArchive, and the reason when its result is not 1.
-ExtractionReport ExtractArchiveWithReport(UnitRef component, const Text& archivePath, const Text& targetFolder);
-
 // The reason for a result, from the first write error the extraction met (a Win32 code).
 ExtractionFailure ClassifyExtraction(std::int32_t result, unsigned long firstWriteError);
 

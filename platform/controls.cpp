@@ -20,14 +20,11 @@ void PaintLabel(HWND hwnd) {
     RECT client;
     GetClientRect(hwnd, &client);
     FillRect(dc, &client, GetSysColorBrush(COLOR_BTNFACE));
-    const int length = GetWindowTextLengthW(hwnd);
-    Text caption(static_cast<size_t>(length) + 1, L'\0');
-    GetWindowTextW(hwnd, caption.data(), length + 1);
-    caption.resize(static_cast<size_t>(length));
+    const Text caption = WindowText(hwnd);
     HGDIOBJ oldFont = SelectObject(dc, StoredFont(hwnd) ? StoredFont(hwnd) : GetStockObject(DEFAULT_GUI_FONT));
     SetTextColor(dc, RGB(0, 0, 0));
     SetBkMode(dc, TRANSPARENT);
-    DrawTextW(dc, caption.c_str(), length, &client, DT_LEFT | DT_SINGLELINE | DT_VCENTER | DT_NOCLIP);
+    DrawTextW(dc, caption.c_str(), static_cast<int>(caption.size()), &client, DT_LEFT | DT_SINGLELINE | DT_VCENTER | DT_NOCLIP);
     SelectObject(dc, oldFont);
     EndPaint(hwnd, &paint);
 }

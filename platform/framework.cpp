@@ -109,10 +109,7 @@ void Forget(HWND hwnd) {
 
 void CloseNow(LiveWindow& window) {
     window.closing = true;
-    for (auto it = window.disabledWindows.rbegin(); it != window.disabledWindows.rend(); ++it) {
-        if (IsWindow(it->first)) EnableWindow(it->first, it->second);
-    }
-    window.disabledWindows.clear();
+    window.disabledWindows.Restore();
     // Hand activation back before the dialog goes, so it does not fall to another program.
     if (window.activateOnClose && IsWindow(window.activateOnClose) && IsWindowEnabled(window.activateOnClose) &&
         GetActiveWindow() == window.hwnd) {

@@ -9,6 +9,7 @@
 #include "platform/framework.h"
 #include "platform/handles.h"
 #include "platform/picture.h"
+#include "platform/window_state.h"
 
 struct LiveUnit {
     const UnitDef* def = nullptr;
@@ -26,7 +27,7 @@ struct LiveWindow {
     std::int32_t tag = 0;
     std::int32_t cursor = 0;
     bool closing = false;
-    std::vector<std::pair<HWND, bool>> disabledWindows;  // window, was enabled before
+    DisabledWindows disabledWindows;  // the other windows, while this one is modal
     HWND activateOnClose = nullptr;
     HWND lastFocus = nullptr;
     std::shared_ptr<const Picture> background;

@@ -4,15 +4,14 @@
 #include <shlobj.h>
 #include <shellapi.h>
 
-#include <utility>
-#include <vector>
 
 #include "platform/handles.h"
+#include "platform/window_state.h"
 
 namespace {
 
-BOOL CALLBACK CollectUnowned(HWND hwnd, LPARAM lParam) {
-    if (!GetParent(hwnd)) reinterpret_cast<std::vector<std::pair<HWND, bool>>*>(lParam)->emplace_back(hwnd, false);
+BOOL CALLBACK DisableUnowned(HWND hwnd, LPARAM lParam) {
+    if (!GetParent(hwnd)) reinterpret_cast<DisabledWindows*>(lParam)->Disable(hwnd);
     return TRUE;
 }
 
@@ -25,14 +24,10 @@ bool EndsWith(const Text& text, const Text& suffix) {
 }  // namespace
 
 Text BrowseFolder(const Text& title) {
-    const HWND foreground = GetForegroundWindow();
+    const ActivationKeeper activation;
     const HWND active = GetActiveWindow();
-    std::vector<std::pair<HWND, bool>> windows;
-    EnumThreadWindows(GetCurrentThreadId(), CollectUnowned, reinterpret_cast<LPARAM>(&windows));
-    for (auto& [hwnd, wasEnabled] : windows) {
-        wasEnabled = IsWindowEnabled(hwnd) != FALSE;
-        EnableWindow(hwnd, FALSE);
-    }
+    DisabledWindows windows;
+    EnumThreadWindows(GetCurrentThreadId(), DisableUnowned, reinterpret_cast<LPARAM>(&windows));
 
     wchar_t displayName[MAX_PATH] = L"";
     BROWSEINFOW browse{};
@@ -43,11 +38,8 @@ Text BrowseFolder(const Text& title) {
     browse.ulFlags = BIF_EDITBOX;
     UniqueCoTaskMem chosen(SHBrowseForFolderW(&browse));
 
-    for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
-        if (IsWindow(it->first)) EnableWindow(it->first, it->second);
-    }
-    if (foreground && IsWindow(foreground)) SetForegroundWindow(foreground);
-    if (active && IsWindow(active)) SetActiveWindow(active);
+    windows.Restore();
+    activation.Restore();
 
     if (!chosen) return L"";
     wchar_t path[MAX_PATH] = L"";

@@ -34,33 +34,3 @@ bool EncodeCodePage(const Text& text, unsigned codePage, std::string& out) {
     }
     return true;
 }
-
-std::string ToUtf8(const Text& text) {
-    std::string out;
-    EncodeCodePage(text, kCodePageUtf8, out);
-    return out;
-}
-
-Text FromUtf8(std::string_view bytes) {
-    Text out;
-    DecodeCodePage(bytes, kCodePageUtf8, out);
-    return out;
-}
-
-std::string PercentEncode(std::string_view bytes) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    for (const char c : bytes) {
-        const auto b = static_cast<unsigned char>(c);
-        const bool unreserved = (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') ||
-                                (b >= '0' && b <= '9') || b == '-' || b == '.' || b == '_' || b == '~';
-        if (unreserved) {
-            out += c;
-        } else {
-            out += '%';
-            out += kHex[b >> 4];
-            out += kHex[b & 0x0F];
-        }
-    }
-    return out;
-}

@@ -46,14 +46,6 @@ const Text& AsText(UnitRef ref, int index, const PropertyValue& value) {
     FatalRuntimeError(L"组件 " + Hex(ref.unit) + L" 的属性 " + std::to_wstring(index) + L" 需要文本");
 }
 
-Text WindowText(HWND hwnd) {
-    const int length = GetWindowTextLengthW(hwnd);
-    Text text(static_cast<size_t>(length) + 1, L'\0');
-    const int copied = GetWindowTextW(hwnd, text.data(), length + 1);
-    text.resize(static_cast<size_t>(std::max(copied, 0)));
-    return text;
-}
-
 // Left, top, width and height: screen coordinates for a window, client ones for a control.
 RECT Placement(const Target& target) {
     RECT rect{};
@@ -76,12 +68,12 @@ std::int32_t ClampPosition(const LiveUnit& bar, std::int32_t value) {
 
 PropertyValue GetUnitProperty(UnitRef ref, int index) {
     const Target target = Resolve(ref);
-    const RECT place = Placement(target);
+    if (index >= prop::kLeft && index <= prop::kHeight) {
+        const RECT place = Placement(target);
+        const std::int32_t geometry[4] = {place.left, place.top, place.right - place.left, place.bottom - place.top};
+        return geometry[index];
+    }
     switch (index) {
-        case prop::kLeft: return place.left;
-        case prop::kTop: return place.top;
-        case prop::kWidth: return place.right - place.left;
-        case prop::kHeight: return place.bottom - place.top;
         case prop::kTag: return target.unit ? target.unit->tag : target.window->tag;
         case prop::kVisible:
             return target.hwnd && (GetWindowLongPtrW(target.hwnd, GWL_STYLE) & WS_VISIBLE) ? 1 : 0;

@@ -6,6 +6,7 @@
 
 #include "platform/framework.h"
 #include "platform/handles.h"
+#include "platform/window_state.h"
 
 namespace {
 
@@ -98,17 +99,14 @@ void PaintPushButton(HWND hwnd, HDC dc) {
         FrameRectangle(dc, glow, innerGlow);
     }
 
-    const int length = GetWindowTextLengthW(hwnd);
-    Text caption(static_cast<size_t>(length) + 1, L'\0');
-    GetWindowTextW(hwnd, caption.data(), length + 1);
-    caption.resize(static_cast<size_t>(length));
+    const Text caption = WindowText(hwnd);
     HFONT font = reinterpret_cast<HFONT>(SendMessageW(hwnd, WM_GETFONT, 0, 0));
     HGDIOBJ oldFont = SelectObject(dc, font ? font : GetStockObject(DEFAULT_GUI_FONT));
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, enabled ? RGB(0, 0, 0) : RGB(161, 161, 146));
     RECT text = rect;
     if (pressed) OffsetRect(&text, 1, 1);
-    DrawTextW(dc, caption.c_str(), length, &text, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    DrawTextW(dc, caption.c_str(), static_cast<int>(caption.size()), &text, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
     if (focused && enabled) {
         RECT dots = rect;
         InflateRect(&dots, -4, -4);

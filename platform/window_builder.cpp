@@ -59,8 +59,7 @@ void StackUnits(const LiveWindow& window) {
 void DisableOtherWindows(LiveWindow& dialog) {
     for (LiveWindow* other : LiveWindows()) {
         if (other == &dialog || !IsWindow(other->hwnd)) continue;
-        dialog.disabledWindows.emplace_back(other->hwnd, IsWindowEnabled(other->hwnd) != FALSE);
-        EnableWindow(other->hwnd, FALSE);
+        dialog.disabledWindows.Disable(other->hwnd);
     }
 }
 

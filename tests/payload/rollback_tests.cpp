@@ -5,6 +5,7 @@
 
 #include "payload/member_names.h"
 #include "platform/handles.h"
+#include "tests/payload/forwarding_disk.h"
 #include "tests/payload/extract_support.h"
 #include "tests/payload/folder_snapshot.h"
 #include "tests/payload/rollback_support.h"
@@ -22,25 +23,14 @@ UniqueFile HoldOpen(const Text& path) {
 }
 
 // Lets the n-th rename (from 1) fail as if the file had just come into use.
-class FailingRename final : public StagingDisk {
+class FailingRename final : public ForwardingDisk {
 public:
     explicit FailingRename(int n) : failAt_(n) {}
     unsigned long Rename(const Text& from, const Text& to) override {
         return ++renames_ == failAt_ ? ERROR_SHARING_VIOLATION : real_.Rename(from, to);
     }
-    bool RemoveFile(const Text& p) override { return real_.RemoveFile(p); }
-    bool RemoveFolder(const Text& p) override { return real_.RemoveFolder(p); }
-    bool IsFile(const Text& p) override { return real_.IsFile(p); }
-    bool IsFolder(const Text& p) override { return real_.IsFolder(p); }
-    unsigned long CheckReplaceable(const Text& p) override { return real_.CheckReplaceable(p); }
-    std::optional<FileTime> FolderWriteTime(const Text& p) override { return real_.FolderWriteTime(p); }
-    void SetFolderWriteTime(const Text& p, FileTime t) override { real_.SetFolderWriteTime(p, t); }
-    std::vector<Text> List(const Text& p) override { return real_.List(p); }
-    std::unique_ptr<JournalFile> CreateJournal(const Text& p) override { return real_.CreateJournal(p); }
-    std::optional<std::string> ReadWhole(const Text& p) override { return real_.ReadWhole(p); }
 
 private:
-    StagingDisk& real_ = Win32StagingDisk();
     int failAt_;
     int renames_ = 0;
 };

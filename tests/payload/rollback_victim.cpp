@@ -11,6 +11,7 @@
 #include "payload/archive_walk.h"
 #include "payload/install_transaction.h"
 #include "payload/win32_file_system.h"
+#include "tests/payload/forwarding_disk.h"
 
 namespace {
 enum class Mode { Extract, Rename, Note, Noted };
@@ -36,30 +37,20 @@ private:
     Mode mode_;
 };
 
-class DyingDisk final : public StagingDisk {
+class DyingDisk final : public ForwardingDisk {
 public:
     DyingDisk(Mode mode, int n) : mode_(mode), n_(n) {}
     unsigned long Rename(const Text& from, const Text& to) override {
         if (mode_ == Mode::Rename && ++renames_ == n_) Die();
         return real_.Rename(from, to);
     }
-    bool RemoveFile(const Text& p) override { return real_.RemoveFile(p); }
-    bool RemoveFolder(const Text& p) override { return real_.RemoveFolder(p); }
-    bool IsFile(const Text& p) override { return real_.IsFile(p); }
-    bool IsFolder(const Text& p) override { return real_.IsFolder(p); }
-    unsigned long CheckReplaceable(const Text& p) override { return real_.CheckReplaceable(p); }
-    std::optional<FileTime> FolderWriteTime(const Text& p) override { return real_.FolderWriteTime(p); }
-    void SetFolderWriteTime(const Text& p, FileTime t) override { real_.SetFolderWriteTime(p, t); }
-    std::vector<Text> List(const Text& p) override { return real_.List(p); }
     std::unique_ptr<JournalFile> CreateJournal(const Text& p) override {
         auto journal = real_.CreateJournal(p);
         if (!journal) return journal;
         return std::make_unique<DyingJournal>(std::move(journal), mode_);
     }
-    std::optional<std::string> ReadWhole(const Text& p) override { return real_.ReadWhole(p); }
 
 private:
-    StagingDisk& real_ = Win32StagingDisk();
     Mode mode_;
     int n_;
     int renames_ = 0;
