@@ -1,10 +1,11 @@
 #include "payload/member_stream.h"
 
-#include <condition_variable>
 #include <deque>
 #include <mutex>
 #include <thread>
 #include <vector>
+
+#include "payload/handoff.h"
 
 namespace {
 // Where the reading side puts what it finds: straight into the consumer, or into the
@@ -70,7 +71,7 @@ public:
 
     ~ReadAhead() override {
         {
-            std::lock_guard lock(mutex_);
+            std::lock_guard<HandoffLock> lock(mutex_);
             quit_ = true;
         }
         toProducer_.notify_all();
@@ -84,7 +85,7 @@ public:
                     Produce(zip, source, count, *this);
                 } catch (...) {
                 }
-                std::lock_guard lock(mutex_);
+                std::lock_guard<HandoffLock> lock(mutex_);
                 producerDone_ = true;
                 toConsumer_.notify_all();
             });
@@ -100,7 +101,7 @@ public:
         std::vector<std::uint8_t*> used;
         for (;;) {
             {
-                std::unique_lock lock(mutex_);
+                std::unique_lock<HandoffLock> lock(mutex_);
                 GiveBack(used);
                 while (queue_.empty() && !producerDone_) {
                     if (producerWaiting_) toProducer_.notify_one();
@@ -132,7 +133,7 @@ public:
                 if (!go) return;
                 batch.pop_front();
                 if (used.size() >= kWakeBatch) {
-                    std::lock_guard lock(mutex_);
+                    std::lock_guard<HandoffLock> lock(mutex_);
                     GiveBack(used);
                 }
             }
@@ -147,7 +148,7 @@ public:
         return Push(std::move(item));
     }
     std::uint8_t* Acquire() override {
-        std::unique_lock lock(mutex_);
+        std::unique_lock<HandoffLock> lock(mutex_);
         while (!quit_ && (free_.empty() || queue_.size() >= kMaxItems)) Sleep(lock);
         if (quit_) return nullptr;
         std::uint8_t* piece = free_.back();
@@ -174,7 +175,7 @@ public:
         Push(std::move(item));
     }
     bool Refused() override {
-        std::lock_guard lock(mutex_);
+        std::lock_guard<HandoffLock> lock(mutex_);
         return quit_;
     }
 
@@ -190,7 +191,7 @@ private:
     };
 
     bool Push(Item item) {
-        std::unique_lock lock(mutex_);
+        std::unique_lock<HandoffLock> lock(mutex_);
         // Pieces have room by construction; the rest wait while the queue is full.
         while (!quit_ && item.kind != Kind::Piece && queue_.size() >= kMaxItems) Sleep(lock);
         if (quit_) return false;
@@ -204,7 +205,7 @@ private:
     }
 
     // The reading side waits; whatever it queued so far goes to the walk first.
-    void Sleep(std::unique_lock<std::mutex>& lock) {
+    void Sleep(std::unique_lock<HandoffLock>& lock) {
         if (consumerWaiting_ && !queue_.empty()) toConsumer_.notify_one();
         producerWaiting_ = true;
         toProducer_.wait(lock);
@@ -219,9 +220,9 @@ private:
     }
 
     std::vector<std::unique_ptr<std::uint8_t[]>> pool_;
-    std::mutex mutex_;
-    std::condition_variable toProducer_;
-    std::condition_variable toConsumer_;
+    HandoffLock mutex_;
+    HandoffSignal toProducer_;
+    HandoffSignal toConsumer_;
     std::deque<Item> queue_;
     std::vector<std::uint8_t*> free_;
     bool producerWaiting_ = false;

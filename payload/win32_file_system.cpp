@@ -104,7 +104,12 @@ bool Win32FileSystem::SetAttributes(const Text& path, std::uint32_t attributes) 
 }
 
 std::unique_ptr<OutputFile> Win32FileSystem::CreateOutput(const Text& path, std::uint32_t attributes) {
-    UniqueFile file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, attributes, nullptr));
+    // CREATE_ALWAYS truncates even a file it has just made, and under Wine on ext4 a
+    // truncated file is flushed to disk when it is closed; so a new file is made with
+    // CREATE_NEW, and only an existing one is replaced with CREATE_ALWAYS.
+    UniqueFile file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, attributes, nullptr));
+    if (!file && GetLastError() == ERROR_FILE_EXISTS)
+        file.reset(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, attributes, nullptr));
     if (!file) {
         NoteWriteError(GetLastError());
         return nullptr;

@@ -2,6 +2,7 @@
 # Times the extraction of a deterministic ~350 MB archive under Wine against Debian's
 # Info-ZIP unzip on the same archive and disk, and against inflating every member
 # without writing; prints the ratios and the peak memory beyond the idle footprint.
+# Then times the same extraction staged and committed as an install, against plain.
 # Usage: tools/bench.sh BUILD_DIR [RUNS]
 set -eu
 build=$(realpath "$1")
@@ -10,6 +11,7 @@ here=$(dirname "$(realpath "$0")")
 work="$build/bench"
 archive="$work/bench.zip"
 bench_exe="$build/tests/payload/extract_bench.exe"
+rollback_exe="$build/tests/payload/rollback_bench.exe"
 [ -f "$bench_exe" ] || bench_exe=$(find "$build" -name extract_bench.exe | head -1)
 [ -f "$bench_exe" ] || { echo "extract_bench.exe not built in $build" >&2; exit 1; }
 
@@ -45,13 +47,31 @@ rm -rf "$work/out-unzip" "$work/out-ours"
 unzip_s=$(median <"$work/unzip.times")
 ours_s=$(median <"$work/ours.times")
 inflate_s=$(median <"$work/inflate.times")
+best() { sort -n | head -1; }
+# The machine's speed drifts within seconds, so each run's own ratios are kept too.
+paste "$work/ours.times" "$work/unzip.times" "$work/inflate.times" |
+    awk '{ printf "%.6f %.6f\n", $1 / $2, $1 / $3 }' >"$work/ratios"
+run_unzip=$(awk '{ print $1 }' "$work/ratios" | median)
+run_inflate=$(awk '{ print $2 }' "$work/ratios" | median)
 peak_kib=$(sort -n "$work/memory" | tail -1)
 unpacked=$(unzip -l "$archive" | tail -1 | awk '{ print $1 }')
-echo "archive: $(stat -c %s "$archive") bytes, $unpacked unpacked; median of $runs runs"
-printf 'unzip -o -q:          %6.2f s\n' "$unzip_s"
-printf 'ExtractArchive path:  %6.2f s\n' "$ours_s"
-printf 'inflate only:         %6.2f s\n' "$inflate_s"
-printf 'ours / unzip:         %6.3f  (target <= 0.85)\n' "$(echo "$ours_s / $unzip_s" | bc -l)"
-printf 'ours / inflate only:  %6.3f  (target <= 1.10)\n' "$(echo "$ours_s / $inflate_s" | bc -l)"
+echo "archive: $(stat -c %s "$archive") bytes, $unpacked unpacked; $runs runs"
+printf '                      median   best\n'
+printf 'unzip -o -q:          %6.2f s %6.2f s\n' "$unzip_s" "$(best <"$work/unzip.times")"
+printf 'ExtractArchive path:  %6.2f s %6.2f s\n' "$ours_s" "$(best <"$work/ours.times")"
+printf 'inflate only:         %6.2f s %6.2f s\n' "$inflate_s" "$(best <"$work/inflate.times")"
+printf 'ours / unzip:         %6.3f (median of the runs\047 own ratios %.3f, best %.3f; target <= 0.85)\n' \
+    "$(echo "$ours_s / $unzip_s" | bc -l)" "$run_unzip" \
+    "$(echo "$(best <"$work/ours.times") / $(best <"$work/unzip.times")" | bc -l)"
+printf 'ours / inflate only:  %6.3f (median of the runs\047 own ratios %.3f, best %.3f; target <= 1.10)\n' \
+    "$(echo "$ours_s / $inflate_s" | bc -l)" "$run_inflate" \
+    "$(echo "$(best <"$work/ours.times") / $(best <"$work/inflate.times")" | bc -l)"
 printf 'inflate / unzip:      %6.3f\n' "$(echo "$inflate_s / $unzip_s" | bc -l)"
 printf 'peak memory beyond idle: %s KiB (target <= 16384)\n' "$peak_kib"
+
+# What staging and rollback add to a successful install: plain and staged runs alternate.
+echo
+echo "install transaction on the same archive (plain and staged extraction, alternately):"
+mkdir -p "$work/rollback"
+wine "$rollback_exe" "$(winpath "$archive")" "$(winpath "$work/rollback")" "$runs" | tr -d '\r' |
+    grep -E '^(median|staged)'
