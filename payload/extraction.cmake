@@ -28,5 +28,6 @@ target_link_libraries(payload PUBLIC extraction_win32)
 # Staging and rollback of one install.
 target_sources(extraction PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/staging_file_system.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/install_transaction.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/install_transaction.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/long_path.cpp)
 target_sources(extraction_win32 PRIVATE ${CMAKE_CURRENT_LIST_DIR}/win32_staging_disk.cpp)

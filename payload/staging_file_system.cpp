@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cwctype>
 
+#include "payload/long_path.h"
+
 namespace {
 // The Win32 codes the plain write would have met, so that the player is told the same.
 constexpr unsigned long kErrorPathNotFound = 3;
@@ -52,6 +54,8 @@ Text PathKey(const Text& full) {
 StagingFileSystem::StagingFileSystem(FileSystem& inner, StagingDisk& disk, StagingLog& log, Text stagingFolder)
     : inner_(inner), disk_(disk), log_(log), folder_(std::move(stagingFolder)) {}
 
+bool StagingFileSystem::CreateStagingFolder() { return inner_.CreateFolder(LongPathForm(folder_)); }
+
 void StagingFileSystem::NoteError(unsigned long error) {
     unsigned long none = 0;
     firstError_.compare_exchange_strong(none, error);
@@ -90,7 +94,7 @@ bool StagingFileSystem::StageFolder(const Text& full, bool& staged) {
     folder.id = static_cast<std::uint32_t>(folders_.size());
     folder.finalPath = full;
     folder.stagedPath = StagedFolderName(folder_, folder.id);
-    if (!inner_.CreateFolder(folder.stagedPath)) return false;
+    if (!inner_.CreateFolder(LongPathForm(folder.stagedPath))) return false;
     foldersByKey_.emplace(PathKey(full), folders_.size());
     folders_.push_back(std::move(folder));
     return true;
@@ -106,7 +110,7 @@ bool StagingFileSystem::Exists(const Text& path) {
             Text staged;
             if (!full.empty() && InStagedFolder(full, staged)) {
                 if (IsSeparator(path.back())) staged += L'\\';
-                return inner_.Exists(staged);
+                return inner_.Exists(LongPathForm(staged));
             }
         }
     }
@@ -124,7 +128,13 @@ bool StagingFileSystem::CreateFolder(const Text& path) {
         if (!full.empty()) {
             full = WithoutTrailingSeparators(full);
             Text inside;
-            if (InStagedFolder(full, inside)) return inner_.CreateFolder(inside);
+            if (InStagedFolder(full, inside)) {
+                if (full.size() >= kMaxFolderPath) {
+                    NoteError(kErrorNameTooLong);
+                    return false;
+                }
+                return inner_.CreateFolder(LongPathForm(inside));
+            }
             bool staged = false;
             const bool made = StageFolder(full, staged);
             if (staged) return made;
@@ -152,20 +162,21 @@ bool StagingFileSystem::SetAttributes(const Text& path, std::uint32_t attributes
             return false;  // the game's own files stay as they are until the commit
         }
     }
-    return inner_.SetAttributes(staged, attributes);
+    return inner_.SetAttributes(LongPathForm(staged), attributes);
 }
 
 std::unique_ptr<OutputFile> StagingFileSystem::CreateOutput(const Text& path, std::uint32_t attributes) {
     std::lock_guard lock(mutex_);
     Text full;
-    if (const StagedFile* again = Lookup(path, &full)) return inner_.CreateOutput(again->stagedPath, attributes);
+    if (const StagedFile* again = Lookup(path, &full))
+        return inner_.CreateOutput(LongPathForm(again->stagedPath), attributes);
     if (full.empty() || full.size() >= kMaxPath) {
         NoteError(kErrorNameTooLong);
         return nullptr;
     }
     // In a new folder nothing of the game's can be in the way: written under its own name.
     Text inside;
-    if (InStagedFolder(full, inside)) return inner_.CreateOutput(inside, attributes);
+    if (InStagedFolder(full, inside)) return inner_.CreateOutput(LongPathForm(inside), attributes);
     // Refused now for what the plain write would have refused, so the walk ends at the
     // same member: a missing folder, a folder of that name, a file in use.
     const Text parent = ParentOf(full);
@@ -181,7 +192,7 @@ std::unique_ptr<OutputFile> StagingFileSystem::CreateOutput(const Text& path, st
     file.id = static_cast<std::uint32_t>(staged_.size());
     file.finalPath = full;
     file.stagedPath = StagedName(folder_, file.id);
-    auto output = inner_.CreateOutput(file.stagedPath, attributes);
+    auto output = inner_.CreateOutput(LongPathForm(file.stagedPath), attributes);
     if (!output) return nullptr;
     byKey_.emplace(PathKey(full), staged_.size());
     staged_.push_back(std::move(file));

@@ -38,7 +38,7 @@ public:
 
     // A whole file from memory, written like a member: pieces of at most 16 KiB.
     bool StageBytes(const Text& path, std::span<const unsigned char> bytes);
-    bool CreateStagingFolder() { return inner_.CreateFolder(folder_); }
+    bool CreateStagingFolder();
 
     [[nodiscard]] std::vector<StagedFile> Staged() const;  // in the order first staged
     [[nodiscard]] std::vector<StagedFile> StagedFolders() const;  // in the order made

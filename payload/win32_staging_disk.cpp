@@ -5,6 +5,7 @@
 #include <mutex>
 #include <thread>
 
+#include "payload/long_path.h"
 #include "payload/staging_disk.h"
 #include "platform/handles.h"
 
@@ -48,16 +49,19 @@ private:
     std::thread flusher_;  // last: it starts once everything it uses exists
 };
 
+// Paths come full; the deep ones inside the staging folder need the long form.
 class Win32Disk final : public StagingDisk {
 public:
-    unsigned long Rename(const Text& from, const Text& to) override {
+    unsigned long Rename(const Text& fromPath, const Text& toPath) override {
+        const Text from = LongPathForm(fromPath), to = LongPathForm(toPath);
         // Without MOVEFILE_COPY_ALLOWED: a rename or nothing, never a copy.
         if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH)) return 0;
         const DWORD error = GetLastError();
         return error ? error : ERROR_ACCESS_DENIED;
     }
 
-    bool RemoveFile(const Text& path) override {
+    bool RemoveFile(const Text& given) override {
+        const Text path = LongPathForm(given);
         const DWORD attributes = GetFileAttributesW(path.c_str());
         if (attributes == INVALID_FILE_ATTRIBUTES) return true;
         if (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM))
@@ -65,21 +69,25 @@ public:
         return DeleteFileW(path.c_str()) || GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES;
     }
 
-    bool RemoveFolder(const Text& path) override {
+    bool RemoveFolder(const Text& given) override {
+        const Text path = LongPathForm(given);
         return RemoveDirectoryW(path.c_str()) || GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES;
     }
 
-    bool IsFile(const Text& path) override {
+    bool IsFile(const Text& given) override {
+        const Text path = LongPathForm(given);
         const DWORD attributes = GetFileAttributesW(path.c_str());
         return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
     }
 
-    bool IsFolder(const Text& path) override {
+    bool IsFolder(const Text& given) override {
+        const Text path = LongPathForm(given);
         const DWORD attributes = GetFileAttributesW(path.c_str());
         return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
     }
 
-    unsigned long CheckReplaceable(const Text& path) override {
+    unsigned long CheckReplaceable(const Text& given) override {
+        const Text path = LongPathForm(given);
         const DWORD attributes = GetFileAttributesW(path.c_str());
         if (attributes == INVALID_FILE_ATTRIBUTES) return 0;
         if (attributes & FILE_ATTRIBUTE_DIRECTORY) return ERROR_ACCESS_DENIED;
@@ -89,13 +97,15 @@ public:
         return file ? 0 : GetLastError();
     }
 
-    std::optional<FileTime> FolderWriteTime(const Text& path) override {
+    std::optional<FileTime> FolderWriteTime(const Text& given) override {
+        const Text path = LongPathForm(given);
         WIN32_FILE_ATTRIBUTE_DATA data{};
         if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return std::nullopt;
         return (static_cast<FileTime>(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime;
     }
 
-    void SetFolderWriteTime(const Text& path, FileTime time) override {
+    void SetFolderWriteTime(const Text& given, FileTime time) override {
+        const Text path = LongPathForm(given);
         UniqueFile folder(CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                       nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
         if (!folder) return;
@@ -105,7 +115,8 @@ public:
         SetFileTime(folder.get(), nullptr, nullptr, &write);
     }
 
-    std::vector<Text> List(const Text& folder) override {
+    std::vector<Text> List(const Text& folderPath) override {
+        const Text folder = LongPathForm(folderPath);
         std::vector<Text> names;
         WIN32_FIND_DATAW entry;
         UniqueFind find(FindFirstFileW((folder + L"\\*").c_str(), &entry));
@@ -117,14 +128,16 @@ public:
         return names;
     }
 
-    std::unique_ptr<JournalFile> CreateJournal(const Text& path) override {
+    std::unique_ptr<JournalFile> CreateJournal(const Text& given) override {
+        const Text path = LongPathForm(given);
         UniqueFile file(CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
                                     FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!file) return nullptr;
         return std::make_unique<Win32Journal>(std::move(file));
     }
 
-    std::optional<std::string> ReadWhole(const Text& path) override {
+    std::optional<std::string> ReadWhole(const Text& given) override {
+        const Text path = LongPathForm(given);
         UniqueFile file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                     OPEN_EXISTING, 0, nullptr));
         if (!file) return std::nullopt;

@@ -9,8 +9,12 @@
 #include "tests/support/temp_folder.h"
 
 StagedRun InstallStaged(const Text& archive, const Text& folder, StagingDisk& disk) {
-    StagedRun run;
     Win32FileSystem fs;
+    return InstallStaged(archive, folder, disk, fs);
+}
+
+StagedRun InstallStaged(const Text& archive, const Text& folder, StagingDisk& disk, FileSystem& fs) {
+    StagedRun run;
     InstallTransaction transaction(folder, fs, disk);
     if (!transaction.Begin()) return run;
     RecordingSink sink;

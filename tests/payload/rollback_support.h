@@ -20,6 +20,7 @@ inline const std::string kLauncherBytes = "MZ translated launcher";
 
 // Stops before the commit at the first failure, as the install action does.
 StagedRun InstallStaged(const Text& archive, const Text& folder, StagingDisk& disk = Win32StagingDisk());
+StagedRun InstallStaged(const Text& archive, const Text& folder, StagingDisk& disk, FileSystem& fs);
 
 // tovela.exe, data.xp3, a read-only patch.xp3 and data\readme.txt (hidden), all with old times.
 void MakeGame(const Text& folder);

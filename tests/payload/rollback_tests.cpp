@@ -3,7 +3,9 @@
 
 #include <cstdlib>
 
+#include "payload/long_path.h"
 #include "payload/member_names.h"
+#include "payload/win32_file_system.h"
 #include "platform/handles.h"
 #include "tests/payload/forwarding_disk.h"
 #include "tests/payload/extract_support.h"
@@ -34,6 +36,55 @@ private:
     int failAt_;
     int renames_ = 0;
 };
+
+// Windows (not Wine) refuses a plain path at the limit: a folder from 248 characters
+// on, a file from 260 on. The long form has no limit.
+class WindowsPathLimits final : public FileSystem {
+public:
+    bool Exists(const Text& path) override { return !Refused(path, 260) && real_.Exists(path); }
+    bool CreateFolder(const Text& path) override { return !Refused(path, 248) && real_.CreateFolder(path); }
+    bool SetAttributes(const Text& path, std::uint32_t attributes) override {
+        return !Refused(path, 260) && real_.SetAttributes(path, attributes);
+    }
+    std::unique_ptr<OutputFile> CreateOutput(const Text& path, std::uint32_t attributes) override {
+        return Refused(path, 260) ? nullptr : real_.CreateOutput(path, attributes);
+    }
+    bool FullPath(const Text& path, Text& full) override { return real_.FullPath(path, full); }
+    Text CurrentDirectory() override { return real_.CurrentDirectory(); }
+    std::unique_ptr<ArchiveSource> OpenArchive(const Text& path) override { return real_.OpenArchive(path); }
+
+private:
+    static bool Refused(const Text& path, std::size_t limit) {
+        return path.rfind(L"\\\\?\\", 0) != 0 && path.size() >= limit;
+    }
+    Win32FileSystem real_;
+};
+
+TEST(LongPaths, OnlyPathsThatMayOverflowTheLimitTakeTheLongForm) {
+    const Text deep = L"C:\\" + Text(250, L'x');
+    const Text share = L"\\\\server\\share\\" + Text(250, L'x');
+    struct Case {
+        const char* name;
+        Text path;
+        Text want;
+    } cases[] = {
+        {"short", L"C:\\game\\a.txt", L"C:\\game\\a.txt"},
+        {"one below the folder limit", L"C:\\" + Text(244, L'x'), L"C:\\" + Text(244, L'x')},
+        {"at the folder limit", L"C:\\" + Text(245, L'x'), L"\\\\?\\C:\\" + Text(245, L'x')},
+        {"long on a drive", deep, L"\\\\?\\" + deep},
+        {"long with a trailing separator", deep + L"\\", L"\\\\?\\" + deep + L"\\"},
+        {"long on a share", share, L"\\\\?\\UNC\\server\\share\\" + Text(250, L'x')},
+        {"already long", L"\\\\?\\" + deep, L"\\\\?\\" + deep},
+        {"relative", Text(260, L'x'), Text(260, L'x')},
+        {"with a dot level", deep + L"\\.\\a", deep + L"\\.\\a"},
+        {"with a trailing dot", deep + L".", deep + L"."},
+        {"with a trailing space", deep + L" \\a", deep + L" \\a"},
+        {"with a forward slash", deep + L"/a", deep + L"/a"},
+        {"with a doubled separator", deep + L"\\\\a", deep + L"\\\\a"},
+        {"a device path", L"\\\\.\\" + Text(250, L'x'), L"\\\\.\\" + Text(250, L'x')},
+    };
+    for (const Case& c : cases) EXPECT_EQ(LongPathForm(c.path), c.want) << c.name;
+}
 
 TEST(ReservedNames, NoMemberLevelMayBeginWithTheInstallersPrefix) {
     struct Case {
@@ -143,6 +194,57 @@ TEST(Rollback, ACommittedInstallEndsAsThePlainOneWithNothingExtra) {
     EXPECT_EQ(DescribeDifferences(want, got), "");
     EXPECT_EQ(got[L"patch.xp3"].attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN), 0u);
     EXPECT_EQ(got[L"data\\readme.txt"].attributes & FILE_ATTRIBUTE_HIDDEN, 0u);
+}
+
+// Staged, a file lies deeper than where it goes (a new folder "a" is made as
+// "~tvc~stage\d0"), so members that just fit the path limit where they go would
+// overflow it while staged. They install, and roll back, as the plain walk writes them.
+TEST(Rollback, MembersAtThePathLimitInstallAndRollBackAsPlainOnes) {
+    for (const bool damagedAfter : {false, true}) {
+        SCOPED_TRACE(damagedAfter ? "a damaged member after them" : "every member whole");
+        TempFolder work(L"rollback");
+        // game\a\b has 247 characters, the longest folder path CreateDirectory takes, and
+        // game\a\b\deep_11.txt 259, the longest file path.
+        const std::size_t gameLength = 247 - 4;
+        const std::size_t pad = gameLength - work.path().size() - 1;
+        const Text plain = work / (L"p" + Text(pad - 1, L'x'));
+        const Text game = work / (L"g" + Text(pad - 1, L'x'));
+        ASSERT_EQ(game.size(), gameLength);
+        std::vector<ZipEntry> members = {FolderEntry("a/"), FolderEntry("a/b/"), FileEntry("a/b/deep_11.txt", "deep"),
+                                         FileEntry("a/b/c.txt", "c")};
+        if (damagedAfter) {
+            members.push_back(FileEntry("z.txt", "damaged"));
+            members.back().crc = 0x12345678;
+        }
+        const Text archive = WriteArchive(work, members);
+        CreateDirectoryW(plain.c_str(), nullptr);
+        CreateDirectoryW(game.c_str(), nullptr);
+        MakeGame(plain);
+        MakeGame(game);
+        const FolderSnapshot before = TakeSnapshot(game);
+        const Outcome expected = ExtractOnDisk(archive, plain);
+        ASSERT_EQ(expected.result, damagedAfter ? 0 : 1);
+        ASSERT_EQ(AttributesOf(plain + L"\\a\\b\\deep_11.txt") & FILE_ATTRIBUTE_DIRECTORY, 0u);
+
+        WindowsPathLimits limits;
+        const StagedRun run = InstallStaged(archive, game, Win32StagingDisk(), limits);
+        EXPECT_EQ(run.result, expected.result);
+        EXPECT_EQ(run.events, expected.events);
+        if (damagedAfter) {
+            EXPECT_FALSE(run.committed);
+            EXPECT_TRUE(run.restored);
+            EXPECT_EQ(DescribeDifferences(before, TakeSnapshot(game)), "");
+            continue;
+        }
+        ASSERT_TRUE(run.committed);
+        WriteTestFile(plain + L"\\tovela_chs.exe", kLauncherBytes);
+        FolderSnapshot want = TakeSnapshot(plain);
+        FolderSnapshot got = TakeSnapshot(game);
+        for (FolderSnapshot* side : {&want, &got})
+            for (auto& [path, entry] : *side)
+                if (entry.folder || path == L"tovela_chs.exe") entry.lastWrite = 0;
+        EXPECT_EQ(DescribeDifferences(want, got), "");
+    }
 }
 
 // A full disk needs a small file system that the test driver mounts under the build

@@ -1,0 +1,30 @@
+#include "payload/long_path.h"
+
+namespace {
+bool LevelsSurviveLongForm(const Text& path, std::size_t from) {
+    std::size_t start = from;
+    for (std::size_t i = from; i <= path.size(); ++i) {
+        if (i < path.size() && path[i] != L'\\') {
+            if (path[i] == L'/') return false;
+            continue;
+        }
+        const Text level = path.substr(start, i - start);
+        if (level.empty() && i < path.size()) return false;  // "a\\b"
+        if (level == L"." || level == L"..") return false;
+        if (!level.empty() && (level.back() == L'.' || level.back() == L' ')) return false;
+        start = i + 1;
+    }
+    return true;
+}
+}  // namespace
+
+Text LongPathForm(const Text& full) {
+    if (full.size() < kLongFormFrom) return full;
+    if (full.rfind(L"\\\\?\\", 0) == 0) return full;
+    const bool drive = full.size() > 3 && full[1] == L':' && full[2] == L'\\' &&
+                       ((full[0] >= L'A' && full[0] <= L'Z') || (full[0] >= L'a' && full[0] <= L'z'));
+    const bool network = full.size() > 2 && full[0] == L'\\' && full[1] == L'\\' && full[2] != L'.' && full[2] != L'?';
+    if (drive && LevelsSurviveLongForm(full, 3)) return L"\\\\?\\" + full;
+    if (network && LevelsSurviveLongForm(full, 2)) return L"\\\\?\\UNC\\" + full.substr(2);
+    return full;
+}
