@@ -39,8 +39,15 @@ bool IsPlainLevel(const Text& full) {
 }
 }  // namespace
 
-Text StagedName(const Text& stagingFolder, std::uint32_t id) { return stagingFolder + L"\\s" + std::to_wstring(id); }
-Text BackupName(const Text& stagingFolder, std::uint32_t id) { return stagingFolder + L"\\b" + std::to_wstring(id); }
+Text StagedBucket(const Text& stagingFolder, std::uint32_t id) {
+    return stagingFolder + L"\\p" + std::to_wstring(id / kStagedPerBucket);
+}
+Text StagedName(const Text& stagingFolder, std::uint32_t id) {
+    return StagedBucket(stagingFolder, id) + L"\\s" + std::to_wstring(id);
+}
+Text BackupName(const Text& stagingFolder, std::uint32_t id) {
+    return StagedBucket(stagingFolder, id) + L"\\b" + std::to_wstring(id);
+}
 Text StagedFolderName(const Text& stagingFolder, std::uint32_t id) {
     return stagingFolder + L"\\d" + std::to_wstring(id);
 }
@@ -192,6 +199,10 @@ std::unique_ptr<OutputFile> StagingFileSystem::CreateOutput(const Text& path, st
     file.id = static_cast<std::uint32_t>(staged_.size());
     file.finalPath = full;
     file.stagedPath = StagedName(folder_, file.id);
+    if (file.id / kStagedPerBucket >= bucketsMade_) {
+        if (!inner_.CreateFolder(LongPathForm(StagedBucket(folder_, file.id)))) return nullptr;
+        ++bucketsMade_;
+    }
     auto output = inner_.CreateOutput(LongPathForm(file.stagedPath), attributes);
     if (!output) return nullptr;
     byKey_.emplace(PathKey(full), staged_.size());

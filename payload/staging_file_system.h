@@ -75,10 +75,16 @@ private:
     std::map<Text, std::size_t> foldersByKey_;  // upper-case full path -> index into folders_
     std::vector<StagedFile> folders_;
     std::vector<Text> created_;
+    std::uint32_t bucketsMade_ = 0;
     std::atomic<unsigned long> firstError_{0};
 };
 
-// Where the staged file with this id lives inside the staging folder.
+// Where the staged file with this id lives inside the staging folder, and the original
+// it replaces while the commit runs. They share a bucket folder of a few files each:
+// under Wine every new name costs a read of its whole folder, so one flat folder of
+// thousands would make an install over an existing one quadratic.
+inline constexpr std::uint32_t kStagedPerBucket = 128;
+Text StagedBucket(const Text& stagingFolder, std::uint32_t id);
 Text StagedName(const Text& stagingFolder, std::uint32_t id);
 Text BackupName(const Text& stagingFolder, std::uint32_t id);
 Text StagedFolderName(const Text& stagingFolder, std::uint32_t id);

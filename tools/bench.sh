@@ -75,3 +75,6 @@ echo "install transaction on the same archive (plain and staged extraction, alte
 mkdir -p "$work/rollback"
 wine "$rollback_exe" "$(winpath "$archive")" "$(winpath "$work/rollback")" "$runs" | tr -d '\r' |
     grep -E '^(median|staged)'
+echo "install transaction over a folder that already holds every file (a second install):"
+wine "$rollback_exe" "$(winpath "$archive")" "$(winpath "$work/rollback")" "$runs" over | tr -d '\r' |
+    grep -E '^(median|staged)' | sed 's/ (target <= 1.05)//'

@@ -2,7 +2,9 @@
 // plainly and through an install transaction (staged, then committed), alternately.
 // For the staged runs it also shows where the time goes (begin, extraction, commit) and
 // how often the disk is asked for each kind of thing, and for how long.
-//   rollback_bench ARCHIVE WORK_FOLDER RUNS [probe]
+//   rollback_bench ARCHIVE WORK_FOLDER RUNS [probe | over]
+// With "over", every run installs over a folder that already holds the archive's files,
+// as a second install of the patch does: then every file is a replacement.
 #include <windows.h>
 
 #include <algorithm>
@@ -139,13 +141,14 @@ double Median(std::vector<double> v) {
 
 int wmain(int argc, wchar_t** argv) {
     if (argc < 4) {
-        std::fprintf(stderr, "usage: rollback_bench ARCHIVE WORK_FOLDER RUNS [probe]\n");
+        std::fprintf(stderr, "usage: rollback_bench ARCHIVE WORK_FOLDER RUNS [probe | over]\n");
         return 2;
     }
     const Text archive = argv[1];
     const Text target = Text(argv[2]) + L"\\out";
     const int runs = _wtoi(argv[3]);
     const bool probe = argc > 4 && Text(argv[4]) == L"probe";
+    const bool over = argc > 4 && Text(argv[4]) == L"over";
     std::vector<double> plain, staged, begins, extractions, commits;
     for (int run = 0; run < runs; ++run) {
         for (const bool staging : {false, true}) {
@@ -153,6 +156,10 @@ int wmain(int argc, wchar_t** argv) {
             CreateDirectoryW(target.c_str(), nullptr);
             Win32FileSystem fs;
             QuietSink sink;
+            if (over && RunExtraction(fs, sink, archive, target) != 1) {
+                std::printf("run %d: the first extraction failed\n", run);
+                return 1;
+            }
             const double start = Now();
             bool ok = false;
             if (staging) {

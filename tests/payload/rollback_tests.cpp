@@ -5,6 +5,7 @@
 
 #include "payload/long_path.h"
 #include "payload/member_names.h"
+#include "payload/staging_file_system.h"
 #include "payload/win32_file_system.h"
 #include "platform/handles.h"
 #include "tests/payload/forwarding_disk.h"
@@ -244,6 +245,48 @@ TEST(Rollback, MembersAtThePathLimitInstallAndRollBackAsPlainOnes) {
             for (auto& [path, entry] : *side)
                 if (entry.folder || path == L"tovela_chs.exe") entry.lastWrite = 0;
         EXPECT_EQ(DescribeDifferences(want, got), "");
+    }
+}
+
+// Replacements are staged in bucket folders of a few each; an install over hundreds of
+// game files spans several, and commits or rolls back across all of them.
+TEST(Rollback, ReplacementsAcrossStagingBucketsCommitAndRollBack) {
+    const int files = static_cast<int>(kStagedPerBucket) * 2 + 3;
+    for (const bool damagedLast : {false, true}) {
+        SCOPED_TRACE(damagedLast ? "the last member damaged" : "every member whole");
+        TempFolder work(L"rollback");
+        std::vector<ZipEntry> members;
+        const auto text = [](const char* what, int i) { return std::string(what) + std::to_string(i); };
+        for (int i = 0; i < files; ++i) members.push_back(FileEntry(text("f", i) + ".ks", text("new ", i)));
+        if (damagedLast) members.back().crc = 0x12345678;
+        const Text archive = WriteArchive(work, members);
+        const Text game = work / L"game";
+        CreateDirectoryW(game.c_str(), nullptr);
+        for (int i = 0; i < files; ++i) {
+            const Text path = game + L"\\f" + std::to_wstring(i) + L".ks";
+            WriteTestFile(path, text("old ", i));
+            SetOldTimes(path);
+        }
+        SetOldTimes(game);
+        const FolderSnapshot before = TakeSnapshot(game);
+
+        const StagedRun run = InstallStaged(archive, game);
+        EXPECT_EQ(run.result, damagedLast ? 0 : 1);
+        EXPECT_EQ(run.committed, !damagedLast);
+        if (damagedLast) {
+            EXPECT_TRUE(run.restored);
+            EXPECT_EQ(DescribeDifferences(before, TakeSnapshot(game)), "");
+            continue;
+        }
+        const FolderSnapshot after = TakeSnapshot(game);
+        // Only the members and the launcher beside the folder itself (""): nothing staged is left.
+        for (const auto& [path, entry] : after)
+            EXPECT_TRUE(path.empty() || path == L"tovela_chs.exe" || (path[0] == L'f' && path.ends_with(L".ks")))
+                << ToUtf8(path);
+        EXPECT_EQ(after.size(), static_cast<std::size_t>(files) + 2);
+        for (int i : {0, files / 2, files - 1}) {
+            EXPECT_EQ(ReadTestFile(game + L"\\f" + std::to_wstring(i) + L".ks"), text("new ", i));
+        }
     }
 }
 
