@@ -25,6 +25,17 @@ UniqueFile HoldOpen(const Text& path) {
     return UniqueFile(CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
 }
 
+// How an installed game folder differs from its twin that the plain walk wrote (and
+// the launcher beside it). Folders and the launcher carry the time of writing in both.
+std::string DifferencesFromPlain(const Text& plain, const Text& game) {
+    FolderSnapshot want = TakeSnapshot(plain);
+    FolderSnapshot got = TakeSnapshot(game);
+    for (FolderSnapshot* side : {&want, &got})
+        for (auto& [path, entry] : *side)
+            if (entry.folder || path == L"tovela_chs.exe") entry.lastWrite = 0;
+    return DescribeDifferences(want, got);
+}
+
 // Lets the n-th rename (from 1) fail as if the file had just come into use.
 class FailingRename final : public ForwardingDisk {
 public:
@@ -186,13 +197,8 @@ TEST(Rollback, ACommittedInstallEndsAsThePlainOneWithNothingExtra) {
     EXPECT_EQ(run.result, expected.result);
     EXPECT_EQ(run.events, expected.events);
 
-    FolderSnapshot want = TakeSnapshot(plain);
+    EXPECT_EQ(DifferencesFromPlain(plain, game), "");
     FolderSnapshot got = TakeSnapshot(game);
-    // Folders and the launcher carry the time of writing in both.
-    for (FolderSnapshot* side : {&want, &got})
-        for (auto& [path, entry] : *side)
-            if (entry.folder || path == L"tovela_chs.exe") entry.lastWrite = 0;
-    EXPECT_EQ(DescribeDifferences(want, got), "");
     EXPECT_EQ(got[L"patch.xp3"].attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN), 0u);
     EXPECT_EQ(got[L"data\\readme.txt"].attributes & FILE_ATTRIBUTE_HIDDEN, 0u);
 }
@@ -239,12 +245,7 @@ TEST(Rollback, MembersAtThePathLimitInstallAndRollBackAsPlainOnes) {
         }
         ASSERT_TRUE(run.committed);
         WriteTestFile(plain + L"\\tovela_chs.exe", kLauncherBytes);
-        FolderSnapshot want = TakeSnapshot(plain);
-        FolderSnapshot got = TakeSnapshot(game);
-        for (FolderSnapshot* side : {&want, &got})
-            for (auto& [path, entry] : *side)
-                if (entry.folder || path == L"tovela_chs.exe") entry.lastWrite = 0;
-        EXPECT_EQ(DescribeDifferences(want, got), "");
+        EXPECT_EQ(DifferencesFromPlain(plain, game), "");
     }
 }
 
