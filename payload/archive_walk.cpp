@@ -2,10 +2,10 @@
 
 #include <zlib.h>
 
-#include <cstring>
 #include <vector>
 
 #include "payload/folder_chain.h"
+#include "payload/little_endian.h"
 #include "payload/member_decoder.h"
 #include "payload/member_names.h"
 #include "payload/member_stream.h"
@@ -15,11 +15,6 @@
 namespace {
 constexpr std::uint32_t kLocalHeaderSignature = 0x04034B50;
 constexpr std::size_t kArchiveTestBytes = 32;
-
-std::uint32_t Le32(const std::uint8_t* p) {
-    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
 
 // The first 32 bytes: a local header, and at offset 24 the upper half of the first
 // member's size followed by its name length, which together are at least 65,536.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "payload/little_endian.h"
+
 namespace {
 constexpr FileTime kTicksPerSecond = 10'000'000;
 constexpr std::int64_t kSecondsFrom1601To1970 = 11'644'473'600;
@@ -19,11 +21,6 @@ std::int64_t DaysFromCivil(int year, unsigned month, unsigned day) {
     return static_cast<std::int64_t>(era) * 146097 + static_cast<std::int64_t>(doe) - 719468;
 }
 
-std::uint16_t Le16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
-std::uint32_t Le32(const std::uint8_t* p) {
-    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
 }  // namespace
 
 std::optional<FileTime> DosDateTimeToTime(std::uint32_t dosDateTime) {

@@ -1,8 +1,9 @@
 #include "payload/folder_chain.h"
 
+#include "payload/member_names.h"
+
 bool CreateFolderChain(FileSystem& fs, const Text& path) {
-    Text copy = path;
-    if (copy.empty() || copy.back() != L'\\') copy += L'\\';
+    const Text copy = WithTrailingBackslash(path);
     for (std::size_t i = 0; i < copy.size(); ++i) {
         if (copy[i] != L'\\') continue;
         const Text level = copy.substr(0, i + 1);

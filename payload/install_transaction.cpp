@@ -10,9 +10,7 @@ namespace {
 constexpr char kJournalHeader[] = "tovela-chs-journal 1\n";
 
 Text InFolder(const Text& folder, const wchar_t* name) {
-    Text path = folder;
-    if (path.empty() || path.back() != L'\\') path += L'\\';
-    return path + Text(kReservedPrefix) + name;
+    return WithTrailingBackslash(folder) + Text(kReservedPrefix) + name;
 }
 
 Text ParentOf(const Text& full) {

@@ -9,7 +9,8 @@
 //   T <ticks> <folder>       the folder's last-write time, restored by an undo
 //   D <folder>               a folder about to be made ...
 //   d <folder>               ... that then was not made
-//   P <id> <0|1> <path>      staged file s<id> goes to path; 1: the file there moves to b<id>
+//   P <id> <0|1> <path>      staged file p<n>\s<id> goes to path; 1: the file there moves
+//                            to p<n>\b<id> beside it (n: the bucket of 128 that holds id)
 //   F <id> <path>            staged folder d<id>, with all in it, goes to path
 //   C                        every rename is done: only the clean-up is left
 // The lines of the commit's plan reach the disk in one write, before its first rename.

@@ -70,17 +70,20 @@ NameVerdict DecodeMemberName(std::string_view bytes, bool utf8, Text& name) {
     return verdict;
 }
 
+Text WithTrailingBackslash(Text folder) {
+    if (folder.empty() || folder.back() != L'\\') folder += L'\\';
+    return folder;
+}
+
 Text OutputPath(const Text& folder, const Text& name) {
-    Text path = folder;
-    if (path.empty() || path.back() != L'\\') path += L'\\';
+    Text path = WithTrailingBackslash(folder);
     for (const wchar_t c : name) path += (c == L'/') ? L'\\' : c;
     return path;
 }
 
 bool IsInsideFolder(const Text& full, const Text& folder, bool mayEqual) {
     if (folder.empty()) return false;
-    Text prefix = folder;
-    if (prefix.back() != L'\\') prefix += L'\\';
+    const Text prefix = WithTrailingBackslash(folder);
     if (mayEqual && (full == folder || full == prefix)) return true;
     if (full.size() <= prefix.size()) return false;
     for (std::size_t i = 0; i < prefix.size(); ++i)

@@ -32,6 +32,9 @@ NameVerdict DecodeMemberName(std::string_view bytes, bool utf8, Text& name);
 inline constexpr std::wstring_view kReservedPrefix = L"~tvc~";
 [[nodiscard]] bool HasReservedPrefix(std::wstring_view level);
 
+// The folder with a backslash at its end, added only when its last character is not one.
+Text WithTrailingBackslash(Text folder);
+
 // The folder, a backslash unless its last character already is one, then the name with
 // every "/" turned into "\".
 Text OutputPath(const Text& folder, const Text& name);

@@ -68,7 +68,8 @@ private:
     StagingDisk& disk_;
     StagingLog& log_;
     const Text folder_;
-    // The walk's thread and its writer thread both come here.
+    // Calls come from the walk's thread (an extraction's second thread only reads the
+    // archive), so the lock is never contended; it keeps this safe to ask from anywhere.
     mutable std::mutex mutex_;
     std::map<Text, std::size_t> byKey_;  // upper-case full path -> index into staged_
     std::vector<StagedFile> staged_;

@@ -8,6 +8,7 @@
 
 #include "payload/attributes.h"
 #include "payload/file_times.h"
+#include "payload/little_endian.h"
 
 namespace {
 constexpr std::size_t kLocalHeaderSize = 30;
@@ -17,8 +18,8 @@ constexpr std::uint16_t kZip64ExtraId = 0x0001;
 
 bool HasZip64Block(const std::uint8_t* extra, std::size_t size) {
     for (std::size_t at = 0; at + 4 <= size;) {
-        const unsigned id = extra[at] | (extra[at + 1] << 8);
-        const unsigned length = extra[at + 2] | (extra[at + 3] << 8);
+        const unsigned id = Le16(extra + at);
+        const unsigned length = Le16(extra + at + 2);
         if (id == kZip64ExtraId) return true;
         at += 4 + length;
     }
