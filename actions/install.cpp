@@ -10,6 +10,7 @@
 #include "platform/framework.h"
 #include "platform/shell_services.h"
 
+using namespace game_files;
 using namespace install_text;
 
 namespace {

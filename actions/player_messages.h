@@ -1,5 +1,13 @@
 #pragma once
-// What the install and uninstall actions tell the player, word for word.
+// What the install and uninstall actions tell the player, word for word, and the game
+// folder's files they both look for.
+
+// The install writes the launcher that the uninstall removes: one name for both.
+namespace game_files {
+inline constexpr wchar_t kGameExecutable[] = L"\\tovela.exe";
+inline constexpr wchar_t kLauncherFile[] = L"\\tovela_chs.exe";
+inline constexpr wchar_t kPatchArchive[] = L"\\patch.xp3";
+}  // namespace game_files
 
 namespace install_text {
 inline constexpr wchar_t kErrorTitle[] = L"Σ(っ °Д °;)っ出现错误了";
@@ -11,8 +19,6 @@ inline constexpr wchar_t kTerms[] =
 inline constexpr wchar_t kDone[] = L"汉化顺利安装完成了 _(:3 」∠)_";
 inline constexpr wchar_t kDoneTitle[] = L"安装完成";
 inline constexpr wchar_t kLabelDone[] = L"汉化安装完成";
-inline constexpr wchar_t kGameExecutable[] = L"\\tovela.exe";
-inline constexpr wchar_t kLauncherFile[] = L"\\tovela_chs.exe";
 inline constexpr wchar_t kShortcutName[] = L"《Tovela》汉化版";
 inline constexpr wchar_t kShortcutDescription[] = L"岚舟汉化组";
 
@@ -56,9 +62,6 @@ inline constexpr wchar_t kNotRecovered[] =
 }  // namespace recovery_text
 
 namespace uninstall_text {
-inline constexpr wchar_t kPatchArchive[] = L"\\patch.xp3";
-inline constexpr wchar_t kLauncherFile[] = L"\\tovela_chs.exe";
-inline constexpr wchar_t kGameExecutable[] = L"\\tovela.exe";
 inline constexpr wchar_t kNoFolder[] = L"请选择补丁的安装路径";
 inline constexpr wchar_t kNoFolderTitle[] = L"错误了";
 inline constexpr wchar_t kWrongFolder[] = L"路径好像不正确耶";

@@ -7,6 +7,7 @@
 #include "platform/file_services.h"
 #include "platform/framework.h"
 
+using namespace game_files;
 using namespace uninstall_text;
 
 namespace {
