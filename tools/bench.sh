@@ -12,8 +12,9 @@ work="$build/bench"
 archive="$work/bench.zip"
 bench_exe="$build/tests/payload/extract_bench.exe"
 rollback_exe="$build/tests/payload/rollback_bench.exe"
-[ -f "$bench_exe" ] || bench_exe=$(find "$build" -name extract_bench.exe | head -1)
-[ -f "$bench_exe" ] || { echo "extract_bench.exe not built in $build" >&2; exit 1; }
+for exe in "$bench_exe" "$rollback_exe"; do
+    [ -f "$exe" ] || { echo "$(basename "$exe") not built in $build" >&2; exit 1; }
+done
 
 mkdir -p "$work"
 [ -f "$archive" ] || python3 "$here/make_bench_archive.py" "$archive"
