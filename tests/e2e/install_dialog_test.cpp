@@ -2,6 +2,8 @@
 // Escape or the close box, and the start window in charge again after each.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "tests/e2e/installer_driver.h"
 #include "tests/e2e/player_texts.h"
 
@@ -79,6 +81,11 @@ protected:
         }
         Settle(800);  // long enough for a second dialog or a browser to appear
         EXPECT_EQ(installer_.CountVisible(kInstallDialogTitle), 1) << "a click opened another dialog";
+        // A second open of the loaded dialog would show the fatal-error box instead.
+        std::set<HWND> visible;
+        for (HWND window : installer_.Windows())
+            if (IsWindowVisible(window)) visible.insert(window);
+        EXPECT_EQ(visible, (std::set<HWND>{start_, dialog})) << "a click under the dialog showed another window";
         EXPECT_EQ(browser_.Lines().size(), urlsBefore) << "a click under the dialog opened a link";
         EXPECT_TRUE(IsWindow(dialog) && IsWindowVisible(dialog)) << "a click on the start window closed the dialog";
         EXPECT_EQ(installer_.ActiveWindow(), dialog) << "the dialog lost activation to the disabled window";
@@ -124,7 +131,9 @@ TEST_F(InstallDialog, ModalUntilClosedByEscapeOrCloseBoxAndTheStartWindowWorksAf
     SaveScreenshot(first, L"install_dialog");
     SaveScreenshot(nullptr, L"install_dialog_over_start_window");
     const Capture dialogScreen = CapturePainted(nullptr);
-    for (HWND button : Children(first, L"Button")) {
+    const std::vector<HWND> buttons = Children(first, L"Button");
+    ASSERT_EQ(buttons.size(), 3u) << "the dialog's browse, uninstall and install buttons";
+    for (HWND button : buttons) {
         EXPECT_EQ(FrameColour(dialogScreen, button), kButtonFrame)
             << ToUtf8(TitleOf(button)) << " is not painted in the program's visual style";
     }

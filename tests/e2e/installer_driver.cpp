@@ -56,13 +56,6 @@ Text Environment(const wchar_t* name) {
     return length > 0 && length < 1024 ? Text(value) : Text();
 }
 
-Text WinePath(const Text& path) {
-    if (path.empty() || path[0] != L'/') return path;
-    Text result = L"Z:" + path;
-    std::replace(result.begin(), result.end(), L'/', L'\\');
-    return result;
-}
-
 bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs) {
     const DWORD start = GetTickCount();
     for (;;) {
@@ -429,6 +422,6 @@ void SaveScreenshot(HWND window, const Text& baseName) {
     if (const Text language = RunLanguage(); language.rfind(L"zh_CN", 0) != 0) {
         name += L"." + language.substr(0, language.find(L'.'));
     }
-    const Text path = WinePath(ScreenshotFolder()) + L"\\" + name + L".png";
+    const Text path = ScreenshotFolder() + L"\\" + name + L".png";
     EXPECT_TRUE(SavePng(CapturePainted(window), path)) << "cannot write " << ToUtf8(path);
 }

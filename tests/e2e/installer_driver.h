@@ -20,9 +20,6 @@
 // Every wait is bounded by this unless a step says otherwise.
 inline constexpr DWORD kWaitMs = 5000;
 
-// Paths from CMake and the test scripts are Unix paths; Wine reaches them through Z:.
-Text WinePath(const Text& path);
-
 // Polls `condition` until it holds or `timeoutMs` passes; true when it held.
 bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs = kWaitMs);
 // Gives an asynchronous reaction (a second dialog, a browser start) time to show up.

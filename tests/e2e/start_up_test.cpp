@@ -2,14 +2,29 @@
 // database.bin lies beside it, only the archive-missing message box otherwise.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "tests/e2e/installer_driver.h"
 #include "tests/e2e/player_texts.h"
 
 namespace {
 
+bool IsArchiveMissingBox(const SeenWindow& seen) {
+    return seen.className == L"#32770" && seen.title == kArchiveMissingTitle;
+}
+
+// Whether the watcher saw the window that the test itself found: without it, an empty
+// list of what was visible would prove nothing.
+bool WatcherSaw(const std::vector<SeenWindow>& seen, const Text& title) {
+    return std::any_of(seen.begin(), seen.end(), [&](const SeenWindow& s) { return s.title == title; });
+}
+
 void ExpectOnlyTheMessageBoxWasVisible(const InstallerProcess& installer) {
-    for (const SeenWindow& seen : installer.EverVisible()) {
-        EXPECT_TRUE(seen.className == L"#32770" && seen.title == kArchiveMissingTitle)
+    const std::vector<SeenWindow> everVisible = installer.EverVisible();
+    EXPECT_TRUE(std::any_of(everVisible.begin(), everVisible.end(), IsArchiveMissingBox))
+        << "the watcher never saw the message box";
+    for (const SeenWindow& seen : everVisible) {
+        EXPECT_TRUE(IsArchiveMissingBox(seen))
             << "a window was visible: class " << ToUtf8(seen.className) << ", title " << ToUtf8(seen.title);
     }
 }
@@ -109,7 +124,9 @@ TEST_P(ArchivePresent, TheStartWindowAppearsCentredAndClosingExitsWithZero) {
     const auto exitCode = installer.WaitForExit();
     ASSERT_TRUE(exitCode.has_value()) << "still running " << kWaitMs << " ms after WM_CLOSE";
     EXPECT_EQ(*exitCode, 0u);
-    for (const SeenWindow& seen : installer.EverVisible()) {
+    const std::vector<SeenWindow> everVisible = installer.EverVisible();
+    EXPECT_TRUE(WatcherSaw(everVisible, kStartWindowTitle)) << "the watcher never saw the start window";
+    for (const SeenWindow& seen : everVisible) {
         EXPECT_EQ(ToUtf8(seen.title), ToUtf8(kStartWindowTitle)) << "another window was visible, class "
                                                                  << ToUtf8(seen.className);
     }

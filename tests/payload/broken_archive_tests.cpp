@@ -6,6 +6,7 @@
 
 #include <functional>
 
+#include "payload/little_endian.h"
 #include "tests/payload/extract_support.h"
 #include "tests/payload/zip_builder.h"
 
@@ -26,8 +27,7 @@ std::vector<ZipEntry> GoodEntries() {
 }
 
 std::uint32_t Le32(const std::string& s, std::size_t at) {
-    return static_cast<std::uint8_t>(s[at]) | (static_cast<std::uint8_t>(s[at + 1]) << 8) |
-           (static_cast<std::uint8_t>(s[at + 2]) << 16) | (static_cast<std::uint32_t>(static_cast<std::uint8_t>(s[at + 3])) << 24);
+    return ::Le32(reinterpret_cast<const std::uint8_t*>(s.data() + at));
 }
 
 // Where the parts of the good archive lie.

@@ -1,5 +1,5 @@
 // The walk's decisions that need no archive: progress values, attribute mapping,
-// file times, names and output paths.
+// file times, names and output paths, and which staged paths take the long form.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,6 +7,7 @@
 
 #include "payload/attributes.h"
 #include "payload/file_times.h"
+#include "payload/long_path.h"
 #include "payload/member_names.h"
 #include "payload/progress.h"
 #include "tests/payload/zip_builder.h"
@@ -231,4 +232,30 @@ TEST(MemberNames, InsideFolder) {
     for (const Case& c : cases)
         EXPECT_EQ(IsInsideFolder(c.full, c.folder, c.mayEqual), c.inside) << ToUtf8(c.full) << " in " << ToUtf8(c.folder);
 }
+TEST(LongPaths, OnlyPathsThatMayOverflowTheLimitTakeTheLongForm) {
+    const Text deep = L"C:\\" + Text(250, L'x');
+    const Text share = L"\\\\server\\share\\" + Text(250, L'x');
+    struct Case {
+        const char* name;
+        Text path;
+        Text want;
+    } cases[] = {
+        {"short", L"C:\\game\\a.txt", L"C:\\game\\a.txt"},
+        {"one below the folder limit", L"C:\\" + Text(244, L'x'), L"C:\\" + Text(244, L'x')},
+        {"at the folder limit", L"C:\\" + Text(245, L'x'), L"\\\\?\\C:\\" + Text(245, L'x')},
+        {"long on a drive", deep, L"\\\\?\\" + deep},
+        {"long with a trailing separator", deep + L"\\", L"\\\\?\\" + deep + L"\\"},
+        {"long on a share", share, L"\\\\?\\UNC\\server\\share\\" + Text(250, L'x')},
+        {"already long", L"\\\\?\\" + deep, L"\\\\?\\" + deep},
+        {"relative", Text(260, L'x'), Text(260, L'x')},
+        {"with a dot level", deep + L"\\.\\a", deep + L"\\.\\a"},
+        {"with a trailing dot", deep + L".", deep + L"."},
+        {"with a trailing space", deep + L" \\a", deep + L" \\a"},
+        {"with a forward slash", deep + L"/a", deep + L"/a"},
+        {"with a doubled separator", deep + L"\\\\a", deep + L"\\\\a"},
+        {"a device path", L"\\\\.\\" + Text(250, L'x'), L"\\\\.\\" + Text(250, L'x')},
+    };
+    for (const Case& c : cases) EXPECT_EQ(LongPathForm(c.path), c.want) << c.name;
+}
+
 }  // namespace

@@ -280,10 +280,12 @@ TEST(Extract, ArchiveAndArgumentFailures) {
 TEST(Extract, EmptyArgumentsTouchNothing) {
     TempFolder root;
     WriteTestFile(root / L"a.zip", BuildZip({FileEntry("a.txt", "a")}));
-    EXPECT_EQ(ExtractOnDisk(L"", root / L"out").result, -1);
-    EXPECT_EQ(ExtractOnDisk(root / L"a.zip", L"").result, -1);
-    EXPECT_TRUE(ExtractOnDisk(L"", root / L"out").events.empty());
-    EXPECT_TRUE(ExtractOnDisk(root / L"a.zip", L"").events.empty());
+    const Outcome noArchive = ExtractOnDisk(L"", root / L"out");
+    const Outcome noTarget = ExtractOnDisk(root / L"a.zip", L"");
+    EXPECT_EQ(noArchive.result, -1);
+    EXPECT_EQ(noTarget.result, -1);
+    EXPECT_TRUE(noArchive.events.empty());
+    EXPECT_TRUE(noTarget.events.empty());
     EXPECT_FALSE(PathExists(root / L"out"));
 }
 

@@ -3,13 +3,13 @@
 // it: names, bytes, and the times the member's DOS time and "UT" block give, with no
 // read-only, hidden or system attribute left behind.
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <map>
 #include <set>
 #include <sstream>
 
 #include "tests/payload/extract_support.h"
+#include "tests/payload/zip_builder.h"
 
 namespace {
 struct Expected {
@@ -94,7 +94,7 @@ TEST_P(RealTools, ExtractsTheTreePythonReads) {
         EXPECT_EQ(AttributesOf(full) & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM), 0u);
         const std::string bytes = ReadTestFile(full);
         EXPECT_EQ(bytes.size(), file.size);
-        EXPECT_EQ(crc32(0, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size())), file.crc);
+        EXPECT_EQ(Crc32(bytes), file.crc);
     }
 }
 

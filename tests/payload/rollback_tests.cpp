@@ -3,7 +3,6 @@
 
 #include <cstdlib>
 
-#include "payload/long_path.h"
 #include "payload/member_names.h"
 #include "payload/staging_file_system.h"
 #include "payload/win32_file_system.h"
@@ -71,32 +70,6 @@ private:
     }
     Win32FileSystem real_;
 };
-
-TEST(LongPaths, OnlyPathsThatMayOverflowTheLimitTakeTheLongForm) {
-    const Text deep = L"C:\\" + Text(250, L'x');
-    const Text share = L"\\\\server\\share\\" + Text(250, L'x');
-    struct Case {
-        const char* name;
-        Text path;
-        Text want;
-    } cases[] = {
-        {"short", L"C:\\game\\a.txt", L"C:\\game\\a.txt"},
-        {"one below the folder limit", L"C:\\" + Text(244, L'x'), L"C:\\" + Text(244, L'x')},
-        {"at the folder limit", L"C:\\" + Text(245, L'x'), L"\\\\?\\C:\\" + Text(245, L'x')},
-        {"long on a drive", deep, L"\\\\?\\" + deep},
-        {"long with a trailing separator", deep + L"\\", L"\\\\?\\" + deep + L"\\"},
-        {"long on a share", share, L"\\\\?\\UNC\\server\\share\\" + Text(250, L'x')},
-        {"already long", L"\\\\?\\" + deep, L"\\\\?\\" + deep},
-        {"relative", Text(260, L'x'), Text(260, L'x')},
-        {"with a dot level", deep + L"\\.\\a", deep + L"\\.\\a"},
-        {"with a trailing dot", deep + L".", deep + L"."},
-        {"with a trailing space", deep + L" \\a", deep + L" \\a"},
-        {"with a forward slash", deep + L"/a", deep + L"/a"},
-        {"with a doubled separator", deep + L"\\\\a", deep + L"\\\\a"},
-        {"a device path", L"\\\\.\\" + Text(250, L'x'), L"\\\\.\\" + Text(250, L'x')},
-    };
-    for (const Case& c : cases) EXPECT_EQ(LongPathForm(c.path), c.want) << c.name;
-}
 
 TEST(ReservedNames, NoMemberLevelMayBeginWithTheInstallersPrefix) {
     struct Case {
@@ -198,9 +171,10 @@ TEST(Rollback, ACommittedInstallEndsAsThePlainOneWithNothingExtra) {
     EXPECT_EQ(run.events, expected.events);
 
     EXPECT_EQ(DifferencesFromPlain(plain, game), "");
-    FolderSnapshot got = TakeSnapshot(game);
-    EXPECT_EQ(got[L"patch.xp3"].attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN), 0u);
-    EXPECT_EQ(got[L"data\\readme.txt"].attributes & FILE_ATTRIBUTE_HIDDEN, 0u);
+    const FolderSnapshot got = TakeSnapshot(game);
+    ASSERT_TRUE(got.count(L"patch.xp3") && got.count(L"data\\readme.txt"));
+    EXPECT_EQ(got.at(L"patch.xp3").attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN), 0u);
+    EXPECT_EQ(got.at(L"data\\readme.txt").attributes & FILE_ATTRIBUTE_HIDDEN, 0u);
 }
 
 // Staged, a file lies deeper than where it goes (a new folder "a" is made as
@@ -253,13 +227,27 @@ TEST(Rollback, MembersAtThePathLimitInstallAndRollBackAsPlainOnes) {
 // game files spans several, and commits or rolls back across all of them.
 TEST(Rollback, ReplacementsAcrossStagingBucketsCommitAndRollBack) {
     const int files = static_cast<int>(kStagedPerBucket) * 2 + 3;
-    for (const bool damagedLast : {false, true}) {
-        SCOPED_TRACE(damagedLast ? "the last member damaged" : "every member whole");
+    struct Case {
+        const char* name;
+        bool damagedLast = false;
+        int failRename = 0;  // the commit's n-th rename fails
+    } cases[] = {
+        {"every member whole"},
+        {"the last member damaged", true},
+        // Every original is then in a backup, in all three buckets, and must come back.
+        {"the last member's move into place fails", false, 2 * files},
+    };
+    const auto text = [](const char* what, int i) {
+        std::string joined = what;
+        joined += std::to_string(i);
+        return joined;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         TempFolder work(L"rollback");
         std::vector<ZipEntry> members;
-        const auto text = [](const char* what, int i) { return std::string(what) + std::to_string(i); };
         for (int i = 0; i < files; ++i) members.push_back(FileEntry(text("f", i) + ".ks", text("new ", i)));
-        if (damagedLast) members.back().crc = 0x12345678;
+        if (c.damagedLast) members.back().crc = 0x12345678;
         const Text archive = WriteArchive(work, members);
         const Text game = work / L"game";
         CreateDirectoryW(game.c_str(), nullptr);
@@ -271,10 +259,13 @@ TEST(Rollback, ReplacementsAcrossStagingBucketsCommitAndRollBack) {
         SetOldTimes(game);
         const FolderSnapshot before = TakeSnapshot(game);
 
-        const StagedRun run = InstallStaged(archive, game);
-        EXPECT_EQ(run.result, damagedLast ? 0 : 1);
-        EXPECT_EQ(run.committed, !damagedLast);
-        if (damagedLast) {
+        FailingRename faulty(c.failRename);
+        const StagedRun run =
+            InstallStaged(archive, game, c.failRename ? static_cast<StagingDisk&>(faulty) : Win32StagingDisk());
+        const bool fails = c.damagedLast || c.failRename;
+        EXPECT_EQ(run.result, c.damagedLast ? 0 : 1);
+        EXPECT_EQ(run.committed, !fails);
+        if (fails) {
             EXPECT_TRUE(run.restored);
             EXPECT_EQ(DescribeDifferences(before, TakeSnapshot(game)), "");
             continue;

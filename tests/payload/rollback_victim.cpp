@@ -12,6 +12,7 @@
 #include "payload/install_transaction.h"
 #include "payload/win32_file_system.h"
 #include "tests/payload/forwarding_disk.h"
+#include "tests/payload/rollback_support.h"
 
 namespace {
 enum class Mode { Extract, Rename, Note, Noted };
@@ -84,9 +85,9 @@ int wmain(int argc, wchar_t** argv) {
     if (!transaction.Begin()) return 3;
     SignallingSink sink(event);
     if (RunExtraction(transaction.Files(), sink, argv[4], argv[5]) != 1) return 4;
-    static const char launcher[] = "MZ translated launcher";
     if (!transaction.Files().StageBytes(Text(argv[5]) + L"\\tovela_chs.exe",
-                                        {reinterpret_cast<const unsigned char*>(launcher), sizeof launcher - 1}))
+                                        {reinterpret_cast<const unsigned char*>(kLauncherBytes.data()),
+                                         kLauncherBytes.size()}))
         return 5;
     // Extracting to the end without being killed is a failure of the test.
     return transaction.Commit() ? 0 : 6;

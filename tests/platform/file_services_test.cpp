@@ -157,8 +157,7 @@ TEST(CreateShortcut, AppendsTheLinkSuffixAndStoresWhatItWasGiven) {
 TEST(OpenUrl, HandsTheExactLinkToTheDefaultBrowser) {
     wchar_t logUnix[MAX_PATH] = L"";
     if (!GetEnvironmentVariableW(L"TOVELA_BROWSER_LOG", logUnix, MAX_PATH)) GTEST_SKIP() << "no browser stand-in";
-    Text log = Text(L"Z:") + logUnix;
-    std::replace(log.begin(), log.end(), L'/', L'\\');
+    const Text log = WinePath(logUnix);
     DeleteFileW(log.c_str());
     const Text url = L"https://forum.example.invalid/f?kw=%E1%B0%D6%DB%BA%BA%BB%AF%D7%E9";
     OpenUrl(url);

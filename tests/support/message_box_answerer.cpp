@@ -1,5 +1,7 @@
 #include "tests/support/message_box_answerer.h"
 
+#include "platform/window_state.h"
+
 #include <commctrl.h>
 #include <shlobj.h>
 
@@ -52,12 +54,6 @@ Text ClassOf(HWND hwnd) {
     return name;
 }
 
-Text TextOf(HWND hwnd) {
-    wchar_t text[2048] = L"";
-    GetWindowTextW(hwnd, text, 2048);
-    return text;
-}
-
 }  // namespace
 
 DialogAnswerer::DialogAnswerer() : previous_(g_current) {
@@ -104,7 +100,7 @@ void DialogAnswerer::OnActivate(HWND box) {
     answered.insert(box);
 
     SeenBox seen;
-    seen.title = TextOf(box);
+    seen.title = WindowText(box);
     const HWND owner = GetWindow(box, GW_OWNER);
     seen.ownerWasEnabled = owner ? IsWindowEnabled(owner) != FALSE : true;
     for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
@@ -115,7 +111,7 @@ void DialogAnswerer::OnActivate(HWND box) {
         if (cls == L"Static") {
             if ((style & SS_TYPEMASK) == SS_ICON) {
                 seen.hasIcon = SendMessageW(child, STM_GETICON, 0, 0) != 0 || seen.hasIcon;
-            } else if (const Text text = TextOf(child); text.size() > seen.text.size()) {
+            } else if (const Text text = WindowText(child); text.size() > seen.text.size()) {
                 seen.text = text;
             }
         }

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "tests/support/temp_folder.h"
+
 namespace {
 
 Capture CaptureRect(const RECT& rect) {
@@ -93,10 +95,5 @@ bool SavePng(const Capture& capture, const Text& path) {
 Text ScreenshotFolder() {
     wchar_t folder[MAX_PATH] = L"";
     if (GetEnvironmentVariableW(L"TOVELA_SCREENSHOTS", folder, MAX_PATH) == 0) return L".";
-    Text path = folder;
-    if (!path.empty() && path[0] == L'/') {  // a Unix path from the test script: Wine's Z: drive
-        for (wchar_t& c : path) c = c == L'/' ? L'\\' : c;
-        path = L"Z:" + path;
-    }
-    return path;
+    return WinePath(folder);
 }

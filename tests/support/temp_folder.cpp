@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
 
 namespace {
@@ -72,4 +73,11 @@ void RemoveTree(const Text& path) {
         FindClose(find);
     }
     RemoveDirectoryW(path.c_str());
+}
+
+Text WinePath(const Text& path) {
+    if (path.empty() || path[0] != L'/') return path;
+    Text result = L"Z:" + path;
+    std::replace(result.begin(), result.end(), L'/', L'\\');
+    return result;
 }

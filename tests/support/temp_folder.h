@@ -26,3 +26,7 @@ void WriteTestFile(const Text& path, std::string_view bytes);
 std::string ReadTestFile(const Text& path);
 bool PathExists(const Text& path);
 void RemoveTree(const Text& path);
+
+// Paths from CMake and the test scripts are Unix paths; Wine reaches them through Z:.
+// Any other path comes back unchanged.
+Text WinePath(const Text& path);
