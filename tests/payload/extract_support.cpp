@@ -26,7 +26,6 @@ DiskTimes TimesOf(const Text& path) {
     DiskTimes times;
     WIN32_FILE_ATTRIBUTE_DATA data{};
     if (GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) {
-        times.creation = Ticks(data.ftCreationTime);
         times.access = Ticks(data.ftLastAccessTime);
         times.write = Ticks(data.ftLastWriteTime);
     }

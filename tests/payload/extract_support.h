@@ -21,7 +21,7 @@ Outcome ExtractOnDisk(const Text& archive, const Text& target, bool overlap = tr
 
 DWORD AttributesOf(const Text& path);
 struct DiskTimes {
-    std::uint64_t creation = 0, access = 0, write = 0;
+    std::uint64_t access = 0, write = 0;  // Wine keeps no creation time
 };
 DiskTimes TimesOf(const Text& path);
 std::uint64_t NowAsFileTime();

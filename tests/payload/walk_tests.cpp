@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "payload/archive_walk.h"
+#include "payload/file_times.h"
 #include "tests/payload/memory_file_system.h"
 #include "tests/payload/recording.h"
 #include "tests/payload/zip_builder.h"
@@ -98,6 +99,22 @@ TEST_P(WalkOrder, AFullDiskLeavesThePartFileAsItCame) {
 
 INSTANTIATE_TEST_SUITE_P(OverlappedAndInline, WalkOrder, testing::Bool(),
                          [](const auto& info) { return info.param ? "Overlapped" : "Inline"; });
+
+// Wine cannot store a creation time; the file system here shows that the walk hands on
+// all three times of a "UT" block.
+TEST(Walk, EveryTimeOfTheExtendedTimestampReachesTheFile) {
+    const std::uint32_t w = 1000000000, a = 1100000000, c = 1200000000;
+    ZipEntry entry = FileEntry("t.txt", "x");
+    entry.dosDateTime = DosDateTime(2020, 5, 17, 12, 0, 0);
+    entry.localExtra = UtBlock(7, {w, a, c});
+    MemoryFileSystem fs;
+    fs.AddFolder(L"C:\\game");
+    ASSERT_EQ(Walk(fs, BuildZip({entry}), L"C:\\game", true).result, 1);
+    const FileTimes& times = fs.Find(L"C:\\game\\t.txt")->times;
+    EXPECT_EQ(times.creation, UnixSecondsToTime(c));
+    EXPECT_EQ(times.lastAccess, UnixSecondsToTime(a));
+    EXPECT_EQ(times.lastWrite, UnixSecondsToTime(w));
+}
 
 TEST(Walk, ProtectedFileIsResetThenReplaced) {
     // As on Windows (not Wine): a read-only file refuses CREATE_ALWAYS until reset.
