@@ -12,7 +12,10 @@ std::uint64_t Ticks(const FILETIME& time) {
     return (static_cast<std::uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
 }
 
-std::string Shown(const FILETIME& time) {
+std::string Shown(std::uint64_t ticks) {
+    FILETIME time;
+    time.dwLowDateTime = static_cast<DWORD>(ticks & 0xFFFFFFFF);
+    time.dwHighDateTime = static_cast<DWORD>(ticks >> 32);
     SYSTEMTIME parts{};
     if (!FileTimeToSystemTime(&time, &parts)) return "(no time)";
     char text[64];
@@ -22,13 +25,13 @@ std::string Shown(const FILETIME& time) {
 }
 
 // Compared without printing the bytes, which run to hundreds of kilobytes.
-void ExpectSameFile(const TreeNode& found, const std::string& bytes, const Text& path) {
+void ExpectSameFile(const SnapshotEntry& found, const std::string& bytes, const Text& path) {
     EXPECT_FALSE(found.folder) << ToUtf8(path) << " is a folder";
     EXPECT_EQ(found.bytes.size(), bytes.size()) << ToUtf8(path);
     EXPECT_TRUE(found.bytes == bytes) << ToUtf8(path) << " does not hold the expected bytes";
 }
 
-void ExpectInstalled(const FolderTree& before, const FolderTree& installed) {
+void ExpectInstalled(const FolderSnapshot& before, const FolderSnapshot& installed) {
     std::vector<std::string> expectedPaths = PathsOf(before);
     for (const PatchMember& member : PatchMembers()) {
         expectedPaths.push_back(ToUtf8(member.path) + (member.folder ? "\\" : ""));
@@ -45,15 +48,15 @@ void ExpectInstalled(const FolderTree& before, const FolderTree& installed) {
             continue;
         }
         ExpectSameFile(found->second, member.bytes, member.path);
-        EXPECT_EQ(Ticks(found->second.lastWrite), Ticks(MemberTime(member)))
+        EXPECT_EQ(found->second.lastWrite, Ticks(MemberTime(member)))
             << ToUtf8(member.path) << " was last written " << Shown(found->second.lastWrite) << ", its DOS time is "
-            << Shown(MemberTime(member));
+            << Shown(Ticks(MemberTime(member)));
     }
-    for (const auto& [path, node] : before) {
+    for (const auto& [path, entry] : before) {
         const auto found = installed.find(path);
-        if (found == installed.end()) continue;
-        ExpectSameFile(found->second, node.bytes, path);
-        EXPECT_EQ(Ticks(found->second.lastWrite), Ticks(node.lastWrite)) << ToUtf8(path) << " was written to";
+        if (path.empty() || found == installed.end()) continue;  // the folder itself takes the new files
+        ExpectSameFile(found->second, entry.bytes, path);
+        EXPECT_EQ(found->second.lastWrite, entry.lastWrite) << ToUtf8(path) << " was written to";
     }
     if (const auto launcher = installed.find(L"tovela_chs.exe"); launcher != installed.end()) {
         const std::string built = BuiltLauncher();
@@ -88,8 +91,8 @@ TEST_P(InstallAndUninstall, EveryMemberArrivesThenExactlyThePatchAndTheLauncherG
     const FolderCase& c = GetParam();
     const GameFolder game(c.folder);
     const OwnDesktop desktop;
-    const FolderTree before = Snapshot(game.path());
-    ASSERT_EQ(before.size(), GameFolder::GameFiles().size());
+    const FolderSnapshot before = TakeSnapshot(game.path());
+    ASSERT_EQ(PathsOf(before).size(), GameFolder::GameFiles().size());
 
     ScreenshotNames shots;
     if (c.screenshots) {
@@ -98,22 +101,22 @@ TEST_P(InstallAndUninstall, EveryMemberArrivesThenExactlyThePatchAndTheLauncherG
     PlayerSession session;
     ASSERT_NO_FATAL_FAILURE(session.WaitForStartWindow());
     ASSERT_NO_FATAL_FAILURE(session.Install(game.path(), shots));
-    const FolderTree installed = Snapshot(game.path());
+    const FolderSnapshot installed = TakeSnapshot(game.path());
     ExpectInstalled(before, installed);
     ExpectShortcutTo(desktop.shortcut(), game.path());
-    EXPECT_EQ(PathsOf(Snapshot(desktop.folder())), std::vector<std::string>{ToUtf8(kShortcutFile)});
+    EXPECT_EQ(PathsOf(TakeSnapshot(desktop.folder())), std::vector<std::string>{ToUtf8(kShortcutFile)});
 
     ASSERT_NO_FATAL_FAILURE(session.Uninstall(game.path(), shots));
-    FolderTree expected = installed;
+    FolderSnapshot expected = installed;
     expected.erase(L"patch.xp3");
     expected.erase(L"tovela_chs.exe");
-    const FolderTree after = Snapshot(game.path());
+    const FolderSnapshot after = TakeSnapshot(game.path());
     EXPECT_EQ(PathsOf(after), PathsOf(expected)) << "the uninstall removes patch.xp3 and tovela_chs.exe, nothing else";
-    for (const auto& [path, node] : expected) {
+    for (const auto& [path, entry] : expected) {
         const auto found = after.find(path);
-        if (found == after.end() || node.folder) continue;
-        ExpectSameFile(found->second, node.bytes, path);
-        EXPECT_EQ(Ticks(found->second.lastWrite), Ticks(node.lastWrite)) << ToUtf8(path) << " was written to";
+        if (found == after.end() || entry.folder) continue;
+        ExpectSameFile(found->second, entry.bytes, path);
+        EXPECT_EQ(found->second.lastWrite, entry.lastWrite) << ToUtf8(path) << " was written to";
     }
     EXPECT_TRUE(PathExists(desktop.shortcut())) << "the uninstall leaves the desktop shortcut alone";
     session.Quit();

@@ -63,7 +63,8 @@ private:
 // The markers left in `folder`, as "name-process id", lower case.
 std::vector<std::string> Markers(const Text& folder) {
     std::vector<std::string> markers;
-    for (const auto& [path, node] : Snapshot(folder)) markers.push_back(ToUtf8(Lower(path)));
+    for (const auto& [path, entry] : TakeSnapshot(folder))
+        if (!path.empty()) markers.push_back(ToUtf8(Lower(path)));
     return markers;
 }
 

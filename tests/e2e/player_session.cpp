@@ -14,25 +14,6 @@
 
 namespace {
 
-void AddToSnapshot(const Text& root, const Text& relative, FolderTree& tree) {
-    WIN32_FIND_DATAW entry;
-    const Text folder = relative.empty() ? root : root + L"\\" + relative;
-    HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &entry);
-    if (find == INVALID_HANDLE_VALUE) return;
-    do {
-        const Text name = entry.cFileName;
-        if (name == L"." || name == L"..") continue;
-        const Text path = relative.empty() ? name : relative + L"\\" + name;
-        TreeNode node;
-        node.folder = (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-        node.lastWrite = entry.ftLastWriteTime;
-        if (!node.folder) node.bytes = ReadTestFile(root + L"\\" + path);
-        tree[path] = std::move(node);
-        if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) AddToSnapshot(root, path, tree);
-    } while (FindNextFileW(find, &entry));
-    FindClose(find);
-}
-
 std::string Gbk(const Text& text) {
     std::string bytes;
     if (!EncodeCodePage(text, kCodePageGbk, bytes)) ADD_FAILURE() << ToUtf8(text) << " has no GBK form";
@@ -60,15 +41,10 @@ HWND FirstChild(HWND parent, const Text& className) {
 
 }  // namespace
 
-FolderTree Snapshot(const Text& folder) {
-    FolderTree tree;
-    AddToSnapshot(folder, L"", tree);
-    return tree;
-}
-
-std::vector<std::string> PathsOf(const FolderTree& tree) {
+std::vector<std::string> PathsOf(const FolderSnapshot& snapshot) {
     std::vector<std::string> paths;
-    for (const auto& [path, node] : tree) paths.push_back(ToUtf8(path) + (node.folder ? "\\" : ""));
+    for (const auto& [path, entry] : snapshot)
+        if (!path.empty()) paths.push_back(ToUtf8(path) + (entry.folder ? "\\" : ""));
     std::sort(paths.begin(), paths.end());
     return paths;
 }

@@ -12,17 +12,11 @@
 
 #include "tests/e2e/installer_driver.h"
 #include "tests/e2e/player_texts.h"
+#include "tests/payload/folder_snapshot.h"
 
-// What a folder holds, by path relative to it ("data\\剧本.ks"); folders have no bytes.
-struct TreeNode {
-    bool folder = false;
-    std::string bytes;
-    FILETIME lastWrite{};
-};
-using FolderTree = std::map<Text, TreeNode>;
-FolderTree Snapshot(const Text& folder);
-// Paths of `tree` as UTF-8, for messages.
-std::vector<std::string> PathsOf(const FolderTree& tree);
+// Paths of what a snapshot holds below its folder, as UTF-8, for messages; folders end
+// in a backslash.
+std::vector<std::string> PathsOf(const FolderSnapshot& snapshot);
 
 // The patch the tests ship: members in central-directory order, each with its DOS time.
 struct PatchMember {
