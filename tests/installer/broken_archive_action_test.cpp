@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include "actions/player_messages.h"
 #include "tests/installer/action_fixture.h"
+#include "tests/installer/expected_texts.h"
 #include "tests/payload/zip_builder.h"
 #include "ui/install_dialog.h"
 
@@ -33,8 +33,8 @@ TEST_F(BrokenArchiveAction, ThePlayerIsToldTheArchiveIsDamaged) {
         WriteArchive(c.archive);
         const ActionRun run = Press(安装汉化按钮, folder.path(), {IDYES, IDOK});
         ASSERT_EQ(run.boxes.size(), 2u);
-        EXPECT_EQ(run.boxes[1].title, install_text::kFailedTitle);
-        EXPECT_EQ(run.boxes[1].text, install_text::kArchiveDamaged);
+        EXPECT_EQ(ToUtf8(run.boxes[1].title), expected::kFailedTitle);
+        EXPECT_EQ(ToUtf8(run.boxes[1].text), expected::kArchiveDamaged);
         EXPECT_TRUE(run.dialogStillOpen);
         EXPECT_FALSE(PathExists(DesktopLink()));
         if (c.nothingWritten) {

@@ -5,6 +5,7 @@
 #include "platform/file_services.h"
 #include "platform/handles.h"
 #include "tests/installer/action_fixture.h"
+#include "tests/installer/expected_texts.h"
 #include "tests/payload/zip_builder.h"
 #include "ui/install_dialog.h"
 #include "ui/start_window.h"
@@ -120,13 +121,13 @@ TEST_F(InstallAction, FailuresAreToldAndTheDialogStaysOpen) {
         std::string message;
     } cases[] = {
         {"damaged archive", BuildZip({damaged}), nullptr,
-         "汉化数据包 database.bin 已损坏或者不完整，汉化没有安装，游戏目录里的文件都没有改动。\r\n请重新下载补丁，然后再安装一次。"},
+         expected::kArchiveDamaged},
         {"missing archive", "", nullptr,
-         "找不到汉化数据包 database.bin，汉化没有安装，游戏目录里的文件都没有改动。\r\n请把 database.bin 和安装程序放在同一个文件夹里，然后再安装一次。"},
+         expected::kArchiveMissing},
         {"patch file in use", GoodArchive(), L"patch.xp3",
-         "游戏目录里有文件正被其他程序使用，汉化没有安装，游戏目录里的文件都没有改动。\r\n请先关闭游戏（以及可能打开着游戏文件的其他程序），然后再安装一次。"},
+         expected::kFileInUse},
         {"launcher in use", GoodArchive(), L"tovela_chs.exe",
-         "无法写入汉化版启动器 tovela_chs.exe，汉化没有安装，游戏目录里的文件都没有改动。\r\n如果游戏正在运行，请先关闭游戏；否则请以管理员身份运行安装程序，或者选择其他游戏目录。"},
+         expected::kLauncherNotWritten},
     };
     for (const Case& c : cases) {
         TempFolder folder(L"game");
@@ -142,7 +143,7 @@ TEST_F(InstallAction, FailuresAreToldAndTheDialogStaysOpen) {
             holder.reset(CreateFileW((folder / c.heldOpen).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
         }
         const ActionRun run = Press(安装汉化按钮, folder.path(), {IDYES, IDOK});
-        ExpectBoxes(run, {kTermsBox, {"汉化没有安装成功", c.message, true, {IDOK}}}, c.name);
+        ExpectBoxes(run, {kTermsBox, {expected::kFailedTitle, c.message, true, {IDOK}}}, c.name);
         EXPECT_TRUE(run.dialogStillOpen) << c.name;
         EXPECT_EQ(ToUtf8(run.labelCaption), "汉化没有安装成功") << c.name;
         EXPECT_FALSE(PathExists(DesktopLink())) << c.name;

@@ -5,6 +5,7 @@
 #include "platform/file_services.h"
 #include "platform/handles.h"
 #include "tests/installer/action_fixture.h"
+#include "tests/installer/expected_texts.h"
 #include "tests/payload/folder_snapshot.h"
 #include "tests/payload/zip_builder.h"
 #include "ui/install_dialog.h"
@@ -43,11 +44,11 @@ TEST_F(RollbackAction, AFailedInstallSaysNothingChangedAndChangesNothing) {
         const char* message;
     } cases[] = {
         {"damaged last member", BuildZip({FileEntry("patch.xp3", "p"), FolderEntry("data/"), damaged}), nullptr,
-         "汉化数据包 database.bin 已损坏或者不完整，汉化没有安装，游戏目录里的文件都没有改动。\r\n请重新下载补丁，然后再安装一次。"},
+         expected::kArchiveDamaged},
         {"game file in use", Patch(), L"data.xp3",
-         "游戏目录里有文件正被其他程序使用，汉化没有安装，游戏目录里的文件都没有改动。\r\n请先关闭游戏（以及可能打开着游戏文件的其他程序），然后再安装一次。"},
+         expected::kFileInUse},
         {"launcher in use", Patch(), L"tovela_chs.exe",
-         "无法写入汉化版启动器 tovela_chs.exe，汉化没有安装，游戏目录里的文件都没有改动。\r\n如果游戏正在运行，请先关闭游戏；否则请以管理员身份运行安装程序，或者选择其他游戏目录。"},
+         expected::kLauncherNotWritten},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,0 +1,18 @@
+#pragma once
+// What the install action says when it does not complete, written out here rather than
+// taken from the program, so that a changed word in the program fails a test.
+namespace expected {
+inline constexpr char kFailedTitle[] = "汉化没有安装成功";
+inline constexpr char kArchiveDamaged[] =
+    "汉化数据包 database.bin 已损坏或者不完整，汉化没有安装，游戏目录里的文件都没有改动。\r\n"
+    "请重新下载补丁，然后再安装一次。";
+inline constexpr char kArchiveMissing[] =
+    "找不到汉化数据包 database.bin，汉化没有安装，游戏目录里的文件都没有改动。\r\n"
+    "请把 database.bin 和安装程序放在同一个文件夹里，然后再安装一次。";
+inline constexpr char kFileInUse[] =
+    "游戏目录里有文件正被其他程序使用，汉化没有安装，游戏目录里的文件都没有改动。\r\n"
+    "请先关闭游戏（以及可能打开着游戏文件的其他程序），然后再安装一次。";
+inline constexpr char kLauncherNotWritten[] =
+    "无法写入汉化版启动器 tovela_chs.exe，汉化没有安装，游戏目录里的文件都没有改动。\r\n"
+    "如果游戏正在运行，请先关闭游戏；否则请以管理员身份运行安装程序，或者选择其他游戏目录。";
+}  // namespace expected
