@@ -12,8 +12,10 @@ seeds="$repo/fuzz/corpus"
 work="$build/corpus"        # what fuzzing adds; not committed
 findings="$build/findings"  # crashing inputs
 
-# zlib's source: the MinGW build's unpacked copy, or Debian's source package.
-zlib_source="$repo/build/main/deps/src/zlib-source"
+# zlib's source: the one this build was configured with (another would rebuild it all),
+# else the MinGW build's unpacked copy, else Debian's source package.
+zlib_source=$(sed -n 's/^ZLIB_SOURCE:[A-Z]*=//p' "$build/CMakeCache.txt" 2>/dev/null || true)
+[ -f "$zlib_source/zlib.h" ] || zlib_source="$repo/build/main/deps/src/zlib-source"
 if [ ! -f "$zlib_source/zlib.h" ]; then
     zlib_source="$build/src/zlib-source"
     if [ ! -f "$zlib_source/zlib.h" ]; then
