@@ -8,10 +8,6 @@
 
 namespace {
 
-std::uint64_t Ticks(const FILETIME& time) {
-    return (static_cast<std::uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
-}
-
 std::string Shown(std::uint64_t ticks) {
     FILETIME time;
     time.dwLowDateTime = static_cast<DWORD>(ticks & 0xFFFFFFFF);
@@ -66,13 +62,13 @@ void ExpectInstalled(const FolderSnapshot& before, const FolderSnapshot& install
 }
 
 void ExpectShortcutTo(const Text& linkPath, const Text& gameFolder) {
-    const ShownShortcut link = ReadShortcut(linkPath);
+    const ShortcutContents link = ReadShortcut(linkPath);
     ASSERT_TRUE(PathExists(linkPath)) << "no shortcut " << ToUtf8(linkPath);
     ASSERT_TRUE(link.loaded) << "the shortcut does not load, error 0x" << std::hex << link.loadResult;
     const Text launcher = gameFolder + L"\\tovela_chs.exe";
     EXPECT_EQ(ToUtf8(link.target), ToUtf8(launcher));
     if (std::string ansi; EncodeCodePage(launcher, GetACP(), ansi)) {
-        EXPECT_EQ(ToUtf8(link.targetPath), ToUtf8(launcher));
+        EXPECT_EQ(ToUtf8(link.rawPath), ToUtf8(launcher));
     }
     EXPECT_EQ(ToUtf8(link.description), ToUtf8(kShortcutDescription));
     EXPECT_EQ(ToUtf8(link.workingFolder), ToUtf8(gameFolder + L"\\"));

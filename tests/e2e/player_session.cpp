@@ -135,37 +135,6 @@ OwnDesktop::~OwnDesktop() {
     }
 }
 
-ShownShortcut ReadShortcut(const Text& linkPath) {
-    ShownShortcut shown;
-    const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    IShellLinkW* link = nullptr;
-    IPersistFile* file = nullptr;
-    if (SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
-                                   reinterpret_cast<void**>(&link))) &&
-        SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file))) &&
-        SUCCEEDED(shown.loadResult = file->Load(linkPath.c_str(), STGM_READ))) {
-        shown.loaded = true;
-        wchar_t text[MAX_PATH * 2] = L"";
-        PIDLIST_ABSOLUTE items = nullptr;
-        if (SUCCEEDED(link->GetIDList(&items)) && items) {
-            if (SHGetPathFromIDListW(items, text)) shown.target = text;
-            CoTaskMemFree(items);
-        }
-        text[0] = L'\0';
-        if (SUCCEEDED(link->GetPath(text, MAX_PATH * 2, nullptr, SLGP_RAWPATH))) shown.targetPath = text;
-        text[0] = L'\0';
-        if (SUCCEEDED(link->GetDescription(text, MAX_PATH * 2))) shown.description = text;
-        text[0] = L'\0';
-        if (SUCCEEDED(link->GetWorkingDirectory(text, MAX_PATH * 2))) shown.workingFolder = text;
-        text[0] = L'\0';
-        if (SUCCEEDED(link->GetArguments(text, MAX_PATH * 2))) shown.arguments = text;
-    }
-    if (file) file->Release();
-    if (link) link->Release();
-    if (SUCCEEDED(com)) CoUninitialize();
-    return shown;
-}
-
 PlayerSession::PlayerSession(const std::vector<std::pair<Text, std::string>>& extraFiles,
                              const EnvironmentChanges& environment)
     : player_(std::make_unique<PlayerFolder>(L"download", ArchiveBeside::Nothing)) {

@@ -13,6 +13,7 @@
 #include "tests/e2e/installer_driver.h"
 #include "tests/e2e/player_texts.h"
 #include "tests/payload/folder_snapshot.h"
+#include "tests/support/shortcut_reader.h"
 
 // Paths of what a snapshot holds below its folder, as UTF-8, for messages; folders end
 // in a backslash.
@@ -69,14 +70,6 @@ private:
     std::optional<Text> previous_;
 };
 
-struct ShownShortcut {
-    bool loaded = false;
-    HRESULT loadResult = E_FAIL;
-    // The target as the link's item list holds it, and as its path block does (Wine keeps
-    // only the ANSI form there).
-    Text target, targetPath, description, workingFolder, arguments;
-};
-ShownShortcut ReadShortcut(const Text& linkPath);
 
 // Names of screenshots to take at each step; empty: none.
 struct ScreenshotNames {

@@ -7,6 +7,7 @@
 #include "tests/installer/action_fixture.h"
 #include "tests/installer/expected_texts.h"
 #include "tests/payload/zip_builder.h"
+#include "tests/support/shortcut_reader.h"
 #include "ui/install_dialog.h"
 #include "ui/start_window.h"
 
@@ -86,21 +87,12 @@ TEST_F(InstallAction, InstallsThePatchTheLauncherAndTheShortcutThenCloses) {
     EXPECT_TRUE(launcher == Payload()) << "the launcher is the embedded bytes, truncated to their length";
     EXPECT_EQ(launcher.substr(0, 2), "MZ");
 
-    ComPtr<IShellLinkW> link;
-    ASSERT_TRUE(SUCCEEDED(
-        CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW, link.putVoid())));
-    ComPtr<IPersistFile> file;
-    ASSERT_TRUE(SUCCEEDED(link->QueryInterface(IID_IPersistFile, file.putVoid())));
-    ASSERT_TRUE(SUCCEEDED(file->Load(DesktopLink().c_str(), STGM_READ))) << "the shortcut is on the desktop";
-    wchar_t text[MAX_PATH];
-    link->GetPath(text, MAX_PATH, nullptr, 0);
-    EXPECT_EQ(Text(text), game / L"tovela_chs.exe");
-    link->GetDescription(text, MAX_PATH);
-    EXPECT_STREQ(text, L"岚舟汉化组");
-    link->GetWorkingDirectory(text, MAX_PATH);
-    EXPECT_EQ(Text(text), game.path() + L"\\");
-    link->GetArguments(text, MAX_PATH);
-    EXPECT_STREQ(text, L"");
+    const ShortcutContents link = ReadShortcut(DesktopLink());
+    ASSERT_TRUE(link.loaded) << "the shortcut is on the desktop";
+    EXPECT_EQ(link.path, game / L"tovela_chs.exe");
+    EXPECT_EQ(link.description, L"岚舟汉化组");
+    EXPECT_EQ(link.workingFolder, game.path() + L"\\");
+    EXPECT_EQ(link.arguments, L"");
 }
 
 TEST_F(InstallAction, FolderTypedWithATrailingBackslashStillInstalls) {

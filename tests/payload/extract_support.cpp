@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "payload/win32_file_system.h"
+#include "platform/handles.h"
+#include "tests/payload/folder_snapshot.h"
 
 Outcome ExtractOnDisk(const Text& archive, const Text& target, bool overlap, std::optional<std::size_t> cancelAt) {
     Win32FileSystem fs;
@@ -17,10 +19,6 @@ Outcome ExtractOnDisk(const Text& archive, const Text& target, bool overlap, std
 }
 
 DWORD AttributesOf(const Text& path) { return GetFileAttributesW(path.c_str()); }
-
-namespace {
-std::uint64_t Ticks(const FILETIME& t) { return (static_cast<std::uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime; }
-}  // namespace
 
 DiskTimes TimesOf(const Text& path) {
     DiskTimes times;
@@ -41,13 +39,12 @@ std::uint64_t NowAsFileTime() {
 std::vector<Text> ListFolder(const Text& folder) {
     std::vector<Text> names;
     WIN32_FIND_DATAW entry;
-    HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &entry);
-    if (find == INVALID_HANDLE_VALUE) return names;
+    UniqueFind find(FindFirstFileW((folder + L"\\*").c_str(), &entry));
+    if (!find) return names;
     do {
         const Text name = entry.cFileName;
         if (name != L"." && name != L"..") names.push_back(name);
-    } while (FindNextFileW(find, &entry));
-    FindClose(find);
+    } while (FindNextFileW(find.get(), &entry));
     std::sort(names.begin(), names.end());
     return names;
 }

@@ -4,8 +4,6 @@
 #include "tests/support/temp_folder.h"
 
 namespace {
-std::uint64_t Ticks(const FILETIME& t) { return (static_cast<std::uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime; }
-
 void Walk(const Text& root, const Text& relative, FolderSnapshot& snapshot) {
     const Text folder = relative.empty() ? root : root + L"\\" + relative;
     WIN32_FIND_DATAW entry;

@@ -17,6 +17,11 @@ struct SnapshotEntry {
     bool operator==(const SnapshotEntry&) const = default;
 };
 
+// A FILETIME as one number of 100 ns units.
+inline std::uint64_t Ticks(const FILETIME& t) {
+    return (static_cast<std::uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
+}
+
 using FolderSnapshot = std::map<Text, SnapshotEntry>;  // relative path ("" for the folder) -> entry
 
 FolderSnapshot TakeSnapshot(const Text& folder);

@@ -8,6 +8,7 @@
 #include "platform/file_services.h"
 #include "platform/handles.h"
 #include "platform/shell_services.h"
+#include "tests/support/shortcut_reader.h"
 #include "tests/support/temp_folder.h"
 
 TEST(RunDirectory, IsTheFolderOfTheRunningProgramWithoutTrailingBackslash) {
@@ -104,44 +105,15 @@ TEST(SpecialFolder, DesktopEndsWithBackslashAndOtherKindsGiveNothing) {
     EXPECT_EQ(SpecialFolder(0), L"");
 }
 
-namespace {
-
-struct LinkContents {
-    Text target, description, arguments, workingFolder;
-    int showCommand = 0;
-};
-
-LinkContents ReadLink(const Text& path) {
-    LinkContents contents;
-    ComPtr<IShellLinkW> link;
-    EXPECT_TRUE(SUCCEEDED(
-        CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW, link.putVoid())));
-    ComPtr<IPersistFile> file;
-    EXPECT_TRUE(SUCCEEDED(link->QueryInterface(IID_IPersistFile, file.putVoid())));
-    EXPECT_TRUE(SUCCEEDED(file->Load(path.c_str(), STGM_READ)));
-    wchar_t buffer[MAX_PATH] = L"";
-    link->GetPath(buffer, MAX_PATH, nullptr, 0);
-    contents.target = buffer;
-    link->GetDescription(buffer, MAX_PATH);
-    contents.description = buffer;
-    link->GetArguments(buffer, MAX_PATH);
-    contents.arguments = buffer;
-    link->GetWorkingDirectory(buffer, MAX_PATH);
-    contents.workingFolder = buffer;
-    link->GetShowCmd(&contents.showCommand);
-    return contents;
-}
-
-}  // namespace
-
 TEST(CreateShortcut, AppendsTheLinkSuffixAndStoresWhatItWasGiven) {
     TempFolder folder;
     WriteTestFile(folder / L"tovela_chs.exe", "MZ");
     const Text link = folder / L"《Tovela》汉化版";
     ASSERT_TRUE(CreateShortcut(link, folder / L"tovela_chs.exe", L"岚舟汉化组", L"", folder.path() + L"\\"));
     ASSERT_TRUE(PathExists(link + L".lnk"));
-    const LinkContents contents = ReadLink(link + L".lnk");
-    EXPECT_EQ(contents.target, folder / L"tovela_chs.exe");
+    const ShortcutContents contents = ReadShortcut(link + L".lnk");
+    ASSERT_TRUE(contents.loaded) << "error 0x" << std::hex << contents.loadResult;
+    EXPECT_EQ(contents.path, folder / L"tovela_chs.exe");
     EXPECT_EQ(contents.description, L"岚舟汉化组");
     EXPECT_EQ(contents.arguments, L"");
     EXPECT_EQ(contents.workingFolder, folder.path() + L"\\");
