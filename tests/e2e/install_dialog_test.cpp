@@ -5,6 +5,7 @@
 #include <set>
 
 #include "tests/e2e/installer_driver.h"
+#include "tests/e2e/player_session.h"
 #include "tests/e2e/player_texts.h"
 
 namespace {
@@ -17,34 +18,28 @@ class InstallDialog : public testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(browser_.available()) << "TOVELA_BROWSER_LOG is not set: run through tools/run_tests.sh";
-        ASSERT_TRUE(installer_.started()) << "CreateProcessW failed, error " << installer_.startError();
-        start_ = installer_.WaitForWindow(kStartWindowTitle);
-        ASSERT_NE(start_, nullptr) << "the start window did not appear";
+        ASSERT_NO_FATAL_FAILURE(session_.WaitForStartWindow());
+        start_ = session_.startWindow();
     }
 
     void TearDown() override {
-        if (!installer_.started()) return;
+        if (!installer().started()) return;
         // A failed step may leave the dialog open; the start window cannot close under it.
-        if (const HWND dialog = installer_.VisibleWindow(kInstallDialogTitle)) {
+        if (const HWND dialog = installer().VisibleWindow(kInstallDialogTitle)) {
             PostClose(dialog);
             WaitUntil([&] { return !IsWindow(dialog); });
         }
-        PostClose(start_);
-        const auto exitCode = installer_.WaitForExit();
-        ASSERT_TRUE(exitCode.has_value()) << "still running " << kWaitMs << " ms after WM_CLOSE";
-        EXPECT_EQ(*exitCode, 0u);
+        session_.Quit();
     }
+
+    InstallerProcess& installer() { return session_.installer(); }
 
     [[nodiscard]] HWND StartButton(const wchar_t* caption) const { return FindChild(start_, L"Button", caption); }
 
     // Opens the dialog with a real click, as a player does, and checks it stands where it must.
     HWND OpenDialog() {
-        ClickWithMouse(StartButton(kInstallOrUninstall));
-        const HWND dialog = installer_.WaitForWindow(kInstallDialogTitle);
-        if (!dialog) {
-            ADD_FAILURE() << "no window titled " << ToUtf8(kInstallDialogTitle) << " within " << kWaitMs << " ms";
-            return nullptr;
-        }
+        const HWND dialog = session_.OpenDialog();
+        if (!dialog) return nullptr;
         RECT outer;
         GetWindowRect(dialog, &outer);
         EXPECT_EQ(outer.left, 660);
@@ -80,32 +75,26 @@ protected:
             ClickWithMouse(StartButton(caption));
         }
         Settle(800);  // long enough for a second dialog or a browser to appear
-        EXPECT_EQ(installer_.CountVisible(kInstallDialogTitle), 1) << "a click opened another dialog";
+        EXPECT_EQ(installer().CountVisible(kInstallDialogTitle), 1) << "a click opened another dialog";
         // A second open of the loaded dialog would show the fatal-error box instead.
         std::set<HWND> visible;
-        for (HWND window : installer_.Windows())
+        for (HWND window : installer().Windows())
             if (IsWindowVisible(window)) visible.insert(window);
         EXPECT_EQ(visible, (std::set<HWND>{start_, dialog})) << "a click under the dialog showed another window";
         EXPECT_EQ(browser_.Lines().size(), urlsBefore) << "a click under the dialog opened a link";
         EXPECT_TRUE(IsWindow(dialog) && IsWindowVisible(dialog)) << "a click on the start window closed the dialog";
-        EXPECT_EQ(installer_.ActiveWindow(), dialog) << "the dialog lost activation to the disabled window";
+        EXPECT_EQ(installer().ActiveWindow(), dialog) << "the dialog lost activation to the disabled window";
     }
 
     void ExpectDialogGoneAndStartWindowInCharge(HWND dialog) {
-        ASSERT_TRUE(WaitUntil([&] { return !IsWindow(dialog); })) << "the dialog is still open after " << kWaitMs
-                                                                 << " ms";
-        EXPECT_EQ(installer_.CountVisible(kInstallDialogTitle), 0);
-        EXPECT_TRUE(IsWindowEnabled(start_)) << "the start window stays disabled";
-        EXPECT_TRUE(WaitUntil([&] { return installer_.ActiveWindow() == start_; }))
-            << "the start window is not the active window";
+        session_.ExpectDialogGone(dialog);
+        if (HasFatalFailure()) return;
         EXPECT_EQ(GetForegroundWindow(), start_) << "the start window is not the foreground window";
-        EXPECT_FALSE(installer_.WaitForExit(0).has_value()) << "closing the dialog ended the program";
+        EXPECT_FALSE(installer().WaitForExit(0).has_value()) << "closing the dialog ended the program";
     }
 
     const BrowserLog browser_;
-    PlayerFolder player_{L"download", ArchiveBeside::File};
-    TempFolder workingFolder_{L"tovela-e2e-cwd"};
-    InstallerProcess installer_{player_.installer(), workingFolder_.path()};
+    PlayerSession session_;
     HWND start_ = nullptr;
 };
 
@@ -144,10 +133,10 @@ TEST_F(InstallDialog, ModalUntilClosedByEscapeOrCloseBoxAndTheStartWindowWorksAf
     const HWND box = EditBox(first);
     ASSERT_NE(box, nullptr);
     ClickWithMouse(box);
-    ASSERT_TRUE(WaitUntil([&] { return installer_.FocusedWindow() == box; })) << "a click did not focus the folder box";
+    ASSERT_TRUE(WaitUntil([&] { return installer().FocusedWindow() == box; })) << "a click did not focus the folder box";
     TypeText(box, L"C:\\Games\\Tovela");
     ASSERT_TRUE(WaitUntil([&] { return ControlText(box) == L"C:\\Games\\Tovela"; })) << "typing did not reach the box";
-    PostKey(installer_.FocusedWindow(), VK_ESCAPE);
+    PostKey(installer().FocusedWindow(), VK_ESCAPE);
     ExpectDialogGoneAndStartWindowInCharge(first);
 
     // Opens afresh, and this time the close box closes it.
@@ -160,7 +149,7 @@ TEST_F(InstallDialog, ModalUntilClosedByEscapeOrCloseBoxAndTheStartWindowWorksAf
     // After both, the start window still opens the dialog and its links.
     const HWND third = OpenDialog();
     ASSERT_NE(third, nullptr);
-    PostKey(installer_.FocusedWindow() ? installer_.FocusedWindow() : third, VK_ESCAPE);
+    PostKey(installer().FocusedWindow() ? installer().FocusedWindow() : third, VK_ESCAPE);
     ExpectDialogGoneAndStartWindowInCharge(third);
     ClickWithMouse(StartButton(kVisitBoard));
     ASSERT_TRUE(WaitUntil([&] { return browser_.Lines().size() > urlsAtStart; })) << "the board link did not open";

@@ -88,6 +88,7 @@ public:
 
     [[nodiscard]] const PlayerFolder& download() const { return *player_; }
     [[nodiscard]] InstallerProcess& installer() { return *installer_; }
+    [[nodiscard]] HWND startWindow() const { return start_; }
 
     // Each fails the test (fatally) when a window, text or reaction is not as a player must see it.
     void WaitForStartWindow();
@@ -98,8 +99,12 @@ public:
     // Closes the start window; the program must end with exit code 0.
     void Quit();
 
-private:
+    // A real click on "安装或卸载"; the dialog, or null (the test has failed then).
     HWND OpenDialog();
+    // The dialog is gone and the start window is enabled and active again.
+    void ExpectDialogGone(HWND dialog);
+
+private:
     void EnterFolder(HWND dialog, const Text& folder);
     struct ExpectedBox {
         const wchar_t* title;
@@ -109,7 +114,6 @@ private:
     };
     // Waits for the box, checks it, saves its screenshot and answers it with a click.
     void AnswerBox(const ExpectedBox& expected, int answer, const Text& screenshot, DWORD timeoutMs);
-    void ExpectDialogGone(HWND dialog);
 
     std::unique_ptr<PlayerFolder> player_;
     TempFolder workingFolder_{L"tovela-e2e-cwd"};
