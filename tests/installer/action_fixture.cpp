@@ -38,34 +38,25 @@ std::string InstallerActions::Payload() {
 
 ActionRun InstallerActions::Press(UnitRef button, const Text& folder, std::vector<int> answers,
                                   void (*duringWait)()) {
-    static ActionRun run;
-    static DialogAnswerer* answerer;
-    static UnitRef pressed;
-    static Text content;
-    static void (*waitStep)();
-    static bool waitStepDone;
-    run = {};
+    ActionRun run;
     DialogAnswerer boxes;
     for (int answer : answers) boxes.ThenPress(answer);
-    answerer = &boxes;
-    pressed = button;
-    content = folder;
-    waitStep = duringWait;
-    waitStepDone = false;
+    bool waitStepDone = false;
 
-    QueueSteps({[] {
-                    SetUnitProperty(本体路径框, prop::kContent, content);
-                    PostMessageW(UnitWindowHandle(pressed), BM_CLICK, 0, 0);
+    // The steps run inside LoadWindow below, in this frame.
+    QueueSteps({[&] {
+                    SetUnitProperty(本体路径框, prop::kContent, folder);
+                    PostMessageW(UnitWindowHandle(button), BM_CLICK, 0, 0);
                 },
-                Step::Until([] {
-                    if (waitStep && !waitStepDone && IsWindowLoaded(kInstallDialogId) &&
+                Step::Until([&] {
+                    if (duringWait && !waitStepDone && IsWindowLoaded(kInstallDialogId) &&
                         std::get<std::int32_t>(GetUnitProperty(标签1, prop::kVisible))) {
                         waitStepDone = true;
-                        waitStep();
+                        duringWait();
                     }
-                    return !IsActionRunning() && answerer->unanswered() == 0;
+                    return !IsActionRunning() && boxes.unanswered() == 0;
                 }),
-                [] {
+                [&] {
                     run.dialogStillOpen = IsWindowLoaded(kInstallDialogId);
                     if (run.dialogStillOpen) {
                         run.labelCaption = GetUnitText(标签1, prop::kCaption);

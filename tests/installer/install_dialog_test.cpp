@@ -36,9 +36,11 @@ const ControlRow kControls[] = {
 };
 
 // Opens the dialog, runs the steps inside it, and returns once it is gone.
+// The steps may hold the caller's locals: none is left to run once the dialog is gone.
 void WithDialog(std::initializer_list<Step> steps) {
     QueueSteps(steps);
     LoadWindow(InstallDialog, 0, true);
+    ClearSteps();
 }
 
 void Escape() {
@@ -112,9 +114,7 @@ TEST_F(InstallDialogLayout, EveryWayOfClosingGivesTheStartWindowBackActive) {
         {"unloaded", [] { UnloadWindow(kInstallDialogId); }},
     };
     for (const Case& c : cases) {
-        static void (*close)();
-        close = c.close;
-        WithDialog({[] { close(); }});
+        WithDialog({[&] { c.close(); }});
         Pump();
         EXPECT_FALSE(IsWindowLoaded(kInstallDialogId)) << c.name;
         EXPECT_TRUE(IsWindowEnabled(WindowHandle(kStartWindowId))) << c.name;
@@ -153,25 +153,21 @@ TEST_F(InstallDialogLayout, ProgressEventsMoveTheBarWithinItsRange) {
 }
 
 TEST_F(InstallDialogLayout, BrowserFillsTheFolderBoxAndACancelEmptiesIt) {
-    static TempFolder* chosen;
     TempFolder folder(L"游戏目录");
-    chosen = &folder;
-    static DialogAnswerer* answerer;
     DialogAnswerer boxes;
-    answerer = &boxes;
-    WithDialog({[] {
-        answerer->Then({Answer::BrowseTo, IDOK, chosen->path(), [](HWND) {
+    WithDialog({[&] {
+        boxes.Then({Answer::BrowseTo, IDOK, folder.path(), [](HWND) {
                             EXPECT_FALSE(IsWindowEnabled(WindowHandle(kStartWindowId)));
                         }});
         PostMessageW(UnitWindowHandle(浏览文件夹按钮), BM_CLICK, 0, 0);
     },
-                Step::Until([] { return answerer->unanswered() == 0 && !GetUnitText(本体路径框, prop::kContent).empty(); }),
-                [] {
-                    EXPECT_EQ(GetUnitText(本体路径框, prop::kContent), chosen->path());
-                    answerer->ThenCancelBrowser();
+                Step::Until([&] { return boxes.unanswered() == 0 && !GetUnitText(本体路径框, prop::kContent).empty(); }),
+                [&] {
+                    EXPECT_EQ(GetUnitText(本体路径框, prop::kContent), folder.path());
+                    boxes.ThenCancelBrowser();
                     PostMessageW(UnitWindowHandle(浏览文件夹按钮), BM_CLICK, 0, 0);
                 },
-                Step::Until([] { return answerer->unanswered() == 0 && GetUnitText(本体路径框, prop::kContent).empty(); }),
+                Step::Until([&] { return boxes.unanswered() == 0 && GetUnitText(本体路径框, prop::kContent).empty(); }),
                 [] {
                     EXPECT_EQ(GetUnitText(本体路径框, prop::kContent), L"") << "a cancelled browser empties the box";
                     EXPECT_EQ(GetActiveWindow(), WindowHandle(kInstallDialogId));

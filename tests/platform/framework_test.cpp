@@ -175,16 +175,14 @@ TEST_F(Framework, ModalDialogDisablesTheOtherWindowsUntilItCloses) {
          }},
     };
     for (const Case& c : cases) {
-        static bool mainEnabledInside, ownedByFramework;
-        static void (*close)();
-        close = c.close;
-        mainEnabledInside = true;
-        QueueSteps({[] {
+        bool mainEnabledInside = true, ownedByFramework = false;
+        QueueSteps({[&] {
                         mainEnabledInside = IsWindowEnabled(WindowHandle(kMainId)) != FALSE;
                         ownedByFramework = GetWindow(WindowHandle(kDialogId), GW_OWNER) == FrameworkOwnerWindow();
                     },
-                    [] { close(); }});
+                    [&] { c.close(); }});
         EXPECT_TRUE(LoadWindow(kDialogWindow, 0, true)) << c.name;
+        ClearSteps();  // the steps hold this case's locals
         EXPECT_FALSE(mainEnabledInside) << c.name;
         EXPECT_TRUE(ownedByFramework) << c.name;
         EXPECT_FALSE(IsWindowLoaded(kDialogId)) << c.name;
@@ -193,13 +191,14 @@ TEST_F(Framework, ModalDialogDisablesTheOtherWindowsUntilItCloses) {
 }
 
 TEST_F(Framework, AWindowDisabledByTheDialogDoesNotCloseUnderIt) {
-    static bool mainStillLoaded;
+    bool mainStillLoaded = false;
     QueueSteps({[] { PostMessageW(WindowHandle(kMainId), WM_CLOSE, 0, 0); },
-                [] {
+                [&] {
                     mainStillLoaded = IsWindowLoaded(kMainId);
                     UnloadWindow(kDialogId);
                 }});
     LoadWindow(kDialogWindow, 0, true);
+    ClearSteps();  // the steps hold this test's locals
     EXPECT_TRUE(mainStillLoaded);
     PostMessageW(WindowHandle(kMainId), WM_CLOSE, 0, 0);
     EXPECT_TRUE(PumpUntil([] { return !IsWindowLoaded(kMainId); })) << "and closes once enabled again";
@@ -215,15 +214,16 @@ TEST_F(Framework, ModalDialogRestoresAWindowThatWasAlreadyDisabled) {
 }
 
 TEST_F(Framework, CloseQueryKeepsTheDialogOpenAndEscapeDoesNothingWhereNotWanted) {
-    static bool stillOpen;
+    bool stillOpen = false;
     g_allowClose = false;
     QueueSteps({[] { PostMessageW(WindowHandle(kDialogId), WM_CLOSE, 0, 0); },
-                [] {
+                [&] {
                     stillOpen = IsWindowLoaded(kDialogId);
                     g_allowClose = true;
                     UnloadWindow(kDialogId);
                 }});
     LoadWindow(kDialogWindow, 0, true);
+    ClearSteps();  // the steps hold this test's locals
     EXPECT_TRUE(stillOpen);
 
     // The main window does not close on Escape.
