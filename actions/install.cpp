@@ -1,10 +1,10 @@
 #include "actions/install.h"
 
+#include "actions/interrupted_install.h"
 #include "actions/player_messages.h"
 #include "actions/work_guard.h"
 #include "app/program_texts.h"
 #include "payload/extract_archive.h"
-#include "payload/install_transaction.h"
 #include "payload/launcher_payload.h"
 #include "platform/file_services.h"
 #include "platform/framework.h"
@@ -63,10 +63,7 @@ void InstallPatch(const DialogUnits& dialog) {
         return;
     }
     // What an install cut short left in the folder goes first, whatever follows.
-    if (RecoverInterruptedInstall(installDir) == Recovery::Failed) {
-        ShowMessageBox(recovery_text::kNotRecovered, kBoxWarningOk, recovery_text::kTitle);
-        return;
-    }
+    if (!FinishInterruptedInstall(installDir)) return;
     UniqueFind search;
     programTexts.foundGameExe = FindFirstMatch(installDir + kGameExecutable, search);
     if (programTexts.foundGameExe.empty()) {

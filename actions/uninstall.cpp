@@ -1,9 +1,9 @@
 #include "actions/uninstall.h"
 
+#include "actions/interrupted_install.h"
 #include "actions/player_messages.h"
 #include "actions/work_guard.h"
 #include "app/program_texts.h"
-#include "payload/install_transaction.h"
 #include "platform/file_services.h"
 #include "platform/framework.h"
 
@@ -28,10 +28,7 @@ void UninstallPatch(const DialogUnits& dialog) {
         return;
     }
     // An install cut short is undone (or finished) before the files are looked for.
-    if (RecoverInterruptedInstall(GetUnitText(dialog.pathBox, prop::kContent)) == Recovery::Failed) {
-        ShowMessageBox(recovery_text::kNotRecovered, kBoxWarningOk, recovery_text::kTitle);
-        return;
-    }
+    if (!FinishInterruptedInstall(GetUnitText(dialog.pathBox, prop::kContent))) return;
     UniqueFind search;
     programTexts.foundPatchArchive = FindFirstMatch(InFolder(dialog, kPatchArchive), search);
     programTexts.foundLauncher = FindFirstMatch(InFolder(dialog, kLauncherFile), search);
