@@ -92,12 +92,6 @@ PlayerFolder::PlayerFolder(const Text& folderName, ArchiveBeside archive, const 
     }
 }
 
-Text ClassOf(HWND hwnd) {
-    wchar_t name[256] = L"";
-    GetClassNameW(hwnd, name, 256);
-    return name;
-}
-
 Text TitleOf(HWND hwnd) {
     wchar_t text[1024] = L"";
     GetWindowTextW(hwnd, text, 1024);

@@ -16,6 +16,7 @@
 #include "platform/text.h"
 #include "tests/support/screen_capture.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/ui_script.h"
 
 // Every wait is bounded by this unless a step says otherwise.
 inline constexpr DWORD kWaitMs = 5000;
@@ -44,7 +45,6 @@ struct SeenWindow {
     Text className, title;
 };
 
-Text ClassOf(HWND hwnd);
 Text TitleOf(HWND hwnd);
 // The text a control holds now (an edit box's content), asked of the control itself.
 Text ControlText(HWND control);

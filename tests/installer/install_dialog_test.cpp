@@ -74,7 +74,7 @@ TEST_F(InstallDialogLayout, DialogIsCentredOwnedAndLaidOutAsListed) {
             ASSERT_NE(hwnd, nullptr) << name;
             EXPECT_EQ(child, hwnd) << "stacking order at " << name;
             child = GetWindow(child, GW_HWNDNEXT);
-            EXPECT_EQ(InstallerWindows::ClassName(hwnd), row.windowClass);
+            EXPECT_EQ(ClassOf(hwnd), row.windowClass);
             const RECT rect = InstallerWindows::ClientRect(hwnd);
             EXPECT_TRUE(EqualRect(&rect, &row.rect)) << name << " at " << rect.left << "," << rect.top;
             wchar_t caption[64] = L"";
@@ -115,7 +115,7 @@ TEST_F(InstallDialogLayout, EveryWayOfClosingGivesTheStartWindowBackActive) {
     };
     for (const Case& c : cases) {
         WithDialog({[&] { c.close(); }});
-        Pump();
+        PumpPending();
         EXPECT_FALSE(IsWindowLoaded(kInstallDialogId)) << c.name;
         EXPECT_TRUE(IsWindowEnabled(WindowHandle(kStartWindowId))) << c.name;
         EXPECT_EQ(GetActiveWindow(), WindowHandle(kStartWindowId)) << c.name;

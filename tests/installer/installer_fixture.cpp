@@ -15,16 +15,10 @@ void InstallerWindows::TearDown() {
     for (WindowId id : {kInstallDialogId, kStartWindowId}) {
         if (IsWindowLoaded(id)) DestroyWindow(WindowHandle(id));
     }
-    Pump();
+    PumpPending();
     MSG msg;
     PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
     DeleteFileW((RunDirectory() + L"\\database.bin").c_str());
-}
-
-Text InstallerWindows::ClassName(HWND hwnd) {
-    wchar_t name[64] = L"";
-    GetClassNameW(hwnd, name, 64);
-    return name;
 }
 
 RECT InstallerWindows::ClientRect(HWND child) {
@@ -34,10 +28,3 @@ RECT InstallerWindows::ClientRect(HWND child) {
     return rect;
 }
 
-void InstallerWindows::Pump() {
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
-}

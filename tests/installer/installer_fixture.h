@@ -6,13 +6,12 @@
 
 #include "platform/framework.h"
 #include "platform/text.h"
+#include "tests/support/ui_script.h"
 
 class InstallerWindows : public testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
 
-    static Text ClassName(HWND hwnd);
     static RECT ClientRect(HWND child);  // in its parent's client coordinates
-    static void Pump();
 };

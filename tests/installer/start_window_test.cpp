@@ -63,7 +63,7 @@ TEST_F(StartWindowLayout, ButtonsAreStackedPlacedAndCaptionedAsListed) {
         ASSERT_NE(button, nullptr);
         EXPECT_EQ(child, button) << "stacking order";
         child = GetWindow(child, GW_HWNDNEXT);
-        EXPECT_EQ(ClassName(button), L"Button");
+        EXPECT_EQ(ClassOf(button), L"Button");
         const RECT rect = ClientRect(button);
         EXPECT_TRUE(EqualRect(&rect, &row.rect)) << ToUtf8(row.caption);
         wchar_t caption[64];

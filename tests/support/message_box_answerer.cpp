@@ -1,6 +1,7 @@
 #include "tests/support/message_box_answerer.h"
 
 #include "platform/window_state.h"
+#include "tests/support/ui_script.h"
 
 #include <commctrl.h>
 #include <shlobj.h>
@@ -39,19 +40,9 @@ void SelectInBrowser(HWND box, const Text& folder) {
     for (int attempt = 0; attempt < 40; ++attempt) {
         SendMessageW(box, BFFM_SETSELECTIONW, TRUE, reinterpret_cast<LPARAM>(folder.c_str()));
         if (SelectedFolderName(box) == leaf) return;
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
+        PumpPending();
         Sleep(25);
     }
-}
-
-Text ClassOf(HWND hwnd) {
-    wchar_t name[64] = L"";
-    GetClassNameW(hwnd, name, 64);
-    return name;
 }
 
 }  // namespace
