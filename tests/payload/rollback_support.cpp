@@ -30,6 +30,7 @@ StagedRun InstallStaged(const Text& archive, const Text& folder, StagingDisk& di
 }
 
 void MakeGame(const Text& folder) {
+    CreateDirectoryW(folder.c_str(), nullptr);  // unless it is there already
     WriteTestFile(folder + L"\\tovela.exe", "MZ game");
     WriteTestFile(folder + L"\\data.xp3", "original data");
     WriteTestFile(folder + L"\\patch.xp3", "old patch");

@@ -22,7 +22,8 @@ inline const std::string kLauncherBytes = "MZ translated launcher";
 StagedRun InstallStaged(const Text& archive, const Text& folder, StagingDisk& disk = Win32StagingDisk());
 StagedRun InstallStaged(const Text& archive, const Text& folder, StagingDisk& disk, FileSystem& fs);
 
-// tovela.exe, data.xp3, a read-only patch.xp3 and data\readme.txt (hidden), all with old times.
+// The folder (unless it exists) with tovela.exe, data.xp3, a read-only patch.xp3 and
+// data\readme.txt (hidden), all with old times.
 void MakeGame(const Text& folder);
 // Over patch.xp3 and data\readme.txt, into a new folder data\scenario, and new files.
 std::vector<ZipEntry> PatchMembers();

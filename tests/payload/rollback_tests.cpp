@@ -121,8 +121,6 @@ TEST(Rollback, EveryFaultLeavesTheGameFolderAsItWas) {
         const Text archive = WriteArchive(work, members);
         const Text plain = work / L"plain";
         const Text game = work / L"game";
-        CreateDirectoryW(plain.c_str(), nullptr);
-        CreateDirectoryW(game.c_str(), nullptr);
         MakeGame(plain);
         MakeGame(game);
         if (c.heldOpen) {
@@ -158,8 +156,6 @@ TEST(Rollback, ACommittedInstallEndsAsThePlainOneWithNothingExtra) {
     const Text archive = WriteArchive(work, PatchMembers());
     const Text plain = work / L"plain";
     const Text game = work / L"game";
-    CreateDirectoryW(plain.c_str(), nullptr);
-    CreateDirectoryW(game.c_str(), nullptr);
     MakeGame(plain);
     MakeGame(game);
     const Outcome expected = ExtractOnDisk(archive, plain);
@@ -198,8 +194,6 @@ TEST(Rollback, MembersAtThePathLimitInstallAndRollBackAsPlainOnes) {
             members.back().crc = 0x12345678;
         }
         const Text archive = WriteArchive(work, members);
-        CreateDirectoryW(plain.c_str(), nullptr);
-        CreateDirectoryW(game.c_str(), nullptr);
         MakeGame(plain);
         MakeGame(game);
         const FolderSnapshot before = TakeSnapshot(game);
@@ -301,13 +295,11 @@ TEST(Rollback, AFullDiskLeavesTheGameFolderAsItWas) {
     RemoveTree(plain);
     RemoveTree(game);
 
-    CreateDirectoryW(plain.c_str(), nullptr);
     MakeGame(plain);
     const Outcome expected = ExtractOnDisk(archive, plain);
     RemoveTree(plain);
     ASSERT_EQ(expected.result, 0) << "the member should not fit";
 
-    CreateDirectoryW(game.c_str(), nullptr);
     MakeGame(game);
     const FolderSnapshot before = TakeSnapshot(game);
     const StagedRun run = InstallStaged(archive, game);
@@ -343,7 +335,6 @@ TEST(Rollback, AnInstallKilledMidwayIsFinishedByTheNextRun) {
             members.push_back(FileEntry("data/scenario/bulk" + std::to_string(i) + ".ks", NoiseBytes(1 << 20, i), 0));
         const Text archive = WriteArchive(work, members);
         const Text game = work / L"game";
-        CreateDirectoryW(game.c_str(), nullptr);
         MakeGame(game);
         const FolderSnapshot before = TakeSnapshot(game);
 
