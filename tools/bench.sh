@@ -19,10 +19,9 @@ done
 mkdir -p "$work"
 [ -f "$archive" ] || python3 "$here/make_bench_archive.py" "$archive"
 
-export WINEPREFIX="$work/wine-prefix" WINEDEBUG=-all
-[ -d "$WINEPREFIX" ] || wineboot -i >/dev/null 2>&1
-wineserver -p >/dev/null 2>&1 </dev/null || true
-trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
+# The same prefix and server set-up as the tests, in a prefix of the bench's own.
+. "$here/wine_session.sh"
+prefix_name=bench/wine-prefix wine_session_start
 
 winpath() { printf 'Z:%s' "$(printf '%s' "$1" | tr / '\\')"; }
 
