@@ -4,6 +4,7 @@
 #include <commctrl.h>
 
 #include "platform/framework_internal.h"
+#include "platform/scope_exit.h"
 
 namespace framework_detail {
 namespace {
@@ -16,17 +17,17 @@ HFONT StoredFont(HWND hwnd) { return reinterpret_cast<HFONT>(GetWindowLongPtrW(h
 
 void PaintLabel(HWND hwnd) {
     PAINTSTRUCT paint;
-    HDC dc = BeginPaint(hwnd, &paint);
+    const HDC dc = BeginPaint(hwnd, &paint);
+    const ScopeExit endPaint([&] { EndPaint(hwnd, &paint); });
     RECT client;
     GetClientRect(hwnd, &client);
     FillRect(dc, &client, GetSysColorBrush(COLOR_BTNFACE));
     const Text caption = WindowText(hwnd);
-    HGDIOBJ oldFont = SelectObject(dc, StoredFont(hwnd) ? StoredFont(hwnd) : GetStockObject(DEFAULT_GUI_FONT));
+    const HGDIOBJ oldFont = SelectObject(dc, StoredFont(hwnd) ? StoredFont(hwnd) : GetStockObject(DEFAULT_GUI_FONT));
+    const ScopeExit restoreFont([&] { SelectObject(dc, oldFont); });
     SetTextColor(dc, RGB(0, 0, 0));
     SetBkMode(dc, TRANSPARENT);
     DrawTextW(dc, caption.c_str(), static_cast<int>(caption.size()), &client, DT_LEFT | DT_SINGLELINE | DT_VCENTER | DT_NOCLIP);
-    SelectObject(dc, oldFont);
-    EndPaint(hwnd, &paint);
 }
 
 LRESULT CALLBACK LabelProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -45,7 +46,7 @@ LRESULT CALLBACK LabelProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
         case WM_ERASEBKGND:
             return 1;
         case WM_PAINT:
-            PaintLabel(hwnd);
+            InvokeGuarded([hwnd] { PaintLabel(hwnd); });
             return 0;
         case WM_NCHITTEST:
             return HTTRANSPARENT;
@@ -64,7 +65,8 @@ LRESULT CALLBACK PictureProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
             return 1;
         case WM_PAINT: {
             PAINTSTRUCT paint;
-            HDC dc = BeginPaint(hwnd, &paint);
+            const HDC dc = BeginPaint(hwnd, &paint);
+            const ScopeExit endPaint([&] { EndPaint(hwnd, &paint); });
             RECT client;
             GetClientRect(hwnd, &client);
             if (const Picture* picture = StoredPicture(hwnd)) {
@@ -72,7 +74,6 @@ LRESULT CALLBACK PictureProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
             } else {
                 FillRect(dc, &client, GetSysColorBrush(COLOR_BTNFACE));
             }
-            EndPaint(hwnd, &paint);
             return 0;
         }
         case WM_NCHITTEST:

@@ -2,8 +2,6 @@
 
 #include <windows.h>
 
-#include <algorithm>
-
 Text RunDirectory() {
     Text path(MAX_PATH, L'\0');
     for (;;) {
@@ -35,23 +33,6 @@ Text FindFirstMatch(const Text& pattern, UniqueFind& search) {
     return L"";
 }
 
-bool WriteBytesToFile(const Text& path, std::initializer_list<ByteView> pieces) {
-    if (path.empty()) return false;
-    UniqueFile file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                                nullptr));
-    if (!file) return false;
-    for (const ByteView piece : pieces) {
-        size_t done = 0;
-        while (done < piece.size()) {
-            const DWORD chunk = static_cast<DWORD>(std::min<size_t>(piece.size() - done, 1u << 20));
-            DWORD written = 0;
-            if (!WriteFile(file.get(), piece.data() + done, chunk, &written, nullptr) || written != chunk) return false;
-            done += written;
-        }
-    }
-    return CloseHandle(file.release()) != FALSE;
-}
+bool RemoveFile(const Text& path) noexcept { return DeleteFileW(path.c_str()) != FALSE; }
 
-bool RemoveFile(const Text& path) { return DeleteFileW(path.c_str()) != FALSE; }
-
-bool FileExists(const Text& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+bool FileExists(const Text& path) noexcept { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }

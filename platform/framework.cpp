@@ -6,6 +6,7 @@
 
 #include "platform/file_services.h"
 #include "platform/framework_internal.h"
+#include "platform/scope_exit.h"
 #include "platform/system_libraries.h"
 
 namespace framework_detail {
@@ -40,7 +41,8 @@ void RegisterWindowClasses() {
 
 void PaintBackground(LiveWindow& window) {
     PAINTSTRUCT paint;
-    HDC dc = BeginPaint(window.hwnd, &paint);
+    const HDC dc = BeginPaint(window.hwnd, &paint);
+    const ScopeExit endPaint([&] { EndPaint(window.hwnd, &paint); });
     RECT client;
     GetClientRect(window.hwnd, &client);
     if (window.background) {
@@ -48,7 +50,6 @@ void PaintBackground(LiveWindow& window) {
     } else {
         FillRect(dc, &paint.rcPaint, GetSysColorBrush(COLOR_BTNFACE));
     }
-    EndPaint(window.hwnd, &paint);
 }
 
 void OnCommand(LiveWindow& window, WPARAM wParam, LPARAM lParam) {
@@ -63,18 +64,36 @@ void OnCommand(LiveWindow& window, WPARAM wParam, LPARAM lParam) {
     }
 }
 
+void StartCom() { g_comStarted = SUCCEEDED(OleInitialize(nullptr)); }
+
+void StopCom() {
+    if (g_comStarted) OleUninitialize();
+    g_comStarted = false;
+}
+
+void CreateOwner() {
+    g_owner.reset(CreateWindowExW(WS_EX_TOOLWINDOW, kOwnerClass, L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
+                                  Instance(), nullptr));
+}
+
+void RunExitRoutine() {
+    if (g_exitRoutineRan) return;
+    g_exitRoutineRan = true;
+    if (g_exitRoutine) InvokeGuarded(g_exitRoutine);
+}
+
 }  // namespace
 
-HINSTANCE Instance() { return GetModuleHandleW(nullptr); }
+HINSTANCE Instance() noexcept { return GetModuleHandleW(nullptr); }
 
-LiveWindow* FindLive(WindowId id) {
+LiveWindow* FindLive(WindowId id) noexcept {
     for (auto& window : g_windows) {
         if (window->def->id == id && window->hwnd) return window.get();
     }
     return nullptr;
 }
 
-LiveWindow* FromHwnd(HWND hwnd) {
+LiveWindow* FromHwnd(HWND hwnd) noexcept {
     if (!hwnd) return nullptr;
     for (auto& window : g_windows) {
         if (window->hwnd == hwnd) return window.get();
@@ -82,7 +101,7 @@ LiveWindow* FromHwnd(HWND hwnd) {
     return nullptr;
 }
 
-LiveUnit* FindUnit(LiveWindow& window, UnitId id) {
+LiveUnit* FindUnit(LiveWindow& window, UnitId id) noexcept {
     for (LiveUnit& unit : window.units) {
         if (unit.def->id == id) return &unit;
     }
@@ -168,7 +187,7 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
     return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
-bool PreTranslate(MSG& msg) {
+bool PreTranslate(MSG& msg) noexcept {
     const HWND root = msg.hwnd ? GetAncestor(msg.hwnd, GA_ROOT) : nullptr;
     LiveWindow* window = FromHwnd(root);
     if (!window) return false;
@@ -180,44 +199,33 @@ bool PreTranslate(MSG& msg) {
     return IsDialogMessageW(root, &msg) != FALSE;
 }
 
-void PumpUntilDestroyed(HWND target) {
-    MSG msg;
-    while (IsWindow(target)) {
-        const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
-        if (got == 0) {
-            PostQuitMessage(static_cast<int>(msg.wParam));  // leave it for the outer loop
-            return;
+void PumpMessages(PumpNesting nesting, PumpStop stop) noexcept {
+    const DWORD start = GetTickCount();
+    for (;;) {
+        if (stop.whileAlive && !IsWindow(stop.whileAlive)) return;
+        MSG msg;
+        if (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (msg.message == WM_QUIT) {
+                if (nesting == PumpNesting::Nested) PostQuitMessage(static_cast<int>(msg.wParam));
+                return;
+            }
+            if (!PreTranslate(msg)) {
+                TranslateMessage(&msg);
+                DispatchMessageW(&msg);
+            }
+            continue;
         }
-        if (got < 0) return;
-        if (!PreTranslate(msg)) {
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
+        DWORD wait = INFINITE;
+        if (stop.forMilliseconds != INFINITE) {
+            const DWORD elapsed = GetTickCount() - start;
+            if (elapsed >= stop.forMilliseconds) return;
+            wait = stop.forMilliseconds - elapsed;
         }
+        MsgWaitForMultipleObjectsEx(0, nullptr, wait, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
     }
 }
 
-HWND OwnerWindow() { return g_owner.get(); }
-
-void StartCom() { g_comStarted = SUCCEEDED(OleInitialize(nullptr)); }
-
-void CreateOwner() {
-    g_owner.reset(CreateWindowExW(WS_EX_TOOLWINDOW, kOwnerClass, L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
-                                  Instance(), nullptr));
-}
-
-void RunExitRoutine() {
-    if (g_exitRoutineRan) return;
-    g_exitRoutineRan = true;
-    if (g_exitRoutine) InvokeGuarded(g_exitRoutine);
-}
-
-void SetExitRoutine(ExitRoutine routine) { g_exitRoutine = routine; }
-
-void StopCom() {
-    g_owner.reset();
-    if (g_comStarted) OleUninitialize();
-    g_comStarted = false;
-}
+HWND OwnerWindow() noexcept { return g_owner.get(); }
 
 }  // namespace framework_detail
 
@@ -233,40 +241,18 @@ void StartFramework() {
     CreateOwner();
 }
 
-void RegisterExitRoutine(ExitRoutine routine) { SetExitRoutine(routine); }
+void RegisterExitRoutine(ExitRoutine routine) { g_exitRoutine = routine; }
 
-void RunMessageLoop() {
-    if (LiveWindows().empty()) return;
-    MSG msg;
-    while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
-        if (!PreTranslate(msg)) {
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
-    }
+void RunMessageLoop() noexcept {
+    if (std::none_of(g_windows.begin(), g_windows.end(), [](const auto& window) { return window->hwnd; })) return;
+    PumpMessages(PumpNesting::Outermost, {});
 }
 
 int FinishFramework() {
     RunExitRoutine();
+    g_owner.reset();
     StopCom();
     return 0;
-}
-
-HWND FrameworkOwnerWindow() { return OwnerWindow(); }
-
-bool IsWindowLoaded(WindowId window) { return FindLive(window) != nullptr; }
-
-HWND WindowHandle(WindowId window) {
-    LiveWindow* live = FindLive(window);
-    return live ? live->hwnd : nullptr;
-}
-
-HWND UnitWindowHandle(UnitRef ref) {
-    LiveWindow* live = FindLive(ref.window);
-    if (!live) return nullptr;
-    if (ref.unit == live->def->selfUnit) return live->hwnd;
-    LiveUnit* unit = FindUnit(*live, ref.unit);
-    return unit ? unit->hwnd : nullptr;
 }
 
 void UnloadWindow(WindowId id) {
@@ -277,12 +263,12 @@ void UnloadWindow(WindowId id) {
     PostMessageW(window->hwnd, kUnloadMessage, 0, 0);
 }
 
-bool UnitWindowExists(UnitRef ref) {
+bool UnitWindowExists(UnitRef ref) noexcept {
     LiveWindow* window = FindLive(ref.window);
     return window && IsWindow(window->hwnd) && FindUnit(*window, ref.unit) != nullptr;
 }
 
-EventReply RaiseUnitEvent(UnitRef ref, int event, std::int32_t argument) {
+EventReply RaiseUnitEvent(UnitRef ref, int event, std::int32_t argument) noexcept {
     LiveWindow* window = FindLive(ref.window);
     LiveUnit* unit = window ? FindUnit(*window, ref.unit) : nullptr;
     if (!unit) return EventReply::Nothing;
@@ -301,24 +287,7 @@ EventReply RaiseUnitEvent(UnitRef ref, int event, std::int32_t argument) {
     return EventReply::Nothing;
 }
 
-void DelayWithEvents(int milliseconds) {
+void DelayWithEvents(int milliseconds) noexcept {
     if (milliseconds <= 0) return;
-    const DWORD start = GetTickCount();
-    const auto total = static_cast<DWORD>(milliseconds);
-    for (;;) {
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            if (msg.message == WM_QUIT) {
-                PostQuitMessage(static_cast<int>(msg.wParam));  // the program is ending
-                return;
-            }
-            if (!PreTranslate(msg)) {
-                TranslateMessage(&msg);
-                DispatchMessageW(&msg);
-            }
-        }
-        const DWORD elapsed = GetTickCount() - start;
-        if (elapsed >= total) return;
-        MsgWaitForMultipleObjectsEx(0, nullptr, total - elapsed, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
-    }
+    PumpMessages(PumpNesting::Nested, {.forMilliseconds = static_cast<DWORD>(milliseconds)});
 }

@@ -23,13 +23,13 @@ inline constexpr unsigned kBoxWarningOk = 0x30;
 void StartFramework();
 void RegisterExitRoutine(ExitRoutine routine);
 void LoadStartWindow(const WindowDef& window);
-void RunMessageLoop();
+void RunMessageLoop() noexcept;
 // Runs the exit routine once and releases what the framework holds; returns the exit code.
 int FinishFramework();
 
-bool LoadWindow(const WindowDef& window, WindowId parent, bool modal);
+// True once the window is loaded; a modal one returns when it is gone.
+[[nodiscard]] bool LoadWindow(const WindowDef& window, WindowId parent, bool modal);
 void UnloadWindow(WindowId window);
-bool IsWindowLoaded(WindowId window);
 
 MessageBoxResult ShowMessageBox(const Text& text, unsigned flags, const Text& title);
 
@@ -46,17 +46,12 @@ inline void SetUnitProperty(UnitRef unit, int index, const wchar_t* value) {
 }
 Text GetUnitText(UnitRef unit, int index);
 
-void DelayWithEvents(int milliseconds);
+void DelayWithEvents(int milliseconds) noexcept;
 void SetVisualStyle(int style);
 
 // Events of non-visual units (the ZIP component).
-bool UnitWindowExists(UnitRef unit);
-EventReply RaiseUnitEvent(UnitRef unit, int event, std::int32_t argument);
-
-// For tests and the platform's own services: the Win32 window behind a unit, or null.
-HWND UnitWindowHandle(UnitRef unit);
-HWND WindowHandle(WindowId window);
-HWND FrameworkOwnerWindow();
+[[nodiscard]] bool UnitWindowExists(UnitRef unit) noexcept;
+[[nodiscard]] EventReply RaiseUnitEvent(UnitRef unit, int event, std::int32_t argument) noexcept;
 
 // Ends the process as a run-time error does: a message box titled "错误", exit code -1.
 [[noreturn]] void FatalRuntimeError(const Text& cause);

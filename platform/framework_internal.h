@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/framework.h"
+#include "platform/guarded_call.h"
 #include "platform/handles.h"
 #include "platform/picture.h"
 #include "platform/window_state.h"
@@ -40,10 +41,12 @@ inline constexpr UINT kUnloadMessage = WM_APP + 0x51;
 inline constexpr wchar_t kWindowClass[] = L"TovelaWindow";
 inline constexpr wchar_t kOwnerClass[] = L"TovelaOwner";
 
-HINSTANCE Instance();
-LiveWindow* FindLive(WindowId id);
-LiveWindow* FromHwnd(HWND hwnd);
-LiveUnit* FindUnit(LiveWindow& window, UnitId id);
+HINSTANCE Instance() noexcept;
+// The hidden window that owns modal dialogs, so that they get no taskbar button.
+HWND OwnerWindow() noexcept;
+LiveWindow* FindLive(WindowId id) noexcept;
+LiveWindow* FromHwnd(HWND hwnd) noexcept;
+LiveUnit* FindUnit(LiveWindow& window, UnitId id) noexcept;
 std::vector<LiveWindow*> LiveWindows();
 
 // Registers the window with the framework; it is forgotten again at WM_NCDESTROY.
@@ -51,8 +54,17 @@ LiveWindow& Adopt(std::unique_ptr<LiveWindow> window);
 void Forget(HWND hwnd);
 
 // Handles Escape and dialog-style keyboard navigation; true when the message was used.
-bool PreTranslate(MSG& msg);
-void PumpUntilDestroyed(HWND window);
+bool PreTranslate(MSG& msg) noexcept;
+
+// What ends a run of the message pump, besides WM_QUIT.
+struct PumpStop {
+    HWND whileAlive = nullptr;         // the run ends once this window is gone
+    DWORD forMilliseconds = INFINITE;  // looked at only when no message is waiting
+};
+enum class PumpNesting { Outermost, Nested };
+// The one message loop: the main loop, each modal dialog's loop and the delay all run it.
+// WM_QUIT ends every run; a nested run posts it again, so that the loop outside ends too.
+void PumpMessages(PumpNesting nesting, PumpStop stop) noexcept;
 
 // Re-enables what the window disabled, hands activation back, then destroys it.
 void CloseNow(LiveWindow& window);
@@ -60,16 +72,5 @@ void CloseNow(LiveWindow& window);
 LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 void RegisterControlClasses();
 HWND CreateUnitWindow(LiveWindow& window, LiveUnit& unit, int index);
-
-template <typename Handler>
-void InvokeGuarded(Handler&& handler) noexcept {
-    try {
-        handler();
-    } catch (const std::exception& e) {
-        FatalRuntimeError(L"事件处理中出现异常：" + FromUtf8(e.what()));
-    } catch (...) {
-        FatalRuntimeError(L"事件处理中出现未知异常");
-    }
-}
 
 }  // namespace framework_detail

@@ -1,17 +1,18 @@
 #include "platform/picture.h"
 
-#include "platform/resources.h"
-
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 
 #include <jpeglib.h>
 
+#include "platform/resources.h"
+#include "platform/scope_exit.h"
+
 Picture::Picture(int width, int height, std::vector<std::uint32_t> pixels)
     : width_(width), height_(height), pixels_(std::move(pixels)) {}
 
-void Picture::Draw(HDC dc, const RECT& target) const {
+void Picture::Draw(HDC dc, const RECT& target) const noexcept {
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof info.bmiHeader;
     info.bmiHeader.biWidth = width_;
@@ -21,12 +22,12 @@ void Picture::Draw(HDC dc, const RECT& target) const {
     info.bmiHeader.biCompression = BI_RGB;
     const bool deep = GetDeviceCaps(dc, BITSPIXEL) > 16;
     const int oldMode = SetStretchBltMode(dc, deep ? HALFTONE : COLORONCOLOR);
+    const ScopeExit restoreMode([&] { SetStretchBltMode(dc, oldMode); });
     POINT oldOrigin;
     SetBrushOrgEx(dc, 0, 0, &oldOrigin);  // halftone needs the brush origin reset
+    const ScopeExit restoreOrigin([&] { SetBrushOrgEx(dc, oldOrigin.x, oldOrigin.y, nullptr); });
     StretchDIBits(dc, target.left, target.top, target.right - target.left, target.bottom - target.top, 0, 0,
                   width_, height_, pixels_.data(), &info, DIB_RGB_COLORS, SRCCOPY);
-    SetBrushOrgEx(dc, oldOrigin.x, oldOrigin.y, nullptr);
-    SetStretchBltMode(dc, oldMode);
 }
 
 namespace {
@@ -86,16 +87,6 @@ std::shared_ptr<const Picture> DecodeJpeg(std::span<const unsigned char> bytes) 
     int width = 0, height = 0;
     if (!DecodeInto(bytes, pixels, width, height) || width <= 0 || height <= 0) return nullptr;
     return std::make_shared<const Picture>(width, height, std::move(pixels));
-}
-
-std::span<const unsigned char> ResourceBytes(int resourceId) {
-    HMODULE module = GetModuleHandleW(nullptr);
-    HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(resourceId), MAKEINTRESOURCEW(10) /* RT_RCDATA */);
-    if (!found) return {};
-    HGLOBAL loaded = LoadResource(module, found);
-    const void* data = loaded ? LockResource(loaded) : nullptr;
-    if (!data) return {};
-    return {static_cast<const unsigned char*>(data), SizeofResource(module, found)};
 }
 
 std::shared_ptr<const Picture> LoadJpegResource(int resourceId) {

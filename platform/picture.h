@@ -11,13 +11,12 @@ class Picture {
 public:
     Picture(int width, int height, std::vector<std::uint32_t> pixels);
 
-    [[nodiscard]] int width() const { return width_; }
-    [[nodiscard]] int height() const { return height_; }
-    [[nodiscard]] std::uint32_t pixel(int x, int y) const { return pixels_[static_cast<size_t>(y) * width_ + x]; }
+    [[nodiscard]] int width() const noexcept { return width_; }
+    [[nodiscard]] int height() const noexcept { return height_; }
 
     // Stretches the whole picture over `target`, aspect ratio not kept; halftone when the
     // display has more than 16 bits per pixel.
-    void Draw(HDC dc, const RECT& target) const;
+    void Draw(HDC dc, const RECT& target) const noexcept;
 
 private:
     int width_, height_;
@@ -25,5 +24,5 @@ private:
 };
 
 // Decodes baseline and progressive JPEG; null when the bytes are not a usable JPEG.
-std::shared_ptr<const Picture> DecodeJpeg(std::span<const unsigned char> bytes);
-std::shared_ptr<const Picture> LoadJpegResource(int resourceId);
+[[nodiscard]] std::shared_ptr<const Picture> DecodeJpeg(std::span<const unsigned char> bytes);
+[[nodiscard]] std::shared_ptr<const Picture> LoadJpegResource(int resourceId);

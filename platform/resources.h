@@ -2,4 +2,4 @@
 #include <span>
 
 // An RCDATA resource of the running program, mapped for its lifetime; empty when missing.
-std::span<const unsigned char> ResourceBytes(int resourceId);
+[[nodiscard]] std::span<const unsigned char> ResourceBytes(int resourceId) noexcept;

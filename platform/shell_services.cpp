@@ -4,14 +4,14 @@
 #include <shlobj.h>
 #include <shellapi.h>
 
-
+#include "platform/guarded_call.h"
 #include "platform/handles.h"
 #include "platform/window_state.h"
 
 namespace {
 
-BOOL CALLBACK DisableUnowned(HWND hwnd, LPARAM lParam) {
-    if (!GetParent(hwnd)) reinterpret_cast<DisabledWindows*>(lParam)->Disable(hwnd);
+BOOL CALLBACK DisableUnowned(HWND hwnd, LPARAM lParam) noexcept {
+    if (!GetParent(hwnd)) InvokeGuarded([&] { reinterpret_cast<DisabledWindows*>(lParam)->Disable(hwnd); });
     return TRUE;
 }
 
@@ -77,6 +77,6 @@ bool CreateShortcut(const Text& linkPath, const Text& target, const Text& descri
     return SUCCEEDED(file->Save(savedPath.c_str(), TRUE));
 }
 
-void OpenUrl(const Text& url) {
+void OpenUrl(const Text& url) noexcept {
     ShellExecuteW(nullptr, L"open", url.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
 }

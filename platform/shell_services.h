@@ -12,4 +12,4 @@ Text SpecialFolder(int kind);
 // Saves a shell link; ".lnk" is appended to a link path that lacks it. True when saved.
 [[nodiscard]] bool CreateShortcut(const Text& linkPath, const Text& target, const Text& description,
                                   const Text& arguments, const Text& workingFolder);
-void OpenUrl(const Text& url);
+void OpenUrl(const Text& url) noexcept;

@@ -9,8 +9,11 @@ bool DecodeCodePage(std::string_view bytes, unsigned codePage, Text& out) {
                                            static_cast<int>(bytes.size()), nullptr, 0);
     if (length <= 0) return false;
     out.resize(static_cast<size_t>(length));
-    MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, bytes.data(),
-                        static_cast<int>(bytes.size()), out.data(), length);
+    if (MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, bytes.data(), static_cast<int>(bytes.size()),
+                            out.data(), length) != length) {
+        out.clear();
+        return false;
+    }
     return true;
 }
 
@@ -26,9 +29,9 @@ bool EncodeCodePage(const Text& text, unsigned codePage, std::string& out) {
                                            nullptr, 0, nullptr, usedDefaultPtr);
     if (length <= 0 || usedDefault) return false;
     out.resize(static_cast<size_t>(length));
-    WideCharToMultiByte(codePage, flags, text.data(), static_cast<int>(text.size()), out.data(),
-                        length, nullptr, usedDefaultPtr);
-    if (usedDefault) {
+    if (WideCharToMultiByte(codePage, flags, text.data(), static_cast<int>(text.size()), out.data(), length,
+                            nullptr, usedDefaultPtr) != length ||
+        usedDefault) {
         out.clear();
         return false;
     }

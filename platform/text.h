@@ -12,10 +12,11 @@ inline constexpr unsigned kCodePageUtf8 = 65001;
 
 // Decodes bytes in the named code page. Returns false (and leaves `out` empty) when
 // the bytes are not valid in it.
-bool DecodeCodePage(std::string_view bytes, unsigned codePage, Text& out);
-// Encodes in the named code page; false when a character has no form there.
-bool EncodeCodePage(const Text& text, unsigned codePage, std::string& out);
+[[nodiscard]] bool DecodeCodePage(std::string_view bytes, unsigned codePage, Text& out);
+// Encodes in the named code page; false (and `out` empty) when a character has no form there.
+[[nodiscard]] bool EncodeCodePage(const Text& text, unsigned codePage, std::string& out);
 
+// "" for text with a lone surrogate, or bytes that are not UTF-8.
 std::string ToUtf8(const Text& text);
 Text FromUtf8(std::string_view bytes);
 

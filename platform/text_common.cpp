@@ -4,13 +4,13 @@
 
 std::string ToUtf8(const Text& text) {
     std::string out;
-    EncodeCodePage(text, kCodePageUtf8, out);
+    if (!EncodeCodePage(text, kCodePageUtf8, out)) return {};
     return out;
 }
 
 Text FromUtf8(std::string_view bytes) {
     Text out;
-    DecodeCodePage(bytes, kCodePageUtf8, out);
+    if (!DecodeCodePage(bytes, kCodePageUtf8, out)) return {};
     return out;
 }
 

@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "platform/framework.h"
+#include "platform/guarded_call.h"
 #include "platform/handles.h"
+#include "platform/scope_exit.h"
 #include "platform/window_state.h"
 
 namespace {
@@ -100,8 +102,9 @@ void PaintPushButton(HWND hwnd, HDC dc) {
     }
 
     const Text caption = WindowText(hwnd);
-    HFONT font = reinterpret_cast<HFONT>(SendMessageW(hwnd, WM_GETFONT, 0, 0));
-    HGDIOBJ oldFont = SelectObject(dc, font ? font : GetStockObject(DEFAULT_GUI_FONT));
+    const HFONT font = reinterpret_cast<HFONT>(SendMessageW(hwnd, WM_GETFONT, 0, 0));
+    const HGDIOBJ oldFont = SelectObject(dc, font ? font : GetStockObject(DEFAULT_GUI_FONT));
+    const ScopeExit restoreFont([&] { SelectObject(dc, oldFont); });
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, enabled ? RGB(0, 0, 0) : RGB(161, 161, 146));
     RECT text = rect;
@@ -112,17 +115,17 @@ void PaintPushButton(HWND hwnd, HDC dc) {
         InflateRect(&dots, -4, -4);
         DrawFocusRect(dc, &dots);
     }
-    SelectObject(dc, oldFont);
 }
 
 void RepaintNow(HWND hwnd) {
-    HDC dc = GetDC(hwnd);
+    const HDC dc = GetDC(hwnd);
+    const ScopeExit release([&] { ReleaseDC(hwnd, dc); });
     PaintPushButton(hwnd, dc);
-    ReleaseDC(hwnd, dc);
 }
 
-void PaintFrame(HWND hwnd) {
-    HDC dc = GetWindowDC(hwnd);
+void PaintFrame(HWND hwnd) noexcept {
+    const HDC dc = GetWindowDC(hwnd);
+    const ScopeExit release([&] { ReleaseDC(hwnd, dc); });
     RECT rect;
     GetWindowRect(hwnd, &rect);
     OffsetRect(&rect, -rect.left, -rect.top);
@@ -131,7 +134,6 @@ void PaintFrame(HWND hwnd) {
         InflateRect(&rect, -1, -1);
         FrameRectangle(dc, rect, GetSysColor(IsWindowEnabled(hwnd) ? COLOR_WINDOW : COLOR_BTNFACE));
     }
-    ReleaseDC(hwnd, dc);
 }
 
 void Unsubclass(HWND hwnd);
@@ -148,9 +150,9 @@ LRESULT CALLBACK StyledProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
         switch (message) {
             case WM_PAINT: {
                 PAINTSTRUCT paint;
-                HDC dc = BeginPaint(hwnd, &paint);
-                PaintPushButton(hwnd, dc);
-                EndPaint(hwnd, &paint);
+                const HDC dc = BeginPaint(hwnd, &paint);
+                const ScopeExit endPaint([&] { EndPaint(hwnd, &paint); });
+                InvokeGuarded([&] { PaintPushButton(hwnd, dc); });
                 return 0;
             }
             case WM_ERASEBKGND:
@@ -176,7 +178,7 @@ LRESULT CALLBACK StyledProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
             case BM_SETSTATE: case BM_SETSTYLE: case WM_SETFOCUS: case WM_KILLFOCUS: case WM_ENABLE:
             case WM_SETTEXT: case WM_LBUTTONDOWN: case WM_LBUTTONUP: case WM_KEYDOWN: case WM_KEYUP:
             case WM_CAPTURECHANGED: case WM_UPDATEUISTATE: case WM_MOUSEMOVE:
-                if (IsWindowVisible(hwnd)) RepaintNow(hwnd);
+                if (IsWindowVisible(hwnd)) InvokeGuarded([hwnd] { RepaintNow(hwnd); });
                 break;
             default:
                 break;
@@ -215,13 +217,13 @@ LRESULT CALLBACK CreationHook(int code, WPARAM wParam, LPARAM lParam) {
     return CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
-BOOL CALLBACK CollectChild(HWND child, LPARAM list) {
-    reinterpret_cast<std::vector<HWND>*>(list)->push_back(child);
+BOOL CALLBACK CollectChild(HWND child, LPARAM list) noexcept {
+    InvokeGuarded([&] { reinterpret_cast<std::vector<HWND>*>(list)->push_back(child); });
     return TRUE;
 }
 
-BOOL CALLBACK CollectTopLevel(HWND top, LPARAM list) {
-    reinterpret_cast<std::vector<HWND>*>(list)->push_back(top);
+BOOL CALLBACK CollectTopLevel(HWND top, LPARAM list) noexcept {
+    InvokeGuarded([&] { reinterpret_cast<std::vector<HWND>*>(list)->push_back(top); });
     EnumChildWindows(top, CollectChild, list);
     return TRUE;
 }

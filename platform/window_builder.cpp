@@ -7,10 +7,6 @@
 #include "platform/framework_internal.h"
 #include "platform/window_check.h"
 
-namespace framework_detail {
-HWND OwnerWindow();
-}
-
 using namespace framework_detail;
 
 namespace {
@@ -113,9 +109,9 @@ void LoadStartWindow(const WindowDef& def) {
 }
 
 bool LoadWindow(const WindowDef& def, WindowId /*parent*/, bool modal) {
-    if (IsWindowLoaded(def.id)) FatalRuntimeError(Text(L"窗口“") + def.name + L"”已经载入");
+    if (FindLive(def.id)) FatalRuntimeError(Text(L"窗口“") + def.name + L"”已经载入");
     const HWND hwnd = Build(def, modal);
     RunCreatedAndShow(def, hwnd);
-    if (modal) PumpUntilDestroyed(hwnd);
+    if (modal) PumpMessages(PumpNesting::Nested, {.whileAlive = hwnd});
     return true;
 }

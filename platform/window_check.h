@@ -4,4 +4,4 @@
 #include "platform/window_table.h"
 
 // Returns "" when the table is sound, else what is wrong with it.
-Text CheckWindowDef(const WindowDef& window);
+[[nodiscard]] Text CheckWindowDef(const WindowDef& window);

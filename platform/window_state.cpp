@@ -15,14 +15,14 @@ void DisabledWindows::Disable(HWND hwnd) {
     EnableWindow(hwnd, FALSE);
 }
 
-void DisabledWindows::Restore() {
+void DisabledWindows::Restore() noexcept {
     for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
         if (IsWindow(it->first)) EnableWindow(it->first, it->second);
     }
     saved_.clear();
 }
 
-void ActivationKeeper::Restore() const {
+void ActivationKeeper::Restore() const noexcept {
     if (foreground_ && IsWindow(foreground_)) SetForegroundWindow(foreground_);
     if (active_ && IsWindow(active_) && IsWindowEnabled(active_)) SetActiveWindow(active_);
 }

@@ -9,7 +9,7 @@
 #include "platform/text.h"
 
 // The whole caption or content of a window.
-Text WindowText(HWND hwnd);
+[[nodiscard]] Text WindowText(HWND hwnd);
 
 // Windows disabled while a modal window is open; Restore gives each its former state.
 class DisabledWindows {
@@ -21,7 +21,7 @@ public:
 
     void Disable(HWND hwnd);
     // In the reverse order, for the windows still alive.
-    void Restore();
+    void Restore() noexcept;
 
 private:
     std::vector<std::pair<HWND, bool>> saved_;  // window, was enabled before
@@ -31,8 +31,8 @@ private:
 // (a modal window that goes while every other window is disabled leaves none active).
 class ActivationKeeper {
 public:
-    ActivationKeeper() : active_(GetActiveWindow()), foreground_(GetForegroundWindow()) {}
-    void Restore() const;
+    ActivationKeeper() noexcept : active_(GetActiveWindow()), foreground_(GetForegroundWindow()) {}
+    void Restore() const noexcept;
 
 private:
     HWND active_;

@@ -21,7 +21,9 @@ void StartWindow_Created() {
     SetUnitProperty(start_window::self, prop::kVisible, true);
 }
 
-void 安装或卸载按钮_Clicked() { LoadWindow(InstallDialog, 0, true); }
+void 安装或卸载按钮_Clicked() {
+    static_cast<void>(LoadWindow(InstallDialog, 0, true));  // back here once the dialog is gone
+}
 
 void 访问汉化组贴吧按钮_Clicked() { OpenUrl(BoardLink()); }
 

@@ -64,7 +64,7 @@ ActionRun InstallerActions::Press(UnitRef button, const Text& folder, std::vecto
                         UnloadWindow(kInstallDialogId);
                     }
                 }});
-    LoadWindow(InstallDialog, 0, true);
+    EXPECT_TRUE(LoadWindow(InstallDialog, 0, true));
     ClearSteps();
     run.boxes = boxes.seen();
     EXPECT_EQ(boxes.unanswered(), 0u) << "a box the case expected was not shown";

@@ -5,6 +5,7 @@
 
 #include "payload/extract_archive.h"
 #include "platform/framework.h"
+#include "platform/framework_inspection.h"
 #include "tests/payload/zip_builder.h"
 #include "tests/support/temp_folder.h"
 
@@ -43,7 +44,7 @@ protected:
         g_events.clear();
         g_answerFalseAt = -1;
         g_unloadAtFirst = false;
-        LoadWindow(kWindow, 0, false);
+        EXPECT_TRUE(LoadWindow(kWindow, 0, false));
         WriteTestFile(archive, BuildZip({FileEntry("patch.xp3", "one"), FileEntry("second.txt", "two"),
                                          FileEntry("third.txt", "three")}));
     }

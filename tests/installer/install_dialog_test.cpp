@@ -39,7 +39,7 @@ const ControlRow kControls[] = {
 // The steps may hold the caller's locals: none is left to run once the dialog is gone.
 void WithDialog(std::initializer_list<Step> steps) {
     QueueSteps(steps);
-    LoadWindow(InstallDialog, 0, true);
+    EXPECT_TRUE(LoadWindow(InstallDialog, 0, true));
     ClearSteps();
 }
 

@@ -59,30 +59,6 @@ TEST(FindFirstMatch, NewPatternClosesThePreviousSearch) {
     EXPECT_FALSE(FindNextFileW(first, &entry)) << "the earlier search handle was closed";
 }
 
-TEST(WriteBytesToFile, TruncatesALongerFileAndWritesThePiecesInOrder) {
-    TempFolder folder;
-    const Text path = folder / L"tovela_chs.exe";
-    WriteTestFile(path, std::string(10000, 'z'));
-    const unsigned char first[] = {'M', 'Z'};
-    const unsigned char second[] = {'1', '2', '3'};
-    ASSERT_TRUE(WriteBytesToFile(path, {ByteView(first), ByteView(second)}));
-    EXPECT_EQ(ReadTestFile(path), "MZ123");
-}
-
-TEST(WriteBytesToFile, FailsOnAHeldOpenFileAnEmptyPathAndAMissingFolder) {
-    TempFolder folder;
-    const Text held = folder / L"held.exe";
-    WriteTestFile(held, "old");
-    UniqueFile holder(CreateFileW(held.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
-    ASSERT_TRUE(holder);
-    const unsigned char bytes[] = {'n', 'e', 'w'};
-    EXPECT_FALSE(WriteBytesToFile(held, {ByteView(bytes)}));
-    EXPECT_FALSE(WriteBytesToFile(L"", {ByteView(bytes)}));
-    EXPECT_FALSE(WriteBytesToFile(folder / L"missing\\file.exe", {ByteView(bytes)}));
-    holder.reset();
-    EXPECT_EQ(ReadTestFile(held), "old");
-}
-
 TEST(RemoveFile, DeletesAWritableFileAndLeavesAReadOnlyOne) {
     TempFolder folder;
     WriteTestFile(folder / L"patch.xp3", "p");

@@ -2,9 +2,12 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <cwchar>
+#include <string_view>
 
 #include "assets/resource_ids.h"
 #include "platform/framework.h"
+#include "platform/framework_inspection.h"
 #include "platform/picture.h"
 #include "platform/resources.h"
 #include "tests/support/message_box_answerer.h"
@@ -197,7 +200,7 @@ TEST_F(Framework, AWindowDisabledByTheDialogDoesNotCloseUnderIt) {
                     mainStillLoaded = IsWindowLoaded(kMainId);
                     UnloadWindow(kDialogId);
                 }});
-    LoadWindow(kDialogWindow, 0, true);
+    EXPECT_TRUE(LoadWindow(kDialogWindow, 0, true));
     ClearSteps();  // the steps hold this test's locals
     EXPECT_TRUE(mainStillLoaded);
     PostMessageW(WindowHandle(kMainId), WM_CLOSE, 0, 0);
@@ -209,7 +212,7 @@ TEST_F(Framework, AWindowDisabledByTheDialogDoesNotCloseUnderIt) {
 TEST_F(Framework, ModalDialogRestoresAWindowThatWasAlreadyDisabled) {
     EnableWindow(WindowHandle(kMainId), FALSE);
     QueueSteps({[] { UnloadWindow(kDialogId); }});
-    LoadWindow(kDialogWindow, 0, true);
+    EXPECT_TRUE(LoadWindow(kDialogWindow, 0, true));
     EXPECT_FALSE(IsWindowEnabled(WindowHandle(kMainId)));
 }
 
@@ -222,7 +225,7 @@ TEST_F(Framework, CloseQueryKeepsTheDialogOpenAndEscapeDoesNothingWhereNotWanted
                     g_allowClose = true;
                     UnloadWindow(kDialogId);
                 }});
-    LoadWindow(kDialogWindow, 0, true);
+    EXPECT_TRUE(LoadWindow(kDialogWindow, 0, true));
     ClearSteps();  // the steps hold this test's locals
     EXPECT_TRUE(stillOpen);
 
@@ -296,9 +299,9 @@ void ReportFatalBox(HWND box) {
     for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
         wchar_t text[256] = L"";
         GetWindowTextW(child, text, 256);
-        if (Text(text).rfind(L"运行时出错!", 0) == 0) textOk = true;
+        if (std::wstring_view(text).starts_with(L"运行时出错!")) textOk = true;
     }
-    std::fprintf(stderr, "%s\n", Text(title) == L"错误" && textOk ? "FATAL-BOX-SEEN" : "WRONG-BOX");
+    std::fprintf(stderr, "%s\n", std::wcscmp(title, L"错误") == 0 && textOk ? "FATAL-BOX-SEEN" : "WRONG-BOX");
     std::fflush(stderr);
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/handles.h"
+#include "platform/scope_exit.h"
 
 namespace {
 
@@ -50,4 +51,20 @@ TEST(UniqueHandle, EmptyValuesAreTheOnesWin32Uses) {
     EXPECT_EQ(gdi.get(), nullptr);
     UniqueFile failed(CreateFileW(L"Z:\\no\\such\\folder\\file", GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
     EXPECT_FALSE(failed) << "a failed CreateFile is empty, not a handle to close";
+}
+
+TEST(ScopeExit, RestoresOnceOnEveryWayOutOfTheScope) {
+    int restored = 0;
+    {
+        const ScopeExit restore([&] { ++restored; });
+        EXPECT_EQ(restored, 0);
+    }
+    EXPECT_EQ(restored, 1);
+    try {
+        const ScopeExit restore([&] { ++restored; });
+        throw 1;
+    } catch (int) {
+    }
+    EXPECT_EQ(restored, 2) << "left by an exception";
+    static_assert(!std::is_copy_constructible_v<ScopeExit<void (*)()>>);
 }

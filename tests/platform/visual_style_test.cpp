@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include "platform/framework.h"
+#include "platform/framework_inspection.h"
 #include "tests/support/screen_capture.h"
 
 namespace {
@@ -34,7 +35,7 @@ Text Describe(COLORREF c) {
 }
 
 void Load() {
-    LoadWindow(kStyled, 0, false);
+    EXPECT_TRUE(LoadWindow(kStyled, 0, false));
     UpdateWindow(WindowHandle(kStyledId));
 }
 
