@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "payload/archive_walk.h"
+#include "payload/extract/archive_walk.h"
 #include "tests/payload/memory_file_system.h"
 
 namespace {

@@ -1,18 +1,20 @@
-# The archive walk and the install transaction: portable sources without <windows.h>,
-# built into the installer and, natively, into the fuzzer.
-set(TOVELA_WALK_SOURCES
-  archive_walk.cpp
+# The portable sources of reading an archive and walking it into a folder (no
+# <windows.h>): built into the installer and, natively, into the fuzzer and the build's
+# archive check. The install room is not among them: it needs the real disk.
+set(TOVELA_ZIP_SOURCES
   attributes.cpp
   file_times.cpp
-  folder_chain.cpp
-  install_transaction.cpp
-  long_path.cpp
   member_decoder.cpp
-  member_names.cpp
   member_stream.cpp
-  member_writer.cpp
-  progress.cpp
-  staging_file_system.cpp
   zip_reader.cpp
 )
-list(TRANSFORM TOVELA_WALK_SOURCES PREPEND "${CMAKE_CURRENT_LIST_DIR}/")
+set(TOVELA_EXTRACT_SOURCES
+  archive_walk.cpp
+  folder_chain.cpp
+  member_names.cpp
+  member_writer.cpp
+  progress.cpp
+)
+list(TRANSFORM TOVELA_ZIP_SOURCES PREPEND "${CMAKE_CURRENT_LIST_DIR}/zip/")
+list(TRANSFORM TOVELA_EXTRACT_SOURCES PREPEND "${CMAKE_CURRENT_LIST_DIR}/extract/")
+set(TOVELA_WALK_SOURCES ${TOVELA_ZIP_SOURCES} ${TOVELA_EXTRACT_SOURCES})

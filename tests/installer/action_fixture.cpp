@@ -1,7 +1,7 @@
 #include "tests/installer/action_fixture.h"
 
 #include "actions/work_guard.h"
-#include "payload/launcher_payload.h"
+#include "payload/launcher/launcher_payload.h"
 #include "platform/file_services.h"
 #include "platform/shell_services.h"
 #include "tests/support/ui_script.h"

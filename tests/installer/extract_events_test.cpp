@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "payload/extract_archive.h"
+#include "payload/extract/extract_archive.h"
 #include "platform/framework.h"
 #include "platform/framework_inspection.h"
 #include "tests/payload/zip_builder.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include "payload/install_transaction.h"
+#include "payload/install/install_transaction.h"
 #include "platform/file_services.h"
 #include "platform/handles.h"
 #include "tests/installer/action_fixture.h"

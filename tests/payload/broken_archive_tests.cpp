@@ -6,7 +6,7 @@
 
 #include <functional>
 
-#include "payload/little_endian.h"
+#include "payload/zip/little_endian.h"
 #include "tests/payload/extract_support.h"
 #include "tests/payload/zip_builder.h"
 

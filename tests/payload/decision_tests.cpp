@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "payload/attributes.h"
-#include "payload/file_times.h"
-#include "payload/long_path.h"
-#include "payload/member_names.h"
-#include "payload/progress.h"
+#include "payload/zip/attributes.h"
+#include "payload/zip/file_times.h"
+#include "payload/install/long_path.h"
+#include "payload/extract/member_names.h"
+#include "payload/extract/progress.h"
 #include "tests/payload/zip_builder.h"
 
 namespace {

@@ -11,8 +11,8 @@
 #include <cwchar>
 #include <mutex>
 
-#include "payload/archive_walk.h"
-#include "payload/win32_file_system.h"
+#include "payload/extract/archive_walk.h"
+#include "payload/extract/win32_file_system.h"
 
 namespace {
 class CountingSink final : public ProgressSink {

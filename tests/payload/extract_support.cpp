@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "payload/win32_file_system.h"
+#include "payload/extract/win32_file_system.h"
 #include "platform/handles.h"
 #include "tests/payload/folder_snapshot.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "payload/archive_walk.h"
+#include "payload/extract/archive_walk.h"
 #include "tests/payload/recording.h"
 #include "tests/support/temp_folder.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // A StagingDisk that hands every call to the real one; tests override the calls they want
 // to fail or to end the process at.
-#include "payload/staging_disk.h"
+#include "payload/install/staging_disk.h"
 
 class ForwardingDisk : public StagingDisk {
 public:

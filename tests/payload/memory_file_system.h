@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "payload/file_system.h"
+#include "payload/extract/file_system.h"
 
 class MemoryFileSystem final : public FileSystem {
 public:

@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-#include "payload/progress.h"
+#include "payload/extract/progress.h"
 
 class RecordingSink final : public ProgressSink {
 public:

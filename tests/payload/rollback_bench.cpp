@@ -13,9 +13,9 @@
 #include <cwchar>
 #include <vector>
 
-#include "payload/archive_walk.h"
-#include "payload/install_transaction.h"
-#include "payload/win32_file_system.h"
+#include "payload/extract/archive_walk.h"
+#include "payload/install/install_transaction.h"
+#include "payload/extract/win32_file_system.h"
 
 namespace {
 class QuietSink final : public ProgressSink {

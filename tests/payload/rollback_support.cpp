@@ -2,8 +2,8 @@
 
 #include <windows.h>
 
-#include "payload/archive_walk.h"
-#include "payload/win32_file_system.h"
+#include "payload/extract/archive_walk.h"
+#include "payload/extract/win32_file_system.h"
 #include "tests/payload/folder_snapshot.h"
 #include "tests/payload/recording.h"
 #include "tests/support/temp_folder.h"

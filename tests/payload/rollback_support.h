@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "payload/install_transaction.h"
+#include "payload/install/install_transaction.h"
 #include "tests/payload/zip_builder.h"
 
 struct StagedRun {

@@ -3,9 +3,9 @@
 
 #include <cstdlib>
 
-#include "payload/member_names.h"
-#include "payload/staging_file_system.h"
-#include "payload/win32_file_system.h"
+#include "payload/extract/member_names.h"
+#include "payload/install/staging_file_system.h"
+#include "payload/extract/win32_file_system.h"
 #include "platform/handles.h"
 #include "tests/payload/forwarding_disk.h"
 #include "tests/payload/extract_support.h"

@@ -8,9 +8,9 @@
 #include <cwchar>
 #include <string>
 
-#include "payload/archive_walk.h"
-#include "payload/install_transaction.h"
-#include "payload/win32_file_system.h"
+#include "payload/extract/archive_walk.h"
+#include "payload/install/install_transaction.h"
+#include "payload/extract/win32_file_system.h"
 #include "tests/payload/forwarding_disk.h"
 #include "tests/payload/rollback_support.h"
 

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "payload/archive_walk.h"
-#include "payload/file_times.h"
+#include "payload/extract/archive_walk.h"
+#include "payload/zip/file_times.h"
 #include "tests/payload/memory_file_system.h"
 #include "tests/payload/recording.h"
 #include "tests/payload/zip_builder.h"

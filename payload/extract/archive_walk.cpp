@@ -1,16 +1,16 @@
-#include "payload/archive_walk.h"
+#include "payload/extract/archive_walk.h"
 
 #include <zlib.h>
 
 #include <vector>
 
-#include "payload/folder_chain.h"
-#include "payload/little_endian.h"
-#include "payload/member_decoder.h"
-#include "payload/member_names.h"
-#include "payload/member_stream.h"
-#include "payload/member_writer.h"
-#include "payload/zip_reader.h"
+#include "payload/extract/folder_chain.h"
+#include "payload/zip/little_endian.h"
+#include "payload/zip/member_decoder.h"
+#include "payload/extract/member_names.h"
+#include "payload/zip/member_stream.h"
+#include "payload/extract/member_writer.h"
+#include "payload/zip/zip_reader.h"
 
 namespace {
 constexpr std::uint32_t kLocalHeaderSignature = 0x04034B50;

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "payload/file_system.h"
+#include "payload/extract/file_system.h"
 
 // An append-only file; each Append is on the disk when it returns true.
 class JournalFile {

@@ -1,8 +1,8 @@
-#include "payload/member_writer.h"
+#include "payload/extract/member_writer.h"
 
 #include <zlib.h>
 
-#include "payload/folder_chain.h"
+#include "payload/extract/folder_chain.h"
 
 bool MemberWriter::Open(FileJob job) {
     job_ = std::move(job);

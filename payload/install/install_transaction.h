@@ -18,8 +18,8 @@
 #include <set>
 #include <span>
 
-#include "payload/staging_disk.h"
-#include "payload/staging_file_system.h"
+#include "payload/install/staging_disk.h"
+#include "payload/install/staging_file_system.h"
 
 enum class Recovery {
     NothingToDo,  // no unfinished install in the folder

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "payload/file_system.h"
+#include "payload/zip/archive_source.h"
 
 struct MemberInfo {
     std::uint32_t index = 0;

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "payload/file_system.h"
-#include "payload/zip_reader.h"
+#include "payload/zip/archive_source.h"
+#include "payload/zip/zip_reader.h"
 
 inline constexpr std::size_t kPieceSize = 16384;
 

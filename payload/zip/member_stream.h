@@ -6,8 +6,8 @@
 // the same calls in the same order either way, and nothing it can observe changes.
 #include <cstdint>
 
-#include "payload/member_decoder.h"
-#include "payload/zip_reader.h"
+#include "payload/zip/member_decoder.h"
+#include "payload/zip/zip_reader.h"
 
 class MemberConsumer {
 public:

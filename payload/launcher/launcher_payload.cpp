@@ -1,4 +1,4 @@
-#include "payload/launcher_payload.h"
+#include "payload/launcher/launcher_payload.h"
 
 #include "assets/resource_ids.h"
 #include "platform/resources.h"

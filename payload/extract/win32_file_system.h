@@ -2,7 +2,7 @@
 // The walk's file-system layer over the wide Win32 calls.
 #include <atomic>
 
-#include "payload/file_system.h"
+#include "payload/extract/file_system.h"
 
 class Win32FileSystem final : public FileSystem {
 public:

@@ -5,8 +5,8 @@
 #include <mutex>
 #include <thread>
 
-#include "payload/long_path.h"
-#include "payload/staging_disk.h"
+#include "payload/install/long_path.h"
+#include "payload/install/staging_disk.h"
 #include "platform/handles.h"
 
 namespace {

@@ -14,8 +14,8 @@
 #include <span>
 #include <vector>
 
-#include "payload/file_system.h"
-#include "payload/staging_disk.h"
+#include "payload/extract/file_system.h"
+#include "payload/install/staging_disk.h"
 
 // Told of every folder before it is made, and of one that then was not.
 class StagingLog {

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "payload/file_system.h"
+#include "payload/extract/file_system.h"
 
 struct FileJob {
     Text path;

@@ -3,8 +3,8 @@
 // counting, the member walk and its three ends (walked to the end, failed, cancelled).
 #include <cstdint>
 
-#include "payload/file_system.h"
-#include "payload/progress.h"
+#include "payload/extract/file_system.h"
+#include "payload/extract/progress.h"
 
 struct WalkOptions {
     bool overlapWrites = true;  // inflate on a second thread, ahead of the writing

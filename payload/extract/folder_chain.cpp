@@ -1,6 +1,6 @@
-#include "payload/folder_chain.h"
+#include "payload/extract/folder_chain.h"
 
-#include "payload/member_names.h"
+#include "payload/extract/member_names.h"
 
 bool CreateFolderChain(FileSystem& fs, const Text& path) {
     const Text copy = WithTrailingBackslash(path);

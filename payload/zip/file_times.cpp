@@ -1,8 +1,8 @@
-#include "payload/file_times.h"
+#include "payload/zip/file_times.h"
 
 #include <algorithm>
 
-#include "payload/little_endian.h"
+#include "payload/zip/little_endian.h"
 
 namespace {
 constexpr FileTime kTicksPerSecond = 10'000'000;

@@ -1,4 +1,4 @@
-#include "payload/member_decoder.h"
+#include "payload/zip/member_decoder.h"
 
 #include <zlib.h>
 

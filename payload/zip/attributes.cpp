@@ -1,6 +1,6 @@
-#include "payload/attributes.h"
+#include "payload/zip/attributes.h"
 
-#include "payload/file_system.h"
+#include "payload/zip/archive_source.h"
 
 namespace {
 constexpr std::uint32_t kUnixDirectory = 0x40000000;

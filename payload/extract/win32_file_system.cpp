@@ -1,4 +1,4 @@
-#include "payload/win32_file_system.h"
+#include "payload/extract/win32_file_system.h"
 
 #include <windows.h>
 

@@ -1,10 +1,10 @@
-#include "payload/install_transaction.h"
+#include "payload/install/install_transaction.h"
 
 #include <algorithm>
 #include <sstream>
 #include <vector>
 
-#include "payload/member_names.h"
+#include "payload/extract/member_names.h"
 
 namespace {
 constexpr char kJournalHeader[] = "tovela-chs-journal 1\n";

@@ -1,9 +1,9 @@
-#include "payload/staging_file_system.h"
+#include "payload/install/staging_file_system.h"
 
 #include <algorithm>
 #include <cwctype>
 
-#include "payload/long_path.h"
+#include "payload/install/long_path.h"
 
 namespace {
 // The Win32 codes the plain write would have met, so that the player is told the same.

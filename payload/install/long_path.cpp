@@ -1,4 +1,4 @@
-#include "payload/long_path.h"
+#include "payload/install/long_path.h"
 
 namespace {
 bool LevelsSurviveLongForm(const Text& path, std::size_t from) {

@@ -1,4 +1,4 @@
-#include "payload/member_names.h"
+#include "payload/extract/member_names.h"
 
 #include <array>
 #include <cwctype>

@@ -1,10 +1,10 @@
-#include "payload/extract_archive.h"
+#include "payload/extract/extract_archive.h"
 
 #include <windows.h>
 
-#include "payload/archive_walk.h"
-#include "payload/install_transaction.h"
-#include "payload/win32_file_system.h"
+#include "payload/extract/archive_walk.h"
+#include "payload/install/install_transaction.h"
+#include "payload/extract/win32_file_system.h"
 #include "platform/framework.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "payload/progress.h"
+#include "payload/extract/progress.h"
 
 std::int32_t ProgressValue(std::uint32_t index, std::uint32_t count) {
     if (count == 0) return 0;

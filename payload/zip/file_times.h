@@ -5,7 +5,7 @@
 #include <optional>
 #include <span>
 
-#include "payload/file_system.h"
+#include "payload/zip/archive_source.h"
 
 // `dosDateTime` as the central entry stores it: date in the upper 16 bits, time in the
 // lower. Taken as it comes, with no shift from local time. Empty for an impossible date.

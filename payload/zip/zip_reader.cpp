@@ -1,4 +1,4 @@
-#include "payload/zip_reader.h"
+#include "payload/zip/zip_reader.h"
 
 #include <minizip/unzip.h>
 
@@ -6,9 +6,9 @@
 #include <array>
 #include <cstring>
 
-#include "payload/attributes.h"
-#include "payload/file_times.h"
-#include "payload/little_endian.h"
+#include "payload/zip/attributes.h"
+#include "payload/zip/file_times.h"
+#include "payload/zip/little_endian.h"
 
 namespace {
 constexpr std::size_t kLocalHeaderSize = 30;

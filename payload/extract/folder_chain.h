@@ -1,6 +1,6 @@
 #pragma once
 // Creating a folder with all its missing parents.
-#include "payload/file_system.h"
+#include "payload/extract/file_system.h"
 
 // Walks a copy of `path` (with a backslash added unless it ends in one) character by
 // character; every backslash closes one level, created when nothing of that name

@@ -1,11 +1,11 @@
-#include "payload/member_stream.h"
+#include "payload/zip/member_stream.h"
 
 #include <deque>
 #include <mutex>
 #include <thread>
 #include <vector>
 
-#include "payload/handoff.h"
+#include "payload/zip/handoff.h"
 
 namespace {
 // Where the reading side puts what it finds: straight into the consumer, or into the

@@ -1,0 +1,32 @@
+#pragma once
+// What reading an archive needs of the machine: the archive's bytes at explicit offsets,
+// and the file times and attributes a member description carries.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+
+// 100 ns units since 1601-01-01 UTC, as a FILETIME holds them.
+using FileTime = std::uint64_t;
+
+struct FileTimes {
+    std::optional<FileTime> creation;
+    std::optional<FileTime> lastAccess;
+    std::optional<FileTime> lastWrite;
+};
+
+// Win32 file attributes, as a member's description maps them.
+inline constexpr std::uint32_t kAttrReadOnly = 0x01;
+inline constexpr std::uint32_t kAttrHidden = 0x02;
+inline constexpr std::uint32_t kAttrSystem = 0x04;
+inline constexpr std::uint32_t kAttrDirectory = 0x10;
+inline constexpr std::uint32_t kAttrArchive = 0x20;
+inline constexpr std::uint32_t kAttrNormal = 0x80;
+
+// The archive, read at explicit offsets so that several readers never share a position.
+class ArchiveSource {
+public:
+    virtual ~ArchiveSource() = default;
+    [[nodiscard]] virtual std::uint64_t Size() const = 0;
+    // Reads up to `size` bytes at `offset`; returns how many were read, or -1 on error.
+    [[nodiscard]] virtual std::ptrdiff_t ReadAt(std::uint64_t offset, void* buffer, std::size_t size) = 0;
+};
