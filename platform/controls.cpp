@@ -5,6 +5,7 @@
 
 #include "platform/framework_internal.h"
 #include "platform/scope_exit.h"
+#include "platform/system_libraries.h"
 
 namespace framework_detail {
 namespace {
@@ -123,6 +124,10 @@ HWND CreateUnitWindow(LiveWindow& window, LiveUnit& unit, int index) {
     const UnitDef& def = *unit.def;
     const ControlShape shape = ShapeOf(def.kind);
     if (!shape.windowClass) return nullptr;  // non-visual
+    // Only the install dialog has a progress bar: its DLL is loaded when first needed.
+    if (def.kind == UnitKind::ProgressBar && !EnsureCommonControls()) {
+        FatalRuntimeError(Text(L"无法载入系统的 comctl32.dll，控件“") + def.name + L"”无法创建");
+    }
     DWORD style = WS_CHILD | WS_CLIPSIBLINGS | shape.style;
     if (def.visible) style |= WS_VISIBLE;
     if (def.tabStop) style |= WS_TABSTOP;

@@ -236,7 +236,6 @@ void StartFramework() {
     StartCom();
     const Text runDirectory = RunDirectory();
     SetCurrentDirectoryW(runDirectory.c_str());
-    EnsureCommonControls();
     RegisterWindowClasses();
     CreateOwner();
 }

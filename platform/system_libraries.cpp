@@ -3,28 +3,58 @@
 #include <windows.h>
 #include <commctrl.h>
 
-#include "platform/handles.h"
+#include <cwchar>
 
-void RestrictDllLoadingToSystem32() {
-    // Looked up at run time: Windows 7 without its 2011 loader update lacks the call.
+#include "platform/test_hooks.h"
+
+namespace {
+
+FARPROC KernelFunction(const char* name) noexcept { return GetProcAddress(GetModuleHandleW(L"kernel32.dll"), name); }
+HMODULE LoadLibraryFile(const wchar_t* path, DWORD flags) noexcept { return LoadLibraryExW(path, nullptr, flags); }
+
+constexpr LoaderCalls kWindowsLoader{KernelFunction, LoadLibraryFile};
+LoaderCalls g_loader = kWindowsLoader;
+bool g_searchSystem32Only = false;  // SetDefaultDllDirectories took effect
+UniqueModule g_commonControls;
+
+}  // namespace
+
+void RestrictDllLoadingToSystem32() noexcept {
     using SetDefaultDllDirectoriesFn = BOOL(WINAPI*)(DWORD);
-    HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
-    auto setDefault = reinterpret_cast<SetDefaultDllDirectoriesFn>(
-        reinterpret_cast<void*>(GetProcAddress(kernel, "SetDefaultDllDirectories")));
-    if (setDefault) setDefault(LOAD_LIBRARY_SEARCH_SYSTEM32);
+    const auto setDefault =
+        reinterpret_cast<SetDefaultDllDirectoriesFn>(reinterpret_cast<void*>(g_loader.kernelFunction("SetDefaultDllDirectories")));
+    g_searchSystem32Only = setDefault && setDefault(LOAD_LIBRARY_SEARCH_SYSTEM32);
     SetDllDirectoryW(L"");
 }
 
-bool EnsureCommonControls() {
-    static UniqueModule comctl;
-    if (comctl) return true;
-    UniqueModule module(LoadLibraryExW(L"comctl32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32));
+UniqueModule LoadSystemLibrary(const wchar_t* name) noexcept {
+    wchar_t path[MAX_PATH];
+    const UINT length = GetSystemDirectoryW(path, MAX_PATH);
+    if (length == 0 || length + 1 + std::wcslen(name) >= MAX_PATH) return UniqueModule();
+    path[length] = L'\\';
+    std::wcscpy(path + length + 1, name);
+    // Without the System32-only search (Windows 7 before its loader update refuses that
+    // flag), the altered search looks for the DLL's own imports beside it, in System32,
+    // and not in the program's folder.
+    return UniqueModule(g_loader.loadLibrary(path, g_searchSystem32Only ? LOAD_LIBRARY_SEARCH_SYSTEM32
+                                                                        : LOAD_WITH_ALTERED_SEARCH_PATH));
+}
+
+bool EnsureCommonControls() noexcept {
+    if (g_commonControls) return true;
+    UniqueModule module = LoadSystemLibrary(L"comctl32.dll");
     if (!module) return false;
     using InitFn = BOOL(WINAPI*)(const INITCOMMONCONTROLSEX*);
-    auto init = reinterpret_cast<InitFn>(reinterpret_cast<void*>(GetProcAddress(module.get(), "InitCommonControlsEx")));
+    const auto init =
+        reinterpret_cast<InitFn>(reinterpret_cast<void*>(GetProcAddress(module.get(), "InitCommonControlsEx")));
     if (!init) return false;
-    INITCOMMONCONTROLSEX controls{sizeof controls, ICC_PROGRESS_CLASS};
+    const INITCOMMONCONTROLSEX controls{sizeof controls, ICC_PROGRESS_CLASS};
     if (!init(&controls)) return false;
-    comctl = std::move(module);
+    g_commonControls = std::move(module);
     return true;
+}
+
+void UseLoaderForTests(const LoaderCalls* loader) noexcept {
+    g_loader = loader ? *loader : kWindowsLoader;
+    static_cast<void>(g_commonControls.release());  // windows of its classes may still be alive
 }

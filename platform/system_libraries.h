@@ -1,8 +1,12 @@
 #pragma once
-// DLLs that Windows does not always take from System32 are loaded at run time, from
-// System32 only, so that a DLL planted beside the installer is never picked up.
+// DLLs that Windows does not always take from System32 are loaded at run time by their
+// full System32 path, so that a DLL planted beside the installer is never picked up.
+#include "platform/handles.h"
 
-// Restricts every later DLL search to System32 and drops the current folder from it.
-void RestrictDllLoadingToSystem32();
-// Loads comctl32 from System32 and registers the progress bar class; false on failure.
-bool EnsureCommonControls();
+// Restricts later DLL searches to System32 where Windows has the call for it (Windows 7
+// without its 2011 loader update has not) and drops the current folder from them.
+void RestrictDllLoadingToSystem32() noexcept;
+// A DLL of System32, loaded by its full path; null when it cannot be loaded.
+[[nodiscard]] UniqueModule LoadSystemLibrary(const wchar_t* name) noexcept;
+// Loads comctl32 once and registers the progress bar class; false on failure.
+[[nodiscard]] bool EnsureCommonControls() noexcept;

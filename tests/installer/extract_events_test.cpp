@@ -5,7 +5,7 @@
 
 #include "payload/extract/extract_archive.h"
 #include "platform/framework.h"
-#include "platform/framework_inspection.h"
+#include "platform/test_hooks.h"
 #include "tests/payload/zip_builder.h"
 #include "tests/support/temp_folder.h"
 

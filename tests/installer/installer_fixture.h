@@ -5,7 +5,7 @@
 #include <windows.h>
 
 #include "platform/framework.h"
-#include "platform/framework_inspection.h"
+#include "platform/test_hooks.h"
 #include "platform/text.h"
 #include "tests/support/ui_script.h"
 

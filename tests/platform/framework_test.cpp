@@ -7,7 +7,7 @@
 
 #include "assets/resource_ids.h"
 #include "platform/framework.h"
-#include "platform/framework_inspection.h"
+#include "platform/test_hooks.h"
 #include "platform/picture.h"
 #include "platform/resources.h"
 #include "tests/support/message_box_answerer.h"

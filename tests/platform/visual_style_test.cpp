@@ -2,7 +2,7 @@
 #include <windows.h>
 
 #include "platform/framework.h"
-#include "platform/framework_inspection.h"
+#include "platform/test_hooks.h"
 #include "tests/support/screen_capture.h"
 
 namespace {

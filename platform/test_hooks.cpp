@@ -1,4 +1,4 @@
-#include "platform/framework_inspection.h"
+#include "platform/test_hooks.h"
 
 #include "platform/framework_internal.h"
 
