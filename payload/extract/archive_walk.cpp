@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <set>
 #include <vector>
 
 #include "payload/extract/folder_chain.h"
@@ -42,7 +43,6 @@ public:
         if (!source || !PassesArchiveTest(*source)) return Final(0);
         const auto zip = ZipReader::Open(*source);
         if (!zip) return Final(0);
-        currentDirectory_ = fs_.CurrentDirectory();
 
         if (!Count(*zip)) return Final(0);
         zip->Rewind();
@@ -73,13 +73,14 @@ public:
             return Raise(member.index);
         }
 
+        if (!CreateMemberFolders(fs_, target_, targetFull_, output, knownFolders_)) return Fail();
+
         FileJob job;
         job.path = std::move(output);
         job.attributes = member.attributes;
         job.times = member.times;
         job.crc = member.crc;
         job.size = member.uncompressedSize;
-        job.relativeTo = currentDirectory_;
         current_ = member.index;
         return writer_->Open(std::move(job)) || Fail();
     }
@@ -154,7 +155,7 @@ private:
     std::int32_t result_ = 0;
     Text target_;
     Text targetFull_;
-    Text currentDirectory_;
+    std::set<Text> knownFolders_;  // folders of file members found or made so far
     MemberWriter* writer_ = nullptr;
     std::uint32_t current_ = 0;  // the file member being written
 };

@@ -12,16 +12,21 @@ bool CreateFolderChain(FileSystem& fs, const Text& path) {
     return true;
 }
 
-void CreateRelativeFolders(FileSystem& fs, const Text& outputPath, const Text& currentDirectory) {
-    if (outputPath.empty()) return;
-    const bool rooted = outputPath[0] == L'\\' || outputPath[0] == L'/' ||
-                        (outputPath.size() > 1 && outputPath[1] == L':');
-    if (rooted || outputPath.find(L"../") != Text::npos || outputPath.find(L"..\\") != Text::npos) return;
-    Text base = currentDirectory;
-    if (!base.empty() && base.back() != L'\\') base += L'\\';
-    for (std::size_t i = 0; i < outputPath.size(); ++i) {
-        if (outputPath[i] != L'\\' && outputPath[i] != L'/') continue;
-        const Text folder = base + outputPath.substr(0, i);
-        if (!fs.Exists(folder)) fs.CreateFolder(folder);
+bool CreateMemberFolders(FileSystem& fs, const Text& target, const Text& targetFull, const Text& outputPath,
+                         std::set<Text>& known) {
+    const std::size_t below = WithTrailingBackslash(target).size();
+    const std::size_t last = outputPath.find_last_of(L'\\');
+    if (last == Text::npos || last < below) return true;  // directly in the target
+    if (known.count(outputPath.substr(0, last + 1))) return true;
+    for (std::size_t i = below; i <= last; ++i) {
+        if (outputPath[i] != L'\\') continue;
+        const Text level = outputPath.substr(0, i + 1);
+        if (known.count(level)) continue;
+        Text full;
+        // "." levels may name the target itself; ".." never passed the name check.
+        if (!fs.FullPath(level, full) || !IsInsideFolder(full, targetFull, true)) return false;
+        if (!fs.Exists(level) && !fs.CreateFolder(level)) return false;
+        known.insert(level);
     }
+    return true;
 }

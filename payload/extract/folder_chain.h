@@ -1,5 +1,7 @@
 #pragma once
 // Creating a folder with all its missing parents.
+#include <set>
+
 #include "payload/extract/file_system.h"
 
 // Walks a copy of `path` (with a backslash added unless it ends in one) character by
@@ -7,7 +9,10 @@
 // exists. Only backslashes separate levels. Levels created before a failure stay.
 bool CreateFolderChain(FileSystem& fs, const Text& path);
 
-// For an output path relative to the current directory (and without "..\"), the
-// missing folders of its folder part, each at the current directory joined with it.
-// Failures are left for the file's creation to report.
-void CreateRelativeFolders(FileSystem& fs, const Text& outputPath, const Text& currentDirectory);
+// Makes the folders of a file member's output path that do not exist yet, outermost
+// first, from the first level below `target` on: an archive need not list the folders
+// of its files. Each level must resolve inside `targetFull` (the target's full path),
+// else nothing more is made and the result is false. `known` holds the folders already
+// found or made, so that a walk looks at each folder once.
+bool CreateMemberFolders(FileSystem& fs, const Text& target, const Text& targetFull, const Text& outputPath,
+                         std::set<Text>& known);

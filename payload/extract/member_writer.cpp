@@ -2,15 +2,12 @@
 
 #include <zlib.h>
 
-#include "payload/extract/folder_chain.h"
-
 bool MemberWriter::Open(FileJob job) {
     job_ = std::move(job);
     file_.reset();
     failed_ = false;
     bytes_ = 0;
     crc_ = static_cast<std::uint32_t>(crc32(0, nullptr, 0));
-    CreateRelativeFolders(fs_, job_.path, job_.relativeTo);
     file_ = fs_.CreateOutput(job_.path, job_.attributes);
     if (!file_) {
         // An existing read-only, hidden or system file refuses to be replaced until its

@@ -12,9 +12,6 @@ struct FileJob {
     FileTimes times;
     std::uint32_t crc = 0;
     std::uint32_t size = 0;
-    // The current directory, under which a relative output path's missing folders
-    // are made first.
-    Text relativeTo;
 };
 
 class MemberWriter {

@@ -218,8 +218,8 @@ ZipReader::Step ZipReader::Describe(MemberInfo& member) {
     member.flags = static_cast<std::uint32_t>(info.flag);
     member.method = static_cast<std::uint32_t>(info.compression_method);
     member.externalAttributes = static_cast<std::uint32_t>(info.external_fa);
-    member.attributes = MapExternalAttributes(member.externalAttributes);
-    member.directory = IsDirectoryMember(member.externalAttributes);
+    member.attributes = MapExternalAttributes(member.externalAttributes, member.nameBytes);
+    member.directory = IsDirectoryMember(member.externalAttributes, member.nameBytes);
     member.times = MemberTimes(static_cast<std::uint32_t>(info.dosDate), extra_);
     member.crc = static_cast<std::uint32_t>(info.crc);
     member.compressedSize = static_cast<std::uint32_t>(info.compressed_size);

@@ -38,24 +38,30 @@ TEST(ProgressValue, EdgeCounts) {
 TEST(Attributes, MappedFromExternalAttributes) {
     struct Case {
         std::uint32_t external;
+        const char* name;
         std::uint32_t expected;
         bool directory;
     };
     const Case cases[] = {
-        {0x81A40000, kAttrNormal, false},                                  // rw-r--r-- file
-        {0x81240000, kAttrNormal | kAttrReadOnly, false},                  // r--r--r--: no owner write
-        {0x00000000, kAttrNormal | kAttrReadOnly, false},                  // DOS tool, upper half zero
-        {0x00000020, kAttrNormal | kAttrArchive | kAttrReadOnly, false},
-        {0x81A40001, kAttrNormal | kAttrReadOnly, false},
-        {0x81A40002, kAttrNormal | kAttrHidden, false},
-        {0x81A40004, kAttrNormal | kAttrSystem, false},
-        {0x81A40027, kAttrNormal | kAttrArchive | kAttrHidden | kAttrReadOnly | kAttrSystem, false},
-        {0x41ED0000, kAttrNormal | kAttrDirectory, true},                  // Unix directory bit alone
-        {0x00800010, kAttrNormal | kAttrDirectory, true},                  // DOS directory bit alone
+        {0x81A40000, "a", kAttrNormal, false},                                  // rw-r--r-- file
+        {0x81240000, "a", kAttrNormal | kAttrReadOnly, false},                  // r--r--r--: no owner write
+        {0x00000000, "a", kAttrNormal | kAttrReadOnly, false},                  // DOS tool, upper half zero
+        {0x00000020, "a", kAttrNormal | kAttrArchive | kAttrReadOnly, false},
+        {0x81A40001, "a", kAttrNormal | kAttrReadOnly, false},
+        {0x81A40002, "a", kAttrNormal | kAttrHidden, false},
+        {0x81A40004, "a", kAttrNormal | kAttrSystem, false},
+        {0x81A40027, "a", kAttrNormal | kAttrArchive | kAttrHidden | kAttrReadOnly | kAttrSystem, false},
+        {0x41ED0000, "a", kAttrNormal | kAttrDirectory, true},                  // Unix directory bit alone
+        {0x00800010, "a", kAttrNormal | kAttrDirectory, true},                  // DOS directory bit alone
+        // A name ending in "/" is a folder whatever the attributes say.
+        {0x81A40000, "a/", kAttrNormal | kAttrDirectory, true},
+        {0x00000000, "\xD7\xD6\xCC\xE5/", kAttrNormal | kAttrDirectory | kAttrReadOnly, true},  // ZipInfo("字体/")
+        {0x81A40000, "a/b", kAttrNormal, false},
+        {0x81A40000, "x\x81\x5C", kAttrNormal, false},  // GBK trail byte 0x5C last: a file
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(MapExternalAttributes(c.external), c.expected) << std::hex << c.external;
-        EXPECT_EQ(IsDirectoryMember(c.external), c.directory) << std::hex << c.external;
+        EXPECT_EQ(MapExternalAttributes(c.external, c.name), c.expected) << std::hex << c.external << " " << c.name;
+        EXPECT_EQ(IsDirectoryMember(c.external, c.name), c.directory) << std::hex << c.external << " " << c.name;
     }
 }
 

@@ -138,29 +138,59 @@ def describe(archive):
     raw = open(archive, "rb").read()
     z = zipfile.ZipFile(archive)
     lines = []
-    made = {""}  # folders that exist: the target and what directory members made
-    result = 1
+    made = {""}  # folders that exist: the target and those made so far
+
+    def make(levels):  # every missing level, outermost first
+        for i in range(1, len(levels) + 1):
+            folder = "\\".join(levels[:i])
+            if folder not in made:
+                made.add(folder)
+                lines.append("dir\t" + folder)
+
     for info in z.infolist():
         stored = info.orig_filename.encode("utf-8" if info.flag_bits & 0x800 else "cp437")
         name = stored.decode("utf-8" if info.flag_bits & 0x800 else GBK)
         levels = [l for l in name.replace("\\", "/").split("/") if l not in ("", ".")]
         path = "\\".join(levels)
         x = info.external_attr
-        if x & 0x10 or x & 0x40000000:
-            for i in range(1, len(levels) + 1):
-                folder = "\\".join(levels[:i])
-                if folder not in made:
-                    made.add(folder)
-                    lines.append("dir\t" + folder)
+        # A folder by either directory bit, or by a name ending in "/" whatever its attributes.
+        if x & 0x10 or x & 0x40000000 or stored.endswith(b"/"):
+            make(levels)
             continue
-        # An absolute target gets no folders made for a file: its folder must exist.
-        if "\\".join(levels[:-1]) not in made:
-            result = 0
-            break
+        # The folders an archive does not list are made for its files.
+        make(levels[:-1])
         data = z.read(info)
         c, a, w = times(info, local_extra(raw, info))
         lines.append("file\t%s\t%d\t%08x\t%d\t%d" % (path, len(data), zlib.crc32(data), w, a))
-    return ["result\t%d" % result] + lines
+    return ["result\t1"] + lines
+
+
+def python_files_only(src, out):
+    """A file-only script: no folder entries at all."""
+    with zipfile.ZipFile(out, "w", compression=zipfile.ZIP_DEFLATED) as z:
+        for dirpath, dirs, files in sorted(os.walk(src)):
+            dirs.sort()
+            for n in sorted(files):
+                p = os.path.join(dirpath, n)
+                z.write(p, os.path.relpath(p, src))
+
+
+def python_bare_infos(src, out):
+    """Every entry as a bare ZipInfo, as scripts write them: folders as ZipInfo("字体/")
+    with no attributes at all (external_attr 0), files likewise, folders listed after
+    the files that are in them."""
+    with zipfile.ZipFile(out, "w", compression=zipfile.ZIP_DEFLATED) as z:
+        for dirpath, dirs, files in sorted(os.walk(src)):
+            dirs.sort()
+            rel = os.path.relpath(dirpath, src)
+            for n in sorted(files):
+                p = os.path.join(dirpath, n)
+                with open(p, "rb") as f:
+                    z.writestr(zipfile.ZipInfo(os.path.relpath(p, src)), f.read())
+            if rel != ".":
+                z.writestr(zipfile.ZipInfo(rel + "/"), b"")
+        z.writestr(zipfile.ZipInfo("字体/"), b"")
+        z.writestr(zipfile.ZipInfo("字体/黑体.ttf"), b"font bytes")
 
 
 def main():
@@ -199,7 +229,7 @@ def main():
             raise SystemExit("zip - failed")
     archive("infozip_streamed", both, streamed)
     # Info-ZIP flags a GBK name that happens to be valid UTF-8; the folder then gets
-    # another name than the files inside it, and the walk fails there.
+    # another name than the files inside it, whose own folder is made for them.
     archive("infozip_gbk_name_valid_as_utf8", dict(gbk_names=False, utf8_names=False, lookalike=True),
             lambda s, p: run(["zip", "-qr", p, "."], s))
 
@@ -212,6 +242,8 @@ def main():
     archive("python_deflated", utf8, lambda s, p: python_zip(s, p, zipfile.ZIP_DEFLATED))
     archive("python_stored", utf8, lambda s, p: python_zip(s, p, zipfile.ZIP_STORED))
     archive("python_streamed", utf8, lambda s, p: python_zip(s, p, zipfile.ZIP_DEFLATED, streamed=True))
+    archive("python_no_folder_entries", utf8, python_files_only)
+    archive("python_folder_entries_without_attributes", utf8, python_bare_infos)
 
     # bsdtar flags every name in a UTF-8 locale, and none in the C locale.
     archive("bsdtar_utf8", utf8, lambda s, p: run(["bsdtar", "--format", "zip", "-cf", p, "."], s))

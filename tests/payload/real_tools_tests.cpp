@@ -1,7 +1,7 @@
 // Archives made at build time by the ZIP tools in real use (Info-ZIP zip, Python's
-// zipfile, bsdtar, 7z). Each must extract to the tree that Python's zipfile reads from
-// it: names, bytes, and the times the member's DOS time and "UT" block give, with no
-// read-only, hidden or system attribute left behind.
+// zipfile, bsdtar, 7z). Each must extract, and install, to the tree that Python's
+// zipfile reads from it: names, bytes, and the times the member's DOS time and "UT"
+// block give, with no read-only, hidden or system attribute left behind.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "tests/payload/extract_support.h"
+#include "tests/payload/rollback_support.h"
 #include "tests/payload/zip_builder.h"
 
 namespace {
@@ -66,21 +67,20 @@ std::vector<std::string> Archives() {
     return stems;
 }
 
-class RealTools : public testing::TestWithParam<std::string> {};
+class RealTools : public testing::TestWithParam<std::string> {
+protected:
+    Expected Load() const { return ReadExpected(Archive(L".expect")); }
+    Text Archive(const wchar_t* suffix) const {
+        return Text(TOVELA_REAL_TOOL_ARCHIVES) + L"\\" + FromUtf8(GetParam()) + suffix;
+    }
+};
 
-TEST_P(RealTools, ExtractsTheTreePythonReads) {
-    const Text dir = TOVELA_REAL_TOOL_ARCHIVES;
-    const Text stem = FromUtf8(GetParam());
-    const Expected expected = ReadExpected(dir + L"\\" + stem + L".expect");
-    TempFolder root;
-    const Text target = root / L"game";
-    const Outcome outcome = ExtractOnDisk(dir + L"\\" + stem + L".zip", target);
-    EXPECT_EQ(outcome.result, expected.result);
-
+// Exactly the expected tree below `target`, besides the names in `extra`.
+void ExpectTree(const Text& target, const Expected& expected, const std::set<Text>& extra = {}) {
     std::set<Text> folders, files;
     Walk(target, L"", folders, files);
     EXPECT_EQ(folders, expected.folders);
-    std::set<Text> expectedFiles;
+    std::set<Text> expectedFiles = extra;
     for (const auto& [path, file] : expected.files) expectedFiles.insert(path);
     EXPECT_EQ(files, expectedFiles);
 
@@ -96,6 +96,27 @@ TEST_P(RealTools, ExtractsTheTreePythonReads) {
         EXPECT_EQ(bytes.size(), file.size);
         EXPECT_EQ(Crc32(bytes), file.crc);
     }
+}
+
+TEST_P(RealTools, ExtractsTheTreePythonReads) {
+    const Expected expected = Load();
+    TempFolder root;
+    const Text target = root / L"game";
+    EXPECT_EQ(ExtractOnDisk(Archive(L".zip"), target).result, expected.result);
+    ExpectTree(target, expected);
+}
+
+// Staged and committed as the installer does it: the folders the archive does not list
+// are staged like the ones it does, and nothing of the staging is left.
+TEST_P(RealTools, InstallsTheTreePythonReads) {
+    const Expected expected = Load();
+    TempFolder root;
+    const Text game = root / L"game";
+    CreateDirectoryW(game.c_str(), nullptr);
+    const StagedRun run = InstallStaged(Archive(L".zip"), game);
+    EXPECT_EQ(run.result, expected.result);
+    EXPECT_TRUE(run.committed);
+    ExpectTree(game, expected, {L"tovela_chs.exe"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Archives, RealTools, testing::ValuesIn(Archives()),
