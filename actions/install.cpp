@@ -5,6 +5,7 @@
 #include "actions/work_guard.h"
 #include "app/program_texts.h"
 #include "payload/extract/extract_archive.h"
+#include "payload/install/install_transaction.h"
 #include "payload/launcher/launcher_payload.h"
 #include "platform/file_services.h"
 #include "platform/framework.h"
@@ -21,21 +22,21 @@ void SetButtonsDisabled(const DialogUnits& dialog, bool disabled) {
     SetUnitProperty(dialog.browseButton, prop::kDisabled, disabled);
 }
 
-const wchar_t* ExtractionProblem(ExtractionFailure failure) {
+const wchar_t* InstallProblem(InstallFailure failure) {
     switch (failure) {
-        case ExtractionFailure::None: return nullptr;
-        case ExtractionFailure::ArchiveMissing: return kArchiveMissing;
-        case ExtractionFailure::FileInUse: return kFileInUse;
-        case ExtractionFailure::FolderNotWritable: return kFolderNotWritable;
-        case ExtractionFailure::DiskFull: return kDiskFull;
-        case ExtractionFailure::ArchiveDamaged: break;
+        case InstallFailure::None: return nullptr;
+        case InstallFailure::ArchiveMissing: return kArchiveMissing;
+        case InstallFailure::FileInUse: return kFileInUse;
+        case InstallFailure::FolderNotWritable: return kFolderNotWritable;
+        case InstallFailure::DiskFull: return kDiskFull;
+        case InstallFailure::ArchiveDamaged: break;
     }
     return kArchiveDamaged;
 }
 
 // The patch did not go in: undo what it staged, say what failed and what to do, and
 // leave the dialog open.
-void ReportFailure(const DialogUnits& dialog, StagedInstall& install, const wchar_t* problem) {
+void ReportFailure(const DialogUnits& dialog, InstallTransaction& install, const wchar_t* problem) {
     SetButtonsDisabled(dialog, true);
     const bool restored = install.Rollback();
     SetUnitProperty(dialog.statusLabel, prop::kCaption, kLabelFailed);
@@ -74,13 +75,14 @@ void InstallPatch(const DialogUnits& dialog) {
 
     SetUnitProperty(dialog.statusLabel, prop::kVisible, true);
     DelayWithEvents(3000);
-    StagedInstall install(installDir);
+    InstallTransaction install(installDir);
     if (!install.Begin()) {
         ReportFailure(dialog, install, kFolderNotWritable);
         return;
     }
-    const ExtractionReport extraction = install.Extract(dialog.zip, programTexts.archivePath);
-    if (const wchar_t* problem = ExtractionProblem(extraction.failure)) {
+    ComponentProgress progress(dialog.zip);
+    const ExtractionReport extraction = install.Extract(progress, programTexts.archivePath);
+    if (const wchar_t* problem = InstallProblem(extraction.failure)) {
         ReportFailure(dialog, install, problem);
         return;
     }
@@ -88,7 +90,7 @@ void InstallPatch(const DialogUnits& dialog) {
         ReportFailure(dialog, install, kLauncherNotWritten);
         return;
     }
-    if (const wchar_t* problem = ExtractionProblem(install.Commit())) {
+    if (const wchar_t* problem = InstallProblem(install.Commit())) {
         ReportFailure(dialog, install, problem);
         return;
     }

@@ -1,7 +1,7 @@
 #include "actions/interrupted_install.h"
 
 #include "actions/player_messages.h"
-#include "payload/install/install_transaction.h"
+#include "payload/install/recovery.h"
 #include "platform/framework.h"
 
 bool FinishInterruptedInstall(const Text& gameFolder) {

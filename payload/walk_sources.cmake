@@ -13,6 +13,7 @@ set(TOVELA_EXTRACT_SOURCES
   folder_chain.cpp
   member_names.cpp
   member_writer.cpp
+  paths.cpp
   progress.cpp
 )
 list(TRANSFORM TOVELA_ZIP_SOURCES PREPEND "${CMAKE_CURRENT_LIST_DIR}/zip/")

@@ -1,7 +1,5 @@
 #include "payload/extract/archive_walk.h"
 
-#include <zlib.h>
-
 #include <set>
 #include <vector>
 
@@ -143,7 +141,7 @@ private:
 
     std::int32_t Final(std::int32_t result) {
         finalRaised_ = true;
-        sink_.Report(ProgressValue(count_, count_));
+        static_cast<void>(sink_.Report(ProgressValue(count_, count_)));  // the end: nothing left to cancel
         return result;
     }
 
@@ -160,25 +158,6 @@ private:
     std::uint32_t current_ = 0;  // the file member being written
 };
 
-// Checks what the writer would: declared size and CRC-32.
-class ChecksumOnly final : public PieceReceiver {
-public:
-    std::uint8_t* Acquire() override { return piece_.get(); }
-    void Submit(std::uint8_t* piece, std::size_t size) override {
-        crc_ = static_cast<std::uint32_t>(crc32(crc_, piece, static_cast<uInt>(size)));
-        bytes_ += size;
-    }
-    void Reset() {
-        crc_ = static_cast<std::uint32_t>(crc32(0, nullptr, 0));
-        bytes_ = 0;
-    }
-    [[nodiscard]] bool Matches(const MemberInfo& m) const { return crc_ == m.crc && bytes_ == m.uncompressedSize; }
-
-private:
-    std::unique_ptr<std::uint8_t[]> piece_ = std::make_unique<std::uint8_t[]>(kPieceSize);
-    std::uint32_t crc_ = 0;
-    std::uint64_t bytes_ = 0;
-};
 }  // namespace
 
 std::int32_t RunExtraction(FileSystem& fs, ProgressSink& sink, const Text& archivePath, const Text& targetFolder,
@@ -188,24 +167,5 @@ std::int32_t RunExtraction(FileSystem& fs, ProgressSink& sink, const Text& archi
         return extraction.Run(archivePath, targetFolder, options);
     } catch (...) {
         return extraction.FinalAfterException();
-    }
-}
-
-std::int64_t InflateAll(ArchiveSource& source) {
-    try {
-        const auto zip = ZipReader::Open(source);
-        if (!zip) return -1;
-        MemberDecoder decoder;
-        ChecksumOnly receiver;
-        MemberInfo member;
-        std::int64_t whole = 0;
-        while (zip->Next(member) == ZipReader::Step::Described) {
-            if (member.directory) continue;
-            receiver.Reset();
-            if (decoder.Decode(source, member, receiver) == DecodeResult::Whole && receiver.Matches(member)) ++whole;
-        }
-        return whole;
-    } catch (...) {
-        return -1;
     }
 }

@@ -12,9 +12,5 @@ struct WalkOptions {
 
 // 1 when the walk reached its end or the sink cancelled it, 0 when the extraction
 // failed, -1 for an empty argument or an archive path that names nothing.
-std::int32_t RunExtraction(FileSystem& fs, ProgressSink& sink, const Text& archivePath,
+[[nodiscard]] std::int32_t RunExtraction(FileSystem& fs, ProgressSink& sink, const Text& archivePath,
                            const Text& targetFolder, const WalkOptions& options = {});
-
-// Every member inflated and checked, nothing written: the bench's limit.
-// Returns the number of whole members, or -1 when the archive cannot be used.
-std::int64_t InflateAll(ArchiveSource& source);

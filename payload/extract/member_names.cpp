@@ -1,17 +1,14 @@
 #include "payload/extract/member_names.h"
 
 #include <array>
-#include <cwctype>
+
+#include "payload/extract/paths.h"
 
 namespace {
-bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
-
-wchar_t Upper(wchar_t c) { return (c >= L'a' && c <= L'z') ? static_cast<wchar_t>(c - L'a' + L'A') : c; }
-
 bool EqualsUpper(std::wstring_view a, std::wstring_view upper) {
     if (a.size() != upper.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i)
-        if (Upper(a[i]) != upper[i]) return false;
+        if (FoldCase(a[i]) != upper[i]) return false;
     return true;
 }
 
@@ -42,7 +39,7 @@ bool IsReservedDeviceName(std::wstring_view level) {
 bool HasReservedPrefix(std::wstring_view level) {
     if (level.size() < kReservedPrefix.size()) return false;
     for (std::size_t i = 0; i < kReservedPrefix.size(); ++i)
-        if (Upper(level[i]) != Upper(kReservedPrefix[i])) return false;
+        if (FoldCase(level[i]) != FoldCase(kReservedPrefix[i])) return false;
     return true;
 }
 
@@ -70,23 +67,8 @@ NameVerdict DecodeMemberName(std::string_view bytes, bool utf8, Text& name) {
     return verdict;
 }
 
-Text WithTrailingBackslash(Text folder) {
-    if (folder.empty() || folder.back() != L'\\') folder += L'\\';
-    return folder;
-}
-
 Text OutputPath(const Text& folder, const Text& name) {
     Text path = WithTrailingBackslash(folder);
     for (const wchar_t c : name) path += (c == L'/') ? L'\\' : c;
     return path;
-}
-
-bool IsInsideFolder(const Text& full, const Text& folder, bool mayEqual) {
-    if (folder.empty()) return false;
-    const Text prefix = WithTrailingBackslash(folder);
-    if (mayEqual && (full == folder || full == prefix)) return true;
-    if (full.size() <= prefix.size()) return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i)
-        if (std::towupper(full[i]) != std::towupper(prefix[i])) return false;
-    return true;
 }

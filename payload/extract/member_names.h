@@ -3,6 +3,7 @@
 // member lands on disk.
 #include <string_view>
 
+#include "payload/extract/paths.h"
 #include "platform/text.h"
 
 enum class NameVerdict {
@@ -32,13 +33,6 @@ NameVerdict DecodeMemberName(std::string_view bytes, bool utf8, Text& name);
 inline constexpr std::wstring_view kReservedPrefix = L"~tvc~";
 [[nodiscard]] bool HasReservedPrefix(std::wstring_view level);
 
-// The folder with a backslash at its end, added only when its last character is not one.
-Text WithTrailingBackslash(Text folder);
-
 // The folder, a backslash unless its last character already is one, then the name with
 // every "/" turned into "\".
 Text OutputPath(const Text& folder, const Text& name);
-
-// Whether `full` lies inside `folder` (both absolute and normalised); `mayEqual` lets
-// a folder member name the target itself.
-[[nodiscard]] bool IsInsideFolder(const Text& full, const Text& folder, bool mayEqual);

@@ -11,8 +11,8 @@ bool MemberWriter::Open(FileJob job) {
     file_ = fs_.CreateOutput(job_.path, job_.attributes);
     if (!file_) {
         // An existing read-only, hidden or system file refuses to be replaced until its
-        // attributes are normal.
-        fs_.SetAttributes(job_.path, kAttrNormal);
+        // attributes are normal; when that fails, creating it again says why.
+        static_cast<void>(fs_.SetAttributes(job_.path, kAttrNormal));
         file_ = fs_.CreateOutput(job_.path, job_.attributes);
     }
     failed_ = !file_;
@@ -41,6 +41,7 @@ bool MemberWriter::Close(bool decodedWhole) {
     }
     file_.reset();
     if (!whole) return false;
-    if (!cleared) fs_.SetAttributes(job_.path, kAttrNormal);
+    // The member is written whole; attributes that stay are no reason to fail it.
+    if (!cleared) static_cast<void>(fs_.SetAttributes(job_.path, kAttrNormal));
     return true;
 }

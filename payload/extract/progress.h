@@ -4,11 +4,11 @@
 
 // index / count * 100 in double precision, divided first, truncated: the event after
 // member 29 of 100 carries 28. A count of 0 gives 0.
-std::int32_t ProgressValue(std::uint32_t index, std::uint32_t count);
+[[nodiscard]] std::int32_t ProgressValue(std::uint32_t index, std::uint32_t count);
 
 class ProgressSink {
 public:
     virtual ~ProgressSink() = default;
     // True when the receiver asks to stop after the current member.
-    virtual bool Report(std::int32_t percent) = 0;
+    [[nodiscard]] virtual bool Report(std::int32_t percent) = 0;
 };

@@ -4,13 +4,40 @@
 
 #include <mutex>
 
+#include "payload/extract/paths.h"
 #include "platform/handles.h"
+
+DiskError DiskErrorFromCode(unsigned long code) noexcept {
+    switch (code) {
+        case ERROR_SUCCESS: return DiskError::None;
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND: return DiskError::PathNotFound;
+        case ERROR_ALREADY_EXISTS:
+        case ERROR_FILE_EXISTS: return DiskError::AlreadyExists;
+        case ERROR_FILENAME_EXCED_RANGE: return DiskError::NameTooLong;
+        case ERROR_SHARING_VIOLATION:
+        case ERROR_LOCK_VIOLATION:
+        case ERROR_USER_MAPPED_FILE: return DiskError::InUse;
+        case ERROR_ACCESS_DENIED:
+        case ERROR_NETWORK_ACCESS_DENIED: return DiskError::AccessDenied;
+        case ERROR_WRITE_PROTECT: return DiskError::WriteProtected;
+        case ERROR_DISK_FULL:
+        case ERROR_HANDLE_DISK_FULL: return DiskError::DiskFull;
+        default: return DiskError::Other;
+    }
+}
+
+DiskError LastDiskError() noexcept {
+    const DWORD code = GetLastError();
+    // A call that failed without saying why still failed.
+    return code == ERROR_SUCCESS ? DiskError::Other : DiskErrorFromCode(code);
+}
 
 namespace {
 FILETIME ToFileTime(FileTime t) {
     FILETIME ft;
-    ft.dwLowDateTime = static_cast<DWORD>(t & 0xFFFFFFFF);
-    ft.dwHighDateTime = static_cast<DWORD>(t >> 32);
+    ft.dwLowDateTime = LowHalf(t);
+    ft.dwHighDateTime = HighHalf(t);
     return ft;
 }
 
@@ -21,7 +48,8 @@ public:
     bool Write(const void* data, std::size_t size) override {
         DWORD written = 0;
         if (WriteFile(file_.get(), data, static_cast<DWORD>(size), &written, nullptr) && written == size) return true;
-        owner_.NoteWriteError(GetLastError() ? GetLastError() : ERROR_DISK_FULL);
+        // A short write without an error code is a full disk.
+        owner_.NoteError(GetLastError() ? LastDiskError() : DiskError::DiskFull);
         return false;
     }
     bool IsDiskFile() override { return GetFileType(file_.get()) == FILE_TYPE_DISK; }
@@ -75,7 +103,7 @@ private:
     static constexpr std::uint64_t kUnknown = ~std::uint64_t{0};
     UniqueFile file_;
     std::uint64_t size_;
-    std::mutex mutex_;
+    std::mutex mutex_;  // the walk's thread and its decoding thread both read
     std::uint64_t position_ = 0;
 };
 }  // namespace
@@ -88,14 +116,13 @@ bool Win32FileSystem::Exists(const Text& path) {
     return !folderOnly || (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-void Win32FileSystem::NoteWriteError(unsigned long error) {
-    unsigned long none = 0;
-    firstWriteError_.compare_exchange_strong(none, error);
+void Win32FileSystem::NoteError(DiskError error) {
+    if (firstError_ == DiskError::None) firstError_ = error;
 }
 
 bool Win32FileSystem::CreateFolder(const Text& path) {
     if (CreateDirectoryW(path.c_str(), nullptr)) return true;
-    NoteWriteError(GetLastError());
+    NoteError(LastDiskError());
     return false;
 }
 
@@ -111,7 +138,7 @@ std::unique_ptr<OutputFile> Win32FileSystem::CreateOutput(const Text& path, std:
     if (!file && GetLastError() == ERROR_FILE_EXISTS)
         file.reset(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, attributes, nullptr));
     if (!file) {
-        NoteWriteError(GetLastError());
+        NoteError(LastDiskError());
         return nullptr;
     }
     return std::make_unique<Win32OutputFile>(std::move(file), *this);

@@ -1,25 +1,27 @@
 #pragma once
-// The walk's file-system layer over the wide Win32 calls.
-#include <atomic>
-
+// The walk's file-system layer over the wide Win32 calls, and where the system's error
+// codes become the program's DiskError.
 #include "payload/extract/file_system.h"
 
 class Win32FileSystem final : public FileSystem {
 public:
-    // The Win32 error of the first folder, file or write that failed; 0 when none did.
+    [[nodiscard]] bool Exists(const Text& path) override;
+    [[nodiscard]] bool CreateFolder(const Text& path) override;
+    [[nodiscard]] bool SetAttributes(const Text& path, std::uint32_t attributes) override;
+    [[nodiscard]] std::unique_ptr<OutputFile> CreateOutput(const Text& path, std::uint32_t attributes) override;
+    [[nodiscard]] bool FullPath(const Text& path, Text& full) override;
+    [[nodiscard]] Text CurrentDirectory() override;
+    [[nodiscard]] std::unique_ptr<ArchiveSource> OpenArchive(const Text& path) override;
     // It tells the player why an extraction failed: a file in use, a full disk, ...
-    [[nodiscard]] unsigned long FirstWriteError() const { return firstWriteError_.load(); }
+    [[nodiscard]] DiskError FirstError() const override { return firstError_; }
 
-    bool Exists(const Text& path) override;
-    bool CreateFolder(const Text& path) override;
-    bool SetAttributes(const Text& path, std::uint32_t attributes) override;
-    std::unique_ptr<OutputFile> CreateOutput(const Text& path, std::uint32_t attributes) override;
-    bool FullPath(const Text& path, Text& full) override;
-    Text CurrentDirectory() override;
-    std::unique_ptr<ArchiveSource> OpenArchive(const Text& path) override;
-
-    void NoteWriteError(unsigned long error);
+    void NoteError(DiskError error);
 
 private:
-    std::atomic<unsigned long> firstWriteError_{0};  // files are written on a second thread
+    DiskError firstError_ = DiskError::None;
 };
+
+// A Win32 error code as the program tells causes apart.
+[[nodiscard]] DiskError DiskErrorFromCode(unsigned long code) noexcept;
+// GetLastError's, for a call that has just failed.
+[[nodiscard]] DiskError LastDiskError() noexcept;

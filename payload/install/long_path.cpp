@@ -28,3 +28,11 @@ Text LongPathForm(const Text& full) {
     if (network && LevelsSurviveLongForm(full, 2)) return L"\\\\?\\UNC\\" + full.substr(2);
     return full;
 }
+
+Text LongPathFiles::Long(const Text& path) const {
+    // Only what lies inside the staging folder: elsewhere the walk's own limits hold.
+    const Text key = PathKey(path);
+    const bool staged = key.compare(0, stagingKey_.size(), stagingKey_) == 0 &&
+                        (key.size() == stagingKey_.size() || IsSeparator(key[stagingKey_.size()]));
+    return staged ? LongPathForm(path) : path;
+}

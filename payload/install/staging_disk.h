@@ -1,6 +1,7 @@
 #pragma once
 // What staging and rollback need of the disk beyond what the walk needs: renames,
 // removals, folder times and a journal that reaches the disk before it is relied on.
+// Paths come full. Threads: as for the file system the walk writes through.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -14,30 +15,31 @@
 class JournalFile {
 public:
     virtual ~JournalFile() = default;
-    virtual bool Append(std::string_view bytes) = 0;
+    [[nodiscard]] virtual bool Append(std::string_view bytes) = 0;
 };
 
 class StagingDisk {
 public:
     virtual ~StagingDisk() = default;
-    // 0 when done, else the Win32 error; fails when `to` exists.
-    virtual unsigned long Rename(const Text& from, const Text& to) = 0;
+    // Fails when `to` exists.
+    [[nodiscard]] virtual DiskError Rename(const Text& from, const Text& to) = 0;
     // Clears read-only and the like first; true when nothing of that name is left.
-    virtual bool RemoveFile(const Text& path) = 0;
+    [[nodiscard]] virtual bool RemoveFile(const Text& path) = 0;
     // Empty folders only; true when nothing of that name is left.
-    virtual bool RemoveFolder(const Text& path) = 0;
-    virtual bool IsFile(const Text& path) = 0;
-    virtual bool IsFolder(const Text& path) = 0;
-    // 0 when `path` names nothing, or a file that could be moved aside now; otherwise the
-    // Win32 error that replacing it would meet (in use, a folder of that name, ...).
-    virtual unsigned long CheckReplaceable(const Text& path) = 0;
-    virtual std::optional<FileTime> FolderWriteTime(const Text& path) = 0;
+    [[nodiscard]] virtual bool RemoveFolder(const Text& path) = 0;
+    [[nodiscard]] virtual bool IsFile(const Text& path) = 0;
+    [[nodiscard]] virtual bool IsFolder(const Text& path) = 0;
+    // None when `path` names nothing, or a file that could be moved aside now; otherwise
+    // what replacing it would meet (in use, a folder of that name, ...).
+    [[nodiscard]] virtual DiskError CheckReplaceable(const Text& path) = 0;
+    [[nodiscard]] virtual std::optional<FileTime> FolderWriteTime(const Text& path) = 0;
     virtual void SetFolderWriteTime(const Text& path, FileTime time) = 0;
     // The names directly inside a folder, without "." and "..".
-    virtual std::vector<Text> List(const Text& folder) = 0;
+    [[nodiscard]] virtual std::vector<Text> List(const Text& folder) = 0;
     // Creates (or truncates) the journal.
-    virtual std::unique_ptr<JournalFile> CreateJournal(const Text& path) = 0;
-    virtual std::optional<std::string> ReadWhole(const Text& path) = 0;
+    [[nodiscard]] virtual std::unique_ptr<JournalFile> CreateJournal(const Text& path) = 0;
+    [[nodiscard]] virtual std::optional<std::string> ReadWhole(const Text& path) = 0;
 };
 
-StagingDisk& Win32StagingDisk();
+// The real disk, with staged paths past the path limit given in their long form.
+[[nodiscard]] StagingDisk& Win32StagingDisk();

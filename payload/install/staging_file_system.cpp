@@ -1,31 +1,10 @@
 #include "payload/install/staging_file_system.h"
 
 #include <algorithm>
-#include <cwctype>
 
-#include "payload/install/long_path.h"
+#include "payload/extract/paths.h"
 
 namespace {
-// The Win32 codes the plain write would have met, so that the player is told the same.
-constexpr unsigned long kErrorPathNotFound = 3;
-constexpr unsigned long kErrorAlreadyExists = 183;
-constexpr unsigned long kErrorNameTooLong = 206;
-constexpr std::size_t kMaxPath = 260;
-// CreateDirectory leaves room for an 8.3 name in the folder.
-constexpr std::size_t kMaxFolderPath = kMaxPath - 12;
-constexpr std::size_t kPiece = 16384;
-
-bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
-
-Text WithoutTrailingSeparators(Text path) {
-    while (path.size() > 1 && IsSeparator(path.back())) path.pop_back();
-    return path;
-}
-
-Text ParentOf(const Text& full) {
-    const std::size_t cut = full.find_last_of(L"\\/");
-    return cut == Text::npos ? Text() : full.substr(0, cut + 1);
-}
 
 // A last level that CreateDirectory takes as it is: a staged folder must not succeed
 // where the plain call would have failed.
@@ -52,20 +31,13 @@ Text StagedFolderName(const Text& stagingFolder, std::uint32_t id) {
     return stagingFolder + L"\\d" + std::to_wstring(id);
 }
 
-Text PathKey(const Text& full) {
-    Text key = WithoutTrailingSeparators(full);
-    std::transform(key.begin(), key.end(), key.begin(), [](wchar_t c) { return static_cast<wchar_t>(std::towupper(c)); });
-    return key;
-}
-
 StagingFileSystem::StagingFileSystem(FileSystem& inner, StagingDisk& disk, StagingLog& log, Text stagingFolder)
     : inner_(inner), disk_(disk), log_(log), folder_(std::move(stagingFolder)) {}
 
-bool StagingFileSystem::CreateStagingFolder() { return inner_.CreateFolder(LongPathForm(folder_)); }
+bool StagingFileSystem::CreateStagingFolder() { return inner_.CreateFolder(folder_); }
 
-void StagingFileSystem::NoteError(unsigned long error) {
-    unsigned long none = 0;
-    firstError_.compare_exchange_strong(none, error);
+void StagingFileSystem::NoteError(DiskError error) {
+    if (firstError_ == DiskError::None) firstError_ = error;
 }
 
 const StagedFile* StagingFileSystem::Lookup(const Text& path, Text* full) {
@@ -94,31 +66,28 @@ bool StagingFileSystem::InStagedFolder(const Text& full, Text& staged) const {
 bool StagingFileSystem::StageFolder(const Text& full, bool& staged) {
     staged = false;
     if (full.size() >= kMaxFolderPath || !IsPlainLevel(full)) return false;
-    const Text parent = ParentOf(full);
+    const Text parent = ParentFolder(full);
     if (parent.empty() || !disk_.IsFolder(parent) || inner_.Exists(full)) return false;
     staged = true;
     StagedFile folder;
     folder.id = static_cast<std::uint32_t>(folders_.size());
     folder.finalPath = full;
     folder.stagedPath = StagedFolderName(folder_, folder.id);
-    if (!inner_.CreateFolder(LongPathForm(folder.stagedPath))) return false;
+    if (!inner_.CreateFolder(folder.stagedPath)) return false;
     foldersByKey_.emplace(PathKey(full), folders_.size());
     folders_.push_back(std::move(folder));
     return true;
 }
 
 bool StagingFileSystem::Exists(const Text& path) {
-    {
-        std::lock_guard lock(mutex_);
-        if (!staged_.empty() || !folders_.empty()) {
-            Text full;
-            // A staged file is there for the walk, as a file: "name\" still names nothing.
-            if (Lookup(path, &full)) return path.empty() || !IsSeparator(path.back());
-            Text staged;
-            if (!full.empty() && InStagedFolder(full, staged)) {
-                if (IsSeparator(path.back())) staged += L'\\';
-                return inner_.Exists(LongPathForm(staged));
-            }
+    if (!staged_.empty() || !folders_.empty()) {
+        Text full;
+        // A staged file is there for the walk, as a file: "name\" still names nothing.
+        if (Lookup(path, &full)) return path.empty() || !IsSeparator(path.back());
+        Text staged;
+        if (!full.empty() && InStagedFolder(full, staged)) {
+            if (IsSeparator(path.back())) staged += L'\\';
+            return inner_.Exists(staged);
         }
     }
     return inner_.Exists(path);
@@ -126,26 +95,23 @@ bool StagingFileSystem::Exists(const Text& path) {
 
 bool StagingFileSystem::CreateFolder(const Text& path) {
     Text full;
-    {
-        std::lock_guard lock(mutex_);
-        if (Lookup(path, &full)) {
-            NoteError(kErrorAlreadyExists);
-            return false;
-        }
-        if (!full.empty()) {
-            full = WithoutTrailingSeparators(full);
-            Text inside;
-            if (InStagedFolder(full, inside)) {
-                if (full.size() >= kMaxFolderPath) {
-                    NoteError(kErrorNameTooLong);
-                    return false;
-                }
-                return inner_.CreateFolder(LongPathForm(inside));
+    if (Lookup(path, &full)) {
+        NoteError(DiskError::AlreadyExists);
+        return false;
+    }
+    if (!full.empty()) {
+        full = WithoutTrailingSeparators(full);
+        Text inside;
+        if (InStagedFolder(full, inside)) {
+            if (full.size() >= kMaxFolderPath) {
+                NoteError(DiskError::NameTooLong);
+                return false;
             }
-            bool staged = false;
-            const bool made = StageFolder(full, staged);
-            if (staged) return made;
+            return inner_.CreateFolder(inside);
         }
+        bool staged = false;
+        const bool made = StageFolder(full, staged);
+        if (staged) return made;
     }
     if (full.empty()) return inner_.CreateFolder(path);  // fails as the plain walk would
     if (!log_.FolderAboutToBeCreated(full)) return false;
@@ -153,45 +119,38 @@ bool StagingFileSystem::CreateFolder(const Text& path) {
         log_.FolderNotCreated(full);
         return false;
     }
-    std::lock_guard lock(mutex_);
-    created_.push_back(full);
     return true;
 }
 
 bool StagingFileSystem::SetAttributes(const Text& path, std::uint32_t attributes) {
     Text staged;
-    {
-        std::lock_guard lock(mutex_);
-        Text full;
-        if (const StagedFile* file = Lookup(path, &full)) {
-            staged = file->stagedPath;
-        } else if (full.empty() || !InStagedFolder(full, staged)) {
-            return false;  // the game's own files stay as they are until the commit
-        }
+    Text full;
+    if (const StagedFile* file = Lookup(path, &full)) {
+        staged = file->stagedPath;
+    } else if (full.empty() || !InStagedFolder(full, staged)) {
+        return false;  // the game's own files stay as they are until the commit
     }
-    return inner_.SetAttributes(LongPathForm(staged), attributes);
+    return inner_.SetAttributes(staged, attributes);
 }
 
 std::unique_ptr<OutputFile> StagingFileSystem::CreateOutput(const Text& path, std::uint32_t attributes) {
-    std::lock_guard lock(mutex_);
     Text full;
-    if (const StagedFile* again = Lookup(path, &full))
-        return inner_.CreateOutput(LongPathForm(again->stagedPath), attributes);
+    if (const StagedFile* again = Lookup(path, &full)) return inner_.CreateOutput(again->stagedPath, attributes);
     if (full.empty() || full.size() >= kMaxPath) {
-        NoteError(kErrorNameTooLong);
+        NoteError(DiskError::NameTooLong);
         return nullptr;
     }
     // In a new folder nothing of the game's can be in the way: written under its own name.
     Text inside;
-    if (InStagedFolder(full, inside)) return inner_.CreateOutput(LongPathForm(inside), attributes);
+    if (InStagedFolder(full, inside)) return inner_.CreateOutput(inside, attributes);
     // Refused now for what the plain write would have refused, so the walk ends at the
     // same member: a missing folder, a folder of that name, a file in use.
-    const Text parent = ParentOf(full);
+    const Text parent = ParentFolder(full);
     if (parent.empty() || !disk_.IsFolder(parent)) {
-        NoteError(kErrorPathNotFound);
+        NoteError(DiskError::PathNotFound);
         return nullptr;
     }
-    if (const unsigned long error = disk_.CheckReplaceable(full)) {
+    if (const DiskError error = disk_.CheckReplaceable(full); error != DiskError::None) {
         NoteError(error);
         return nullptr;
     }
@@ -200,10 +159,10 @@ std::unique_ptr<OutputFile> StagingFileSystem::CreateOutput(const Text& path, st
     file.finalPath = full;
     file.stagedPath = StagedName(folder_, file.id);
     if (file.id / kStagedPerBucket >= bucketsMade_) {
-        if (!inner_.CreateFolder(LongPathForm(StagedBucket(folder_, file.id)))) return nullptr;
+        if (!inner_.CreateFolder(StagedBucket(folder_, file.id))) return nullptr;
         ++bucketsMade_;
     }
-    auto output = inner_.CreateOutput(LongPathForm(file.stagedPath), attributes);
+    auto output = inner_.CreateOutput(file.stagedPath, attributes);
     if (!output) return nullptr;
     byKey_.emplace(PathKey(full), staged_.size());
     staged_.push_back(std::move(file));
@@ -213,23 +172,8 @@ std::unique_ptr<OutputFile> StagingFileSystem::CreateOutput(const Text& path, st
 bool StagingFileSystem::StageBytes(const Text& path, std::span<const unsigned char> bytes) {
     const auto output = CreateOutput(path, kAttrNormal);
     if (!output) return false;
-    for (std::size_t done = 0; done < bytes.size(); done += kPiece) {
-        if (!output->Write(bytes.data() + done, std::min(kPiece, bytes.size() - done))) return false;
+    for (std::size_t done = 0; done < bytes.size(); done += kPieceSize) {
+        if (!output->Write(bytes.data() + done, std::min(kPieceSize, bytes.size() - done))) return false;
     }
     return true;
-}
-
-std::vector<StagedFile> StagingFileSystem::Staged() const {
-    std::lock_guard lock(mutex_);
-    return staged_;
-}
-
-std::vector<StagedFile> StagingFileSystem::StagedFolders() const {
-    std::lock_guard lock(mutex_);
-    return folders_;
-}
-
-std::vector<Text> StagingFileSystem::CreatedFolders() const {
-    std::lock_guard lock(mutex_);
-    return created_;
 }

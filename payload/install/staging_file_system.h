@@ -8,9 +8,7 @@
 // is only inside the staging folder, which a rollback removes whole. A folder that
 // cannot be staged so is made for real, and reported first, so that a rollback knows
 // what to remove.
-#include <atomic>
 #include <map>
-#include <mutex>
 #include <span>
 #include <vector>
 
@@ -21,7 +19,7 @@
 class StagingLog {
 public:
     virtual ~StagingLog() = default;
-    virtual bool FolderAboutToBeCreated(const Text& full) = 0;  // false: do not make it
+    [[nodiscard]] virtual bool FolderAboutToBeCreated(const Text& full) = 0;  // false: do not make it
     virtual void FolderNotCreated(const Text& full) = 0;
 };
 
@@ -34,50 +32,51 @@ struct StagedFile {
 
 class StagingFileSystem final : public FileSystem {
 public:
+    // `inner` is given the staged paths as they are: the caller wraps it in the
+    // long-path layer.
     StagingFileSystem(FileSystem& inner, StagingDisk& disk, StagingLog& log, Text stagingFolder);
 
-    // A whole file from memory, written like a member: pieces of at most 16 KiB.
-    bool StageBytes(const Text& path, std::span<const unsigned char> bytes);
-    bool CreateStagingFolder();
+    // A whole file from memory, written like a member, piece by piece.
+    [[nodiscard]] bool StageBytes(const Text& path, std::span<const unsigned char> bytes);
+    [[nodiscard]] bool CreateStagingFolder();
 
-    [[nodiscard]] std::vector<StagedFile> Staged() const;  // in the order first staged
-    [[nodiscard]] std::vector<StagedFile> StagedFolders() const;  // in the order made
-    [[nodiscard]] std::vector<Text> CreatedFolders() const;  // in the order made
-    // The Win32 error of the first file that staging refused; 0 when none.
-    [[nodiscard]] unsigned long FirstError() const { return firstError_.load(); }
-    void NoteError(unsigned long error);
+    [[nodiscard]] const std::vector<StagedFile>& Staged() const { return staged_; }  // in the order first staged
+    [[nodiscard]] const std::vector<StagedFile>& StagedFolders() const { return folders_; }  // in the order made
+    // Staging's own refusals first: they are what the plain walk would have met.
+    [[nodiscard]] DiskError FirstError() const override {
+        return firstError_ != DiskError::None ? firstError_ : inner_.FirstError();
+    }
+    void NoteError(DiskError error);
 
-    bool Exists(const Text& path) override;
-    bool CreateFolder(const Text& path) override;
-    bool SetAttributes(const Text& path, std::uint32_t attributes) override;
-    std::unique_ptr<OutputFile> CreateOutput(const Text& path, std::uint32_t attributes) override;
-    bool FullPath(const Text& path, Text& full) override { return inner_.FullPath(path, full); }
-    Text CurrentDirectory() override { return inner_.CurrentDirectory(); }
-    std::unique_ptr<ArchiveSource> OpenArchive(const Text& path) override { return inner_.OpenArchive(path); }
+    [[nodiscard]] bool Exists(const Text& path) override;
+    [[nodiscard]] bool CreateFolder(const Text& path) override;
+    [[nodiscard]] bool SetAttributes(const Text& path, std::uint32_t attributes) override;
+    [[nodiscard]] std::unique_ptr<OutputFile> CreateOutput(const Text& path, std::uint32_t attributes) override;
+    [[nodiscard]] bool FullPath(const Text& path, Text& full) override { return inner_.FullPath(path, full); }
+    [[nodiscard]] Text CurrentDirectory() override { return inner_.CurrentDirectory(); }
+    [[nodiscard]] std::unique_ptr<ArchiveSource> OpenArchive(const Text& path) override {
+        return inner_.OpenArchive(path);
+    }
 
 private:
-    // The staged file for a path, if there is one. Called with the lock held.
+    // The staged file for a path, if there is one.
     const StagedFile* Lookup(const Text& path, Text* full = nullptr);
-    // Where a full path is inside a staged folder, if it is in one. Called with the lock held.
+    // Where a full path is inside a staged folder, if it is in one.
     bool InStagedFolder(const Text& full, Text& staged) const;
     // Makes a new folder inside the staging folder, when the plain call would surely
-    // have made it in the real one. Called with the lock held.
+    // have made it in the real one.
     bool StageFolder(const Text& full, bool& staged);
 
     FileSystem& inner_;
     StagingDisk& disk_;
     StagingLog& log_;
     const Text folder_;
-    // Calls come from the walk's thread (an extraction's second thread only reads the
-    // archive), so the lock is never contended; it keeps this safe to ask from anywhere.
-    mutable std::mutex mutex_;
-    std::map<Text, std::size_t> byKey_;  // upper-case full path -> index into staged_
+    std::map<Text, std::size_t> byKey_;  // PathKey -> index into staged_
     std::vector<StagedFile> staged_;
-    std::map<Text, std::size_t> foldersByKey_;  // upper-case full path -> index into folders_
+    std::map<Text, std::size_t> foldersByKey_;  // PathKey -> index into folders_
     std::vector<StagedFile> folders_;
-    std::vector<Text> created_;
     std::uint32_t bucketsMade_ = 0;
-    std::atomic<unsigned long> firstError_{0};
+    DiskError firstError_ = DiskError::None;
 };
 
 // Where the staged file with this id lives inside the staging folder, and the original
@@ -89,5 +88,3 @@ Text StagedBucket(const Text& stagingFolder, std::uint32_t id);
 Text StagedName(const Text& stagingFolder, std::uint32_t id);
 Text BackupName(const Text& stagingFolder, std::uint32_t id);
 Text StagedFolderName(const Text& stagingFolder, std::uint32_t id);
-// The key under which two spellings of one path meet: Windows names ignore case.
-Text PathKey(const Text& full);

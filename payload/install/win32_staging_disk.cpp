@@ -5,6 +5,8 @@
 #include <mutex>
 #include <thread>
 
+#include "payload/extract/paths.h"
+#include "payload/extract/win32_file_system.h"
 #include "payload/install/long_path.h"
 #include "payload/install/staging_disk.h"
 #include "platform/handles.h"
@@ -26,7 +28,7 @@ public:
         flusher_.join();
     }
 
-    bool Append(std::string_view bytes) override {
+    [[nodiscard]] bool Append(std::string_view bytes) override {
         DWORD written = 0;
         return WriteFile(file_.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
                written == bytes.size() && FlushFileBuffers(file_.get());
@@ -49,19 +51,16 @@ private:
     std::thread flusher_;  // last: it starts once everything it uses exists
 };
 
-// Paths come full; the deep ones inside the staging folder need the long form.
+// Paths come as the system is to see them: the long-path layer wraps this one.
 class Win32Disk final : public StagingDisk {
 public:
-    unsigned long Rename(const Text& fromPath, const Text& toPath) override {
-        const Text from = LongPathForm(fromPath), to = LongPathForm(toPath);
+    DiskError Rename(const Text& from, const Text& to) override {
         // Without MOVEFILE_COPY_ALLOWED: a rename or nothing, never a copy.
-        if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH)) return 0;
-        const DWORD error = GetLastError();
-        return error ? error : ERROR_ACCESS_DENIED;
+        if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH)) return DiskError::None;
+        return LastDiskError();
     }
 
-    bool RemoveFile(const Text& given) override {
-        const Text path = LongPathForm(given);
+    bool RemoveFile(const Text& path) override {
         const DWORD attributes = GetFileAttributesW(path.c_str());
         if (attributes == INVALID_FILE_ATTRIBUTES) return true;
         if (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM))
@@ -69,54 +68,47 @@ public:
         return DeleteFileW(path.c_str()) || GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES;
     }
 
-    bool RemoveFolder(const Text& given) override {
-        const Text path = LongPathForm(given);
+    bool RemoveFolder(const Text& path) override {
         return RemoveDirectoryW(path.c_str()) || GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES;
     }
 
-    bool IsFile(const Text& given) override {
-        const Text path = LongPathForm(given);
+    bool IsFile(const Text& path) override {
         const DWORD attributes = GetFileAttributesW(path.c_str());
         return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
     }
 
-    bool IsFolder(const Text& given) override {
-        const Text path = LongPathForm(given);
+    bool IsFolder(const Text& path) override {
         const DWORD attributes = GetFileAttributesW(path.c_str());
         return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
     }
 
-    unsigned long CheckReplaceable(const Text& given) override {
-        const Text path = LongPathForm(given);
+    DiskError CheckReplaceable(const Text& path) override {
         const DWORD attributes = GetFileAttributesW(path.c_str());
-        if (attributes == INVALID_FILE_ATTRIBUTES) return 0;
-        if (attributes & FILE_ATTRIBUTE_DIRECTORY) return ERROR_ACCESS_DENIED;
+        if (attributes == INVALID_FILE_ATTRIBUTES) return DiskError::None;
+        if (attributes & FILE_ATTRIBUTE_DIRECTORY) return DiskError::AccessDenied;
         // Exactly what the rename aside will need, with no sharing: fails while anyone
         // else (the running game) has the file open. Opening changes nothing.
         UniqueFile file(CreateFileW(path.c_str(), DELETE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
-        return file ? 0 : GetLastError();
+        return file ? DiskError::None : LastDiskError();
     }
 
-    std::optional<FileTime> FolderWriteTime(const Text& given) override {
-        const Text path = LongPathForm(given);
+    std::optional<FileTime> FolderWriteTime(const Text& path) override {
         WIN32_FILE_ATTRIBUTE_DATA data{};
         if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return std::nullopt;
-        return (static_cast<FileTime>(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime;
+        return JoinHalves(data.ftLastWriteTime.dwLowDateTime, data.ftLastWriteTime.dwHighDateTime);
     }
 
-    void SetFolderWriteTime(const Text& given, FileTime time) override {
-        const Text path = LongPathForm(given);
+    void SetFolderWriteTime(const Text& path, FileTime time) override {
         UniqueFile folder(CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                       nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
         if (!folder) return;
         FILETIME write;
-        write.dwLowDateTime = static_cast<DWORD>(time & 0xFFFFFFFF);
-        write.dwHighDateTime = static_cast<DWORD>(time >> 32);
+        write.dwLowDateTime = LowHalf(time);
+        write.dwHighDateTime = HighHalf(time);
         SetFileTime(folder.get(), nullptr, nullptr, &write);
     }
 
-    std::vector<Text> List(const Text& folderPath) override {
-        const Text folder = LongPathForm(folderPath);
+    std::vector<Text> List(const Text& folder) override {
         std::vector<Text> names;
         WIN32_FIND_DATAW entry;
         UniqueFind find(FindFirstFileW((folder + L"\\*").c_str(), &entry));
@@ -128,21 +120,19 @@ public:
         return names;
     }
 
-    std::unique_ptr<JournalFile> CreateJournal(const Text& given) override {
-        const Text path = LongPathForm(given);
+    std::unique_ptr<JournalFile> CreateJournal(const Text& path) override {
         UniqueFile file(CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
                                     FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!file) return nullptr;
         return std::make_unique<Win32Journal>(std::move(file));
     }
 
-    std::optional<std::string> ReadWhole(const Text& given) override {
-        const Text path = LongPathForm(given);
+    std::optional<std::string> ReadWhole(const Text& path) override {
         UniqueFile file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                     OPEN_EXISTING, 0, nullptr));
         if (!file) return std::nullopt;
         std::string bytes;
-        char piece[16384];
+        char piece[kPieceSize];
         for (;;) {
             DWORD got = 0;
             if (!ReadFile(file.get(), piece, sizeof piece, &got, nullptr)) return std::nullopt;
@@ -155,5 +145,6 @@ public:
 
 StagingDisk& Win32StagingDisk() {
     static Win32Disk disk;
-    return disk;
+    static LongPathDisk withLongPaths(disk);
+    return withLongPaths;
 }

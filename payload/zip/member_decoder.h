@@ -8,8 +8,6 @@
 #include "payload/zip/archive_source.h"
 #include "payload/zip/zip_reader.h"
 
-inline constexpr std::size_t kPieceSize = 16384;
-
 // Where the pieces go. Acquire gives a buffer of kPieceSize bytes, or null when the
 // receiver wants no more of this member; Submit hands the filled part on.
 class PieceReceiver {

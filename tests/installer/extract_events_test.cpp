@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "payload/extract/extract_archive.h"
+#include "payload/extract/win32_file_system.h"
+#include "payload/install/install_transaction.h"
 #include "platform/framework.h"
 #include "platform/test_hooks.h"
 #include "tests/payload/zip_builder.h"
@@ -93,26 +95,26 @@ TEST_F(ExtractEvents, EmptyArgumentsRaiseNothingAndAMissingArchiveOneEvent) {
     EXPECT_EQ(g_events, (std::vector<int>{0}));
 }
 
-TEST(ExtractionFailures, ResultsAndWriteErrorsAreToldApart) {
+TEST(InstallFailures, ResultsAndWriteErrorsAreToldApart) {
     struct Case {
         std::int32_t result;
         unsigned long error;
-        ExtractionFailure failure;
+        InstallFailure failure;
     } cases[] = {
-        {1, 0, ExtractionFailure::None},
-        {1, ERROR_SHARING_VIOLATION, ExtractionFailure::None},
-        {-1, 0, ExtractionFailure::ArchiveMissing},
-        {0, 0, ExtractionFailure::ArchiveDamaged},
-        {0, ERROR_PATH_NOT_FOUND, ExtractionFailure::ArchiveDamaged},
-        {0, ERROR_SHARING_VIOLATION, ExtractionFailure::FileInUse},
-        {0, ERROR_LOCK_VIOLATION, ExtractionFailure::FileInUse},
-        {0, ERROR_ACCESS_DENIED, ExtractionFailure::FolderNotWritable},
-        {0, ERROR_WRITE_PROTECT, ExtractionFailure::FolderNotWritable},
-        {0, ERROR_DISK_FULL, ExtractionFailure::DiskFull},
-        {0, ERROR_HANDLE_DISK_FULL, ExtractionFailure::DiskFull},
+        {1, 0, InstallFailure::None},
+        {1, ERROR_SHARING_VIOLATION, InstallFailure::None},
+        {-1, 0, InstallFailure::ArchiveMissing},
+        {0, 0, InstallFailure::ArchiveDamaged},
+        {0, ERROR_PATH_NOT_FOUND, InstallFailure::ArchiveDamaged},
+        {0, ERROR_SHARING_VIOLATION, InstallFailure::FileInUse},
+        {0, ERROR_LOCK_VIOLATION, InstallFailure::FileInUse},
+        {0, ERROR_ACCESS_DENIED, InstallFailure::FolderNotWritable},
+        {0, ERROR_WRITE_PROTECT, InstallFailure::FolderNotWritable},
+        {0, ERROR_DISK_FULL, InstallFailure::DiskFull},
+        {0, ERROR_HANDLE_DISK_FULL, InstallFailure::DiskFull},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(ClassifyExtraction(c.result, c.error), c.failure) << c.result << " / " << c.error;
+        EXPECT_EQ(ClassifyInstallFailure(c.result, DiskErrorFromCode(c.error)), c.failure) << c.result << " / " << c.error;
     }
 }
 

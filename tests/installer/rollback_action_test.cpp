@@ -2,6 +2,8 @@
 #include <windows.h>
 
 #include "payload/install/install_transaction.h"
+#include "payload/install/journal.h"
+#include "payload/install/recovery.h"
 #include "platform/file_services.h"
 #include "platform/handles.h"
 #include "tests/installer/action_fixture.h"

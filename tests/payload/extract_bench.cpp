@@ -11,8 +11,12 @@
 #include <cwchar>
 #include <mutex>
 
+#include <zlib.h>
+
 #include "payload/extract/archive_walk.h"
 #include "payload/extract/win32_file_system.h"
+#include "payload/zip/member_decoder.h"
+#include "payload/zip/zip_reader.h"
 
 namespace {
 class CountingSink final : public ProgressSink {
@@ -170,6 +174,46 @@ private:
     FileSystem& inner_;
     CallClock clock_;
 };
+// Checks what the writer would: declared size and CRC-32.
+class ChecksumOnly final : public PieceReceiver {
+public:
+    std::uint8_t* Acquire() override { return piece_.get(); }
+    void Submit(std::uint8_t* piece, std::size_t size) override {
+        crc_ = static_cast<std::uint32_t>(crc32(crc_, piece, static_cast<uInt>(size)));
+        bytes_ += size;
+    }
+    void Reset() {
+        crc_ = static_cast<std::uint32_t>(crc32(0, nullptr, 0));
+        bytes_ = 0;
+    }
+    [[nodiscard]] bool Matches(const MemberInfo& m) const { return crc_ == m.crc && bytes_ == m.uncompressedSize; }
+
+private:
+    std::unique_ptr<std::uint8_t[]> piece_ = std::make_unique<std::uint8_t[]>(kPieceSize);
+    std::uint32_t crc_ = 0;
+    std::uint64_t bytes_ = 0;
+};
+
+// Every member inflated and checked, nothing written: the limit the walk is measured against.
+// The number of whole members, or -1 when the archive cannot be used.
+std::int64_t InflateAll(ArchiveSource& source) {
+    try {
+        const auto zip = ZipReader::Open(source);
+        if (!zip) return -1;
+        MemberDecoder decoder;
+        ChecksumOnly receiver;
+        MemberInfo member;
+        std::int64_t whole = 0;
+        while (zip->Next(member) == ZipReader::Step::Described) {
+            if (member.directory) continue;
+            receiver.Reset();
+            if (decoder.Decode(source, member, receiver) == DecodeResult::Whole && receiver.Matches(member)) ++whole;
+        }
+        return whole;
+    } catch (...) {
+        return -1;
+    }
+}
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {

@@ -206,7 +206,7 @@ TEST(Extract, ContentRoundTripsInPieces) {
     TempFolder root;
     const std::string noise = NoiseBytes(100000, 7);
     std::string text;
-    for (int i = 0; i < 5000; ++i) text += "line " + std::to_string(i) + "\n";
+    for (int i = 0; i < 5000; ++i) text += std::string("line ").append(std::to_string(i)) + "\n";
     WriteTestFile(root / L"a.zip", BuildZip({FileEntry("noise.bin", noise, 0), FileEntry("text.txt", text, 8),
                                              FileEntry("noise2.bin", noise, 8)}));
     const Outcome outcome = ExtractOnDisk(root / L"a.zip", root / L"out");
@@ -220,7 +220,7 @@ TEST(Extract, ContentRoundTripsInPieces) {
 TEST(Extract, HundredMembersProgress) {
     TempFolder root;
     std::vector<ZipEntry> entries;
-    for (int i = 0; i < 100; ++i) entries.push_back(FileEntry("f" + std::to_string(i), std::to_string(i)));
+    for (int i = 0; i < 100; ++i) entries.push_back(FileEntry(std::string("f").append(std::to_string(i)), std::to_string(i)));
     WriteTestFile(root / L"a.zip", BuildZip(entries));
     const Outcome outcome = ExtractOnDisk(root / L"a.zip", root.path());
     EXPECT_EQ(outcome.result, 1);

@@ -5,12 +5,12 @@
 
 class ForwardingDisk : public StagingDisk {
 public:
-    unsigned long Rename(const Text& from, const Text& to) override { return real_.Rename(from, to); }
+    DiskError Rename(const Text& from, const Text& to) override { return real_.Rename(from, to); }
     bool RemoveFile(const Text& p) override { return real_.RemoveFile(p); }
     bool RemoveFolder(const Text& p) override { return real_.RemoveFolder(p); }
     bool IsFile(const Text& p) override { return real_.IsFile(p); }
     bool IsFolder(const Text& p) override { return real_.IsFolder(p); }
-    unsigned long CheckReplaceable(const Text& p) override { return real_.CheckReplaceable(p); }
+    DiskError CheckReplaceable(const Text& p) override { return real_.CheckReplaceable(p); }
     std::optional<FileTime> FolderWriteTime(const Text& p) override { return real_.FolderWriteTime(p); }
     void SetFolderWriteTime(const Text& p, FileTime t) override { real_.SetFolderWriteTime(p, t); }
     std::vector<Text> List(const Text& p) override { return real_.List(p); }

@@ -77,7 +77,7 @@ public:
     }
 
 
-    unsigned long Rename(const Text& from, const Text& to) override {
+    DiskError Rename(const Text& from, const Text& to) override {
         return Timed(kRename, [&] { return inner_.Rename(from, to); });
     }
     bool RemoveFile(const Text& path) override { return Timed(kRemoveFile, [&] { return inner_.RemoveFile(path); }); }
@@ -86,7 +86,7 @@ public:
     }
     bool IsFile(const Text& path) override { return Timed(kIsFile, [&] { return inner_.IsFile(path); }); }
     bool IsFolder(const Text& path) override { return Timed(kIsFolder, [&] { return inner_.IsFolder(path); }); }
-    unsigned long CheckReplaceable(const Text& path) override {
+    DiskError CheckReplaceable(const Text& path) override {
         return Timed(kCheck, [&] { return inner_.CheckReplaceable(path); });
     }
     std::optional<FileTime> FolderWriteTime(const Text& path) override {
@@ -168,10 +168,10 @@ int wmain(int argc, wchar_t** argv) {
                 ok = transaction.Begin();
                 const double begun = Now();
                 const Tally atBegin = disk.tally;
-                ok = ok && RunExtraction(transaction.Files(), sink, archive, target) == 1;
+                ok = ok && transaction.Extract(sink, archive).result == 1;
                 const double extracted = Now();
                 const Tally atExtracted = disk.tally;
-                ok = ok && transaction.Commit();
+                ok = ok && transaction.Commit() == InstallFailure::None;
                 const double committed = Now();
                 begins.push_back(begun - start);
                 extractions.push_back(extracted - begun);

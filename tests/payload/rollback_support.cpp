@@ -18,12 +18,12 @@ StagedRun InstallStaged(const Text& archive, const Text& folder, StagingDisk& di
     InstallTransaction transaction(folder, fs, disk);
     if (!transaction.Begin()) return run;
     RecordingSink sink;
-    run.result = RunExtraction(transaction.Files(), sink, archive, folder);
+    run.result = transaction.Extract(sink, archive).result;
     run.events = sink.events;
     if (run.result == 1) {
         const auto bytes = reinterpret_cast<const unsigned char*>(kLauncherBytes.data());
-        run.launcherStaged = transaction.Files().StageBytes(folder + L"\\tovela_chs.exe", {bytes, kLauncherBytes.size()});
-        if (run.launcherStaged) run.committed = transaction.Commit();
+        run.launcherStaged = transaction.StageFile(folder + L"\\tovela_chs.exe", {bytes, kLauncherBytes.size()});
+        if (run.launcherStaged) run.committed = transaction.Commit() == InstallFailure::None;
     }
     if (!run.committed) run.restored = transaction.Rollback();
     return run;

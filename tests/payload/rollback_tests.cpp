@@ -4,6 +4,8 @@
 #include <cstdlib>
 
 #include "payload/extract/member_names.h"
+#include "payload/install/journal.h"
+#include "payload/install/recovery.h"
 #include "payload/install/staging_file_system.h"
 #include "payload/extract/win32_file_system.h"
 #include "platform/handles.h"
@@ -39,8 +41,8 @@ std::string DifferencesFromPlain(const Text& plain, const Text& game) {
 class FailingRename final : public ForwardingDisk {
 public:
     explicit FailingRename(int n) : failAt_(n) {}
-    unsigned long Rename(const Text& from, const Text& to) override {
-        return ++renames_ == failAt_ ? ERROR_SHARING_VIOLATION : real_.Rename(from, to);
+    DiskError Rename(const Text& from, const Text& to) override {
+        return ++renames_ == failAt_ ? DiskError::InUse : real_.Rename(from, to);
     }
 
 private:

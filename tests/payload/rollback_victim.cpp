@@ -10,6 +10,7 @@
 
 #include "payload/extract/archive_walk.h"
 #include "payload/install/install_transaction.h"
+#include "payload/install/journal.h"
 #include "payload/extract/win32_file_system.h"
 #include "tests/payload/forwarding_disk.h"
 #include "tests/payload/rollback_support.h"
@@ -26,7 +27,7 @@ class DyingJournal final : public JournalFile {
 public:
     DyingJournal(std::unique_ptr<JournalFile> real, Mode mode) : real_(std::move(real)), mode_(mode) {}
     bool Append(std::string_view bytes) override {
-        const bool commit = bytes == "C\n";
+        const bool commit = bytes == journal_line::Renamed();
         if (commit && mode_ == Mode::Note) Die();
         const bool done = real_->Append(bytes);
         if (commit && mode_ == Mode::Noted) Die();
@@ -41,7 +42,7 @@ private:
 class DyingDisk final : public ForwardingDisk {
 public:
     DyingDisk(Mode mode, int n) : mode_(mode), n_(n) {}
-    unsigned long Rename(const Text& from, const Text& to) override {
+    DiskError Rename(const Text& from, const Text& to) override {
         if (mode_ == Mode::Rename && ++renames_ == n_) Die();
         return real_.Rename(from, to);
     }
@@ -84,11 +85,10 @@ int wmain(int argc, wchar_t** argv) {
     InstallTransaction transaction(argv[5], fs, disk);
     if (!transaction.Begin()) return 3;
     SignallingSink sink(event);
-    if (RunExtraction(transaction.Files(), sink, argv[4], argv[5]) != 1) return 4;
-    if (!transaction.Files().StageBytes(Text(argv[5]) + L"\\tovela_chs.exe",
-                                        {reinterpret_cast<const unsigned char*>(kLauncherBytes.data()),
-                                         kLauncherBytes.size()}))
+    if (transaction.Extract(sink, argv[4]).result != 1) return 4;
+    if (!transaction.StageFile(Text(argv[5]) + L"\\tovela_chs.exe",
+                               {reinterpret_cast<const unsigned char*>(kLauncherBytes.data()), kLauncherBytes.size()}))
         return 5;
     // Extracting to the end without being killed is a failure of the test.
-    return transaction.Commit() ? 0 : 6;
+    return transaction.Commit() == InstallFailure::None ? 0 : 6;
 }

@@ -22,7 +22,7 @@ WalkRun Walk(MemoryFileSystem& fs, const std::string& archive, const Text& targe
     fs.AddArchive(L"C:\\setup\\database.bin", archive);
     RecordingSink sink;
     sink.cancelAt = cancelAt;
-    sink.onEvent = [&](std::int32_t percent) { fs.Note("event " + std::to_string(percent)); };
+    sink.onEvent = [&](std::int32_t percent) { fs.Note(std::string("event ").append(std::to_string(percent))); };
     WalkOptions options;
     options.overlapWrites = overlap;
     WalkRun run;
@@ -185,7 +185,7 @@ TEST(Walk, NameLengthLimitIs259Bytes) {
 TEST(Walk, ExactlyTheCountOfMembersIsRead) {
     // A central directory declaring 65,535 entries is read to its count, not past it.
     std::vector<ZipEntry> entries;
-    for (int i = 0; i < 65535; ++i) entries.push_back(FileEntry("f" + std::to_string(i), "", 0));
+    for (int i = 0; i < 65535; ++i) entries.push_back(FileEntry(std::string("f").append(std::to_string(i)), "", 0));
     MemoryFileSystem fs;
     fs.AddFolder(L"C:\\game");
     const WalkRun run = Walk(fs, BuildZip(entries), L"C:\\game", true);

@@ -1,0 +1,37 @@
+#include "payload/extract/paths.h"
+
+#include <cwctype>
+
+Text WithTrailingBackslash(Text folder) {
+    if (folder.empty() || folder.back() != L'\\') folder += L'\\';
+    return folder;
+}
+
+Text WithoutTrailingSeparators(Text path) {
+    while (path.size() > 1 && IsSeparator(path.back())) path.pop_back();
+    return path;
+}
+
+Text ParentFolder(const Text& full) {
+    const std::size_t cut = full.find_last_of(L"\\/");
+    if (cut == Text::npos) return {};
+    return full.substr(0, (cut == 2 && full[1] == L':') ? cut + 1 : cut);
+}
+
+wchar_t FoldCase(wchar_t c) noexcept { return static_cast<wchar_t>(std::towupper(c)); }
+
+Text PathKey(const Text& full) {
+    Text key = WithoutTrailingSeparators(full);
+    for (wchar_t& c : key) c = FoldCase(c);
+    return key;
+}
+
+bool IsInsideFolder(const Text& full, const Text& folder, bool mayEqual) {
+    if (folder.empty()) return false;
+    const Text prefix = WithTrailingBackslash(folder);
+    if (mayEqual && (full == folder || full == prefix)) return true;
+    if (full.size() <= prefix.size()) return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i)
+        if (FoldCase(full[i]) != FoldCase(prefix[i])) return false;
+    return true;
+}

@@ -1,0 +1,40 @@
+#pragma once
+// The path rules that the walk and the install share, each written once: separators,
+// parents, containment, the letter case Windows ignores, and its path limits.
+#include <cstddef>
+#include <cstdint>
+
+#include "payload/zip/archive_source.h"
+#include "platform/text.h"
+
+// MAX_PATH, and the shorter limit of a folder: CreateDirectory keeps room for an 8.3 name.
+inline constexpr std::size_t kMaxPath = 260;
+inline constexpr std::size_t kMaxFolderPath = kMaxPath - 12;
+
+[[nodiscard]] constexpr bool IsSeparator(wchar_t c) noexcept { return c == L'\\' || c == L'/'; }
+
+// The folder with a backslash at its end, added only when its last character is not one.
+[[nodiscard]] Text WithTrailingBackslash(Text folder);
+// Trailing separators dropped, but never the last character.
+[[nodiscard]] Text WithoutTrailingSeparators(Text path);
+// The folder that holds `full`, without a trailing separator, except that a drive root
+// keeps its backslash ("C:" alone would name the drive's current folder). Empty when
+// `full` has no separator.
+[[nodiscard]] Text ParentFolder(const Text& full);
+
+// Windows compares names without regard to letter case; this is the one folding rule
+// the program uses for it.
+[[nodiscard]] wchar_t FoldCase(wchar_t c) noexcept;
+// The key under which two spellings of one full path meet: folded, no trailing separator.
+[[nodiscard]] Text PathKey(const Text& full);
+
+// Whether `full` lies inside `folder` (both absolute and normalised); `mayEqual` lets
+// `full` name the folder itself.
+[[nodiscard]] bool IsInsideFolder(const Text& full, const Text& folder, bool mayEqual);
+
+// A FILETIME's two halves.
+[[nodiscard]] constexpr std::uint32_t LowHalf(FileTime t) noexcept { return static_cast<std::uint32_t>(t & 0xFFFFFFFF); }
+[[nodiscard]] constexpr std::uint32_t HighHalf(FileTime t) noexcept { return static_cast<std::uint32_t>(t >> 32); }
+[[nodiscard]] constexpr FileTime JoinHalves(std::uint32_t low, std::uint32_t high) noexcept {
+    return (static_cast<FileTime>(high) << 32) | low;
+}

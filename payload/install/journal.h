@@ -1,0 +1,57 @@
+#pragma once
+// The install journal: a file in the game folder that is on disk before what it
+// announces is done, so that the next run can finish what a killed install left (the
+// undo, or the clean-up after the renames). This module alone writes and reads it.
+//
+// The format (UTF-8 lines; a line cut short by a kill is not taken):
+//   tovela-chs-journal 1
+//   T <ticks> <folder>       the folder's last-write time, restored by an undo
+//   D <folder>               a folder about to be made ...
+//   d <folder>               ... that then was not made
+//   P <id> <0|1> <path>      staged file p<n>\s<id> goes to path; 1: the file there moves
+//                            to p<n>\b<id> beside it (n: the bucket of 128 that holds id)
+//   F <id> <path>            staged folder d<id>, with all in it, goes to path
+//   C                        every rename is done: only the clean-up is left
+// The lines of the commit's plan reach the disk in one write, before its first rename.
+// Earlier builds wrote the same lines, so a journal they left is read the same way.
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "payload/zip/archive_source.h"
+#include "platform/text.h"
+
+// The names, inside the game folder, of the journal and of the staging folder.
+[[nodiscard]] Text JournalPath(const Text& gameFolder);
+[[nodiscard]] Text StagingFolderPath(const Text& gameFolder);
+
+// One rename of the commit's plan.
+struct PlanEntry {
+    std::uint32_t id = 0;
+    bool folder = false;       // a staged folder rather than a file
+    bool hadOriginal = false;  // the file at finalPath moves aside first
+    Text finalPath;
+};
+
+// What a journal says, read back.
+struct JournalState {
+    std::vector<std::pair<Text, FileTime>> times;
+    std::vector<Text> folders;  // made by the install, in the order made
+    std::vector<PlanEntry> plan;
+    bool renamed = false;       // every rename of the plan was done
+};
+
+// A journal without its first line was cut short before anything was changed: it
+// reads as an empty state.
+[[nodiscard]] JournalState ReadJournal(std::string_view bytes);
+
+// The lines, each with its line end.
+namespace journal_line {
+[[nodiscard]] std::string Header();
+[[nodiscard]] std::string FolderTime(const Text& folder, FileTime time);
+[[nodiscard]] std::string FolderAboutToBeMade(const Text& folder);
+[[nodiscard]] std::string FolderNotMade(const Text& folder);
+[[nodiscard]] std::string Planned(const PlanEntry& entry);
+[[nodiscard]] std::string Renamed();
+}  // namespace journal_line

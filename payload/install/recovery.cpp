@@ -1,0 +1,75 @@
+#include "payload/install/recovery.h"
+
+#include "payload/install/staging_file_system.h"
+
+namespace {
+// Removes what is in the staging folder, staged folders and all, then the folder.
+bool ClearStagingFolder(StagingDisk& disk, const Text& folder) {
+    if (!disk.IsFolder(folder)) return true;
+    bool clear = true;
+    for (const Text& name : disk.List(folder)) {
+        const Text path = folder + L"\\" + name;
+        clear = (disk.IsFolder(path) ? ClearStagingFolder(disk, path) : disk.RemoveFile(path)) && clear;
+    }
+    return disk.RemoveFolder(folder) && clear;
+}
+
+// Puts every planned file back as it was before its renames, in reverse order.
+bool UndoRenames(StagingDisk& disk, const Text& stagingFolder, const std::vector<PlanEntry>& plan) {
+    bool undone = true;
+    for (auto entry = plan.rbegin(); entry != plan.rend(); ++entry) {
+        if (entry->folder) {
+            // The folder did not exist when it was staged, so one there now is the staged one.
+            const Text staged = StagedFolderName(stagingFolder, entry->id);
+            if (!disk.IsFolder(staged) && disk.IsFolder(entry->finalPath) &&
+                disk.Rename(entry->finalPath, staged) != DiskError::None)
+                undone = false;
+            continue;
+        }
+        const Text staged = StagedName(stagingFolder, entry->id);
+        const Text backup = BackupName(stagingFolder, entry->id);
+        const Text& target = entry->finalPath;
+        // No staged file: it went into place, unless the original is already back.
+        if (!disk.IsFile(staged) && disk.IsFile(target) && (!entry->hadOriginal || disk.IsFile(backup)) &&
+            disk.Rename(target, staged) != DiskError::None) {
+            undone = false;
+            continue;
+        }
+        if (disk.IsFile(backup) && disk.Rename(backup, target) != DiskError::None) undone = false;
+    }
+    return undone;
+}
+}  // namespace
+
+Recovery FinishFromJournal(StagingDisk& disk, const Text& gameFolder, const JournalState& state) {
+    const Text stagingFolder = StagingFolderPath(gameFolder);
+    const Text journal = JournalPath(gameFolder);
+    if (state.renamed) {
+        // The patch is in place: only the backups and the journal are left to go.
+        if (!ClearStagingFolder(disk, stagingFolder) || !disk.RemoveFile(journal)) return Recovery::Failed;
+        return Recovery::Completed;
+    }
+    if (!UndoRenames(disk, stagingFolder, state.plan)) return Recovery::Failed;
+    if (!ClearStagingFolder(disk, stagingFolder)) return Recovery::Failed;
+    // A folder the player has put something into since stays; it is theirs now.
+    for (auto folder = state.folders.rbegin(); folder != state.folders.rend(); ++folder)
+        static_cast<void>(disk.RemoveFolder(*folder));
+    if (!disk.RemoveFile(journal)) return Recovery::Failed;
+    // Last: every removal above touched some folder's time.
+    for (const auto& [folder, time] : state.times) disk.SetFolderWriteTime(folder, time);
+    return Recovery::RolledBack;
+}
+
+Recovery RecoverInterruptedInstall(const Text& gameFolder, StagingDisk& disk) {
+    if (gameFolder.empty()) return Recovery::NothingToDo;
+    const Text journal = JournalPath(gameFolder);
+    if (disk.IsFile(journal)) {
+        const auto bytes = disk.ReadWhole(journal);
+        if (!bytes) return Recovery::Failed;
+        return FinishFromJournal(disk, gameFolder, ReadJournal(*bytes));
+    }
+    // Without a journal the staging folder holds only what the journal's loss left.
+    const Text stagingFolder = StagingFolderPath(gameFolder);
+    if (!disk.IsFolder(stagingFolder)) return Recovery::NothingToDo;
+    return ClearStagingFolder(disk, stagingFolder) ? Recovery::RolledBack : Recovery::Failed;
+}
