@@ -5,6 +5,7 @@
 // Windows as under Wine.
 #include <windows.h>
 
+#include <atomic>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -95,7 +96,7 @@ private:
     std::thread watcher_;
     mutable std::mutex seenLock_;
     std::vector<SeenWindow> seen_;
-    volatile bool stopWatching_ = false;
+    std::atomic<bool> stopWatching_{false};
 };
 
 // A child control of `parent` by its class and caption, or null.
