@@ -85,7 +85,7 @@ public:
 
     bool Piece(const std::uint8_t* data, std::size_t size) override {
         if (writer_->Write(data, size)) return true;
-        writer_->Close(false);
+        static_cast<void>(writer_->Close(false));  // the member has failed already
         return Fail();
     }
 

@@ -7,7 +7,7 @@
 // Walks a copy of `path` (with a backslash added unless it ends in one) character by
 // character; every backslash closes one level, created when nothing of that name
 // exists. Only backslashes separate levels. Levels created before a failure stay.
-bool CreateFolderChain(FileSystem& fs, const Text& path);
+[[nodiscard]] bool CreateFolderChain(FileSystem& fs, const Text& path);
 
 // Makes the folders of a file member's output path that do not exist yet, outermost
 // first, from the first level below `target` on: an archive need not list the folders

@@ -23,7 +23,7 @@ inline constexpr std::size_t kMaxNameBytes = 259;
 // Decodes once, as GBK (code page 936) or, with flag bit 11, as UTF-8, and then checks
 // the name level by level on whole characters, so that a GBK trail byte 0x5C never
 // splits a level.
-NameVerdict DecodeMemberName(std::string_view bytes, bool utf8, Text& name);
+[[nodiscard]] NameVerdict DecodeMemberName(std::string_view bytes, bool utf8, Text& name);
 
 [[nodiscard]] bool IsReservedDeviceName(std::wstring_view level);
 

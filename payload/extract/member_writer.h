@@ -19,12 +19,12 @@ public:
     explicit MemberWriter(FileSystem& fs) : fs_(fs) {}
 
     // False when the file cannot be created: the member has failed.
-    bool Open(FileJob job);
+    [[nodiscard]] bool Open(FileJob job);
     // False once a write has failed; the file stays open until Close.
-    bool Write(const std::uint8_t* piece, std::size_t size);
+    [[nodiscard]] bool Write(const std::uint8_t* piece, std::size_t size);
     // Closes the file; true when it was written whole and so has its times and normal
     // attributes. A damaged member keeps the attributes it came with.
-    bool Close(bool decodedWhole);
+    [[nodiscard]] bool Close(bool decodedWhole);
 
 private:
     FileSystem& fs_;

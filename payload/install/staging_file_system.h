@@ -62,10 +62,10 @@ private:
     // The staged file for a path, if there is one.
     const StagedFile* Lookup(const Text& path, Text* full = nullptr);
     // Where a full path is inside a staged folder, if it is in one.
-    bool InStagedFolder(const Text& full, Text& staged) const;
+    [[nodiscard]] bool InStagedFolder(const Text& full, Text& staged) const;
     // Makes a new folder inside the staging folder, when the plain call would surely
     // have made it in the real one.
-    bool StageFolder(const Text& full, bool& staged);
+    [[nodiscard]] bool StageFolder(const Text& full, bool& staged);
 
     FileSystem& inner_;
     StagingDisk& disk_;

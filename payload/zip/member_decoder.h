@@ -34,11 +34,11 @@ public:
     MemberDecoder(const MemberDecoder&) = delete;
     MemberDecoder& operator=(const MemberDecoder&) = delete;
 
-    DecodeResult Decode(ArchiveSource& source, const MemberInfo& member, PieceReceiver& receiver);
+    [[nodiscard]] DecodeResult Decode(ArchiveSource& source, const MemberInfo& member, PieceReceiver& receiver);
 
 private:
-    DecodeResult Stored(ArchiveSource& source, const MemberInfo& member, PieceReceiver& receiver);
-    DecodeResult Deflated(ArchiveSource& source, const MemberInfo& member, PieceReceiver& receiver);
+    [[nodiscard]] DecodeResult Stored(ArchiveSource& source, const MemberInfo& member, PieceReceiver& receiver);
+    [[nodiscard]] DecodeResult Deflated(ArchiveSource& source, const MemberInfo& member, PieceReceiver& receiver);
 
     struct Inflater;
     std::unique_ptr<Inflater> inflater_;

@@ -13,10 +13,10 @@ class MemberConsumer {
 public:
     virtual ~MemberConsumer() = default;
     // Each returns false to end the run; nothing more is handed over then.
-    virtual bool Member(const MemberInfo& member) = 0;
+    [[nodiscard]] virtual bool Member(const MemberInfo& member) = 0;
     // Only for file members, after Member.
-    virtual bool Piece(const std::uint8_t* data, std::size_t size) = 0;
-    virtual bool End(DecodeResult decoded) = 0;
+    [[nodiscard]] virtual bool Piece(const std::uint8_t* data, std::size_t size) = 0;
+    [[nodiscard]] virtual bool End(DecodeResult decoded) = 0;
     // No further member: the walk reached the end, or (false) a member could not be
     // described.
     virtual void Ended(bool walkedToEnd) = 0;

@@ -36,20 +36,20 @@ public:
     enum class Step { Described, End, Undescribable };
 
     // Null when minizip cannot use the central directory.
-    static std::unique_ptr<ZipReader> Open(ArchiveSource& source);
+    [[nodiscard]] static std::unique_ptr<ZipReader> Open(ArchiveSource& source);
     ~ZipReader();
     ZipReader(const ZipReader&) = delete;
     ZipReader& operator=(const ZipReader&) = delete;
 
     // Describes the next entry in central-directory order, starting again from the
     // first after Rewind.
-    Step Next(MemberInfo& member);
+    [[nodiscard]] Step Next(MemberInfo& member);
     void Rewind();
 
 private:
     struct Io;
     ZipReader(std::unique_ptr<Io> io, void* handle);
-    Step Describe(MemberInfo& member);
+    [[nodiscard]] Step Describe(MemberInfo& member);
 
     std::unique_ptr<Io> io_;
     void* handle_ = nullptr;  // unzFile
