@@ -290,3 +290,14 @@ void DelayWithEvents(int milliseconds) noexcept {
     if (milliseconds <= 0) return;
     PumpMessages(PumpNesting::Nested, {.forMilliseconds = static_cast<DWORD>(milliseconds)});
 }
+
+void KeepWindowsAnswering() noexcept {
+    // Half the 100 ms within which a window should answer, so that one step of the work
+    // between two calls may take as long again.
+    constexpr DWORD kEveryMilliseconds = 50;
+    static DWORD last = GetTickCount();
+    const DWORD now = GetTickCount();
+    if (now - last < kEveryMilliseconds) return;
+    last = now;  // before dispatching: a call from a nested handler returns at once
+    PumpMessages(PumpNesting::Nested, {.forMilliseconds = 0});
+}

@@ -47,6 +47,11 @@ inline void SetUnitProperty(UnitRef unit, int index, const wchar_t* value) {
 Text GetUnitText(UnitRef unit, int index);
 
 void DelayWithEvents(int milliseconds) noexcept;
+// Long work on the GUI thread calls this between its steps: every 50 ms or so it
+// dispatches the messages that are waiting, so that the windows repaint and answer and
+// Windows never takes the program for hung. Handlers may run nested inside it, as they do
+// inside the delay; in between it returns at once.
+void KeepWindowsAnswering() noexcept;
 void SetVisualStyle(int style);
 
 // Events of non-visual units (the ZIP component).

@@ -57,6 +57,7 @@ public:
     }
 
     bool Member(const MemberInfo& member) override {
+        sink_.Pulse();
         Text name;
         Text output;
         Text outputFull;
@@ -84,6 +85,7 @@ public:
     }
 
     bool Piece(const std::uint8_t* data, std::size_t size) override {
+        sink_.Pulse();
         if (writer_->Write(data, size)) return true;
         static_cast<void>(writer_->Close(false));  // the member has failed already
         return Fail();
@@ -117,6 +119,7 @@ private:
         std::vector<MemberSpan> spans;
         MemberInfo member;
         while (zip.Next(member) == ZipReader::Step::Described) {
+            sink_.Pulse();
             spans.push_back({member.headerOffset, member.dataOffset + member.compressedSize});
             ++count_;
         }

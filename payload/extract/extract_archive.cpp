@@ -14,6 +14,8 @@ bool ComponentProgress::Report(std::int32_t percent) {
     return reply == EventReply::False && UnitWindowExists(component_);
 }
 
+void ComponentProgress::Pulse() noexcept { KeepWindowsAnswering(); }
+
 std::int32_t ExtractArchive(UnitRef component, const Text& archivePath, const Text& targetFolder) {
     Win32FileSystem fs;
     ComponentProgress progress(component);

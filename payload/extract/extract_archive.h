@@ -19,6 +19,8 @@ class ComponentProgress final : public ProgressSink {
 public:
     explicit ComponentProgress(UnitRef component) : component_(component) {}
     [[nodiscard]] bool Report(std::int32_t percent) override;
+    // The walk runs on the dialog's thread: its windows repaint and answer meanwhile.
+    void Pulse() noexcept override;
 
 private:
     UnitRef component_;

@@ -11,4 +11,8 @@ public:
     virtual ~ProgressSink() = default;
     // True when the receiver asks to stop after the current member.
     [[nodiscard]] virtual bool Report(std::int32_t percent) = 0;
+    // Called often while the walk works, between members and between the pieces of one,
+    // so that a receiver on a window's thread can keep that window answering through a
+    // long member. Cheap when there is nothing to do; never changes the walk.
+    virtual void Pulse() noexcept {}
 };

@@ -37,7 +37,7 @@ std::string InstallerActions::Payload() {
 }
 
 ActionRun InstallerActions::Press(UnitRef button, const Text& folder, std::vector<int> answers,
-                                  void (*duringWait)()) {
+                                  const std::function<void()>& duringWait) {
     ActionRun run;
     DialogAnswerer boxes;
     for (int answer : answers) boxes.ThenPress(answer);

@@ -1,6 +1,7 @@
 #pragma once
 // Runs the install and uninstall buttons inside the real dialog, answering every box as
 // the case says, and keeps what the player was shown.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,7 +24,7 @@ protected:
     // Puts `folder` into the folder box, presses the button and answers the boxes in turn.
     // `duringWait` runs once the install is waiting (the label shown), if given.
     ActionRun Press(UnitRef button, const Text& folder, std::vector<int> answers,
-                    void (*duringWait)() = nullptr);
+                    const std::function<void()>& duringWait = {});
     void WriteArchive(const std::string& zipBytes);
     static Text DesktopLink();
     static std::string Payload();

@@ -1,0 +1,32 @@
+// Another program asking a window something every 100 ms, as Windows' hung-window check
+// and other programs do, until the window is gone. Writes how many times it asked, how
+// many answers took longer than 500 ms, and the slowest answer in milliseconds.
+// Usage: answer_probe WINDOW RESULT_FILE
+#include <windows.h>
+
+#include <cstdio>
+#include <cwchar>
+
+int wmain(int argc, wchar_t** argv) {
+    if (argc != 3) return 2;
+    const HWND window = reinterpret_cast<HWND>(static_cast<INT_PTR>(std::wcstoll(argv[1], nullptr, 10)));
+    constexpr DWORD kLate = 500;
+    unsigned asked = 0, late = 0;
+    DWORD worst = 0;
+    while (IsWindow(window)) {
+        const DWORD start = GetTickCount();
+        DWORD_PTR answer = 0;
+        // Waits well past the limit, so that the slowest answer is measured, not cut off.
+        const bool answered = SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, 10 * kLate, &answer) != 0;
+        const DWORD took = GetTickCount() - start;
+        if (!answered && !IsWindow(window)) break;  // destroyed while asked
+        ++asked;
+        if (!answered || took > kLate) ++late;
+        if (took > worst) worst = took;
+        if (took < 100) Sleep(100 - took);
+    }
+    FILE* out = _wfopen(argv[2], L"w");
+    if (!out) return 1;
+    std::fprintf(out, "asked %u\nlate %u\nworst %lu\n", asked, late, static_cast<unsigned long>(worst));
+    return std::fclose(out) == 0 ? 0 : 1;
+}
