@@ -6,7 +6,7 @@ set -eu
 PACKAGES="g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686
 libz-mingw-w64-dev cmake make dpkg-dev googletest xvfb xdotool imagemagick
 fonts-wqy-microhei locales python3 python3-pil zip unzip p7zip-full libarchive-tools bc
-clang libclang-rt-14-dev llvm-14"
+clang libclang-rt-14-dev llvm-14 osslsigncode openssl"
 I386_PACKAGES="wine wine32:i386"
 
 as_root() {

@@ -2,14 +2,11 @@
 
 #include "build_settings.h"
 
-namespace {
-constexpr wchar_t kBoardName[] = L"岚舟汉化组";
-}
-
 Text BoardLink() {
     // The forum reads its query in GBK, whatever the player's system language.
     std::string gbk;
-    static_cast<void>(EncodeCodePage(kBoardName, kCodePageGbk, gbk));  // a fixed name with a GBK form
+    // The build refuses a board name without a GBK form.
+    static_cast<void>(EncodeCodePage(TOVELA_BOARD_NAME, kCodePageGbk, gbk));
     return Text(L"https://") + TOVELA_FORUM_HOST + L"/f?kw=" + FromUtf8(PercentEncode(gbk));
 }
 

@@ -30,5 +30,5 @@ inline constexpr wchar_t kShortcutFile[] = L"《Tovela》汉化版.lnk";
 inline constexpr wchar_t kShortcutDescription[] = L"岚舟汉化组";
 
 // The links, with the forum settings the build was made with.
-inline std::string BoardUrl() { return std::string("https://") + E2E_FORUM_HOST + "/f?kw=%E1%B0%D6%DB%BA%BA%BB%AF%D7%E9"; }
+inline std::string BoardUrl() { return std::string("https://") + E2E_FORUM_HOST + "/f?kw=" + E2E_BOARD_QUERY; }
 inline std::string ReleaseThreadUrl() { return std::string("https://") + E2E_FORUM_HOST + "/p/" + E2E_RELEASE_THREAD; }

@@ -25,13 +25,14 @@ TEST(InstallerResources, VersionBlockNamesTheGroupAndTheProduct) {
     VS_FIXEDFILEINFO* fixed = nullptr;
     UINT length = 0;
     ASSERT_TRUE(VerQueryValueW(block.data(), L"\\", reinterpret_cast<void**>(&fixed), &length));
-    EXPECT_EQ(fixed->dwFileVersionMS, 0x00010000u);
-    EXPECT_EQ(fixed->dwFileVersionLS, 0u);
-    EXPECT_EQ(fixed->dwProductVersionMS, 0x00010000u);
+    // The version the build was made with (TOVELA_VERSION, 1.0.0.0 unless set).
+    EXPECT_EQ(fixed->dwFileVersionMS, TOVELA_VERSION_MS);
+    EXPECT_EQ(fixed->dwFileVersionLS, TOVELA_VERSION_LS);
+    EXPECT_EQ(fixed->dwProductVersionMS, TOVELA_VERSION_MS);
     EXPECT_EQ(VersionString(block, L"FileDescription"), L"岚舟汉化组");
     EXPECT_EQ(VersionString(block, L"ProductName"), L"《Tovela》 汉化1.0安装与卸载程序");
-    EXPECT_EQ(VersionString(block, L"FileVersion"), L"1.0.0.0");
-    EXPECT_EQ(VersionString(block, L"ProductVersion"), L"1.0.0.0");
+    EXPECT_EQ(VersionString(block, L"FileVersion"), TOVELA_VERSION_TEXT);
+    EXPECT_EQ(VersionString(block, L"ProductVersion"), TOVELA_VERSION_TEXT);
 }
 
 TEST(InstallerResources, ManifestRunsAsInvokerWithClassicControlsAndTheIconIsThere) {

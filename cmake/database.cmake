@@ -1,0 +1,67 @@
+# database.bin for dist/: packed from TOVELA_PATCH_DIR, copied from TOVELA_DATABASE, or
+# (neither set) the demo archive. Whichever it is, it is checked before it is used, and
+# a failed check leaves no database.bin behind.
+set(TOVELA_DATABASE_OUT "${CMAKE_BINARY_DIR}/database.bin")
+set(unchecked "${CMAKE_BINARY_DIR}/database/unchecked.bin")
+
+# The members' time is part of the bytes: a change of SOURCE_DATE_EPOCH packs again.
+set(TOVELA_FILE_TIME "$ENV{SOURCE_DATE_EPOCH}")
+if(TOVELA_FILE_TIME STREQUAL "")
+  set(TOVELA_FILE_TIME 1717243200)
+elseif(NOT TOVELA_FILE_TIME MATCHES "^[0-9]+$")
+  message(FATAL_ERROR "SOURCE_DATE_EPOCH is \"${TOVELA_FILE_TIME}\": give seconds since 1970")
+endif()
+file(CONFIGURE OUTPUT "${CMAKE_BINARY_DIR}/database/file_time.txt" CONTENT "${TOVELA_FILE_TIME}\n")
+
+if(TOVELA_PATCH_DIR)
+  file(GLOB_RECURSE patch_files CONFIGURE_DEPENDS LIST_DIRECTORIES true "${TOVELA_PATCH_DIR}/*")
+  set(produce COMMAND "${SYSTEM_PYTHON}" "${CMAKE_SOURCE_DIR}/tools/pack_zip.py" --time "${TOVELA_FILE_TIME}"
+    "${TOVELA_PATCH_DIR}" "${unchecked}")
+  set(inputs ${patch_files} "${TOVELA_PATCH_DIR}" "${CMAKE_SOURCE_DIR}/tools/pack_zip.py"
+    "${CMAKE_BINARY_DIR}/database/file_time.txt")
+  set(TOVELA_DATABASE_FROM "packed from ${TOVELA_PATCH_DIR}")
+  set(comment "Packing and checking database.bin from ${TOVELA_PATCH_DIR}")
+  set(shown "database.bin packed from ${TOVELA_PATCH_DIR}")
+elseif(TOVELA_DATABASE)
+  set(produce COMMAND "${CMAKE_COMMAND}" -E copy "${TOVELA_DATABASE}" "${unchecked}")
+  set(inputs "${TOVELA_DATABASE}")
+  set(TOVELA_DATABASE_FROM "${TOVELA_DATABASE}")
+  set(comment "Checking database.bin (${TOVELA_DATABASE})")
+  set(shown "TOVELA_DATABASE ${TOVELA_DATABASE}")
+else()
+  set(produce COMMAND "${CMAKE_COMMAND}" -E copy "${CMAKE_BINARY_DIR}/demo/database.bin" "${unchecked}")
+  set(inputs "${CMAKE_BINARY_DIR}/demo/database.bin" demo_archive)
+  set(TOVELA_DATABASE_FROM "the demo archive (set TOVELA_PATCH_DIR or TOVELA_DATABASE for the real one)")
+  set(comment "Checking database.bin (the demo archive)")
+  set(shown "the demo database.bin")
+endif()
+
+add_custom_command(
+  OUTPUT "${TOVELA_DATABASE_OUT}"
+  COMMAND "${CMAKE_COMMAND}" -E rm -f "${TOVELA_DATABASE_OUT}"
+  COMMAND "${CMAKE_COMMAND}" -E make_directory "${CMAKE_BINARY_DIR}/database"
+  ${produce}
+  COMMAND "${TOVELA_ARCHIVE_CHECK}" "${unchecked}" "${shown}"
+  COMMAND "${CMAKE_COMMAND}" -E rename "${unchecked}" "${TOVELA_DATABASE_OUT}"
+  DEPENDS ${inputs} archive_check "${TOVELA_ARCHIVE_CHECK}"
+  COMMENT "${comment}"
+  VERBATIM)
+add_custom_target(database ALL DEPENDS "${TOVELA_DATABASE_OUT}")
+
+# The embedded files are checked again when they change after configuring.
+add_custom_command(
+  OUTPUT "${CMAKE_BINARY_DIR}/generated/inputs_checked"
+  COMMAND "${SYSTEM_PYTHON}" "${CMAKE_SOURCE_DIR}/tools/check_inputs.py" ${TOVELA_INPUT_CHECKS}
+  COMMAND "${CMAKE_COMMAND}" -E touch "${CMAKE_BINARY_DIR}/generated/inputs_checked"
+  DEPENDS ${TOVELA_INPUT_FILES} "${CMAKE_SOURCE_DIR}/tools/check_inputs.py"
+  COMMENT "Checking the pictures, icon and launcher"
+  VERBATIM)
+add_custom_target(input_check DEPENDS "${CMAKE_BINARY_DIR}/generated/inputs_checked")
+add_dependencies(installer_resources input_check)
+
+# What make release reads: the version, and where database.bin came from.
+file(CONFIGURE OUTPUT "${CMAKE_BINARY_DIR}/release_settings.sh" CONTENT
+"version='${TOVELA_VERSION_TEXT}'
+database_from='${TOVELA_DATABASE_FROM}'
+forum_host='${TOVELA_FORUM_HOST}'
+")

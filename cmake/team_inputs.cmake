@@ -1,0 +1,97 @@
+# Checks the translation team's settings when the build is configured, and derives the
+# forms the sources need. A setting that cannot work stops here, naming the setting.
+find_program(SYSTEM_PYTHON NAMES python3 PATHS /usr/bin NO_DEFAULT_PATH REQUIRED)
+
+# The version: one to four numbers of 0 to 65535; missing ones are 0 ("1.1" is 1.1.0.0).
+if(NOT TOVELA_VERSION MATCHES "^[0-9]+(\\.[0-9]+)?(\\.[0-9]+)?(\\.[0-9]+)?$")
+  message(FATAL_ERROR "TOVELA_VERSION is \"${TOVELA_VERSION}\": give one to four numbers separated by dots, such as 1.1 or 1.1.0.2")
+endif()
+string(REPLACE "." ";" version_parts "${TOVELA_VERSION}")
+list(LENGTH version_parts version_length)
+while(version_length LESS 4)
+  list(APPEND version_parts 0)
+  math(EXPR version_length "${version_length} + 1")
+endwhile()
+foreach(part IN LISTS version_parts)
+  if(part GREATER 65535)
+    message(FATAL_ERROR "TOVELA_VERSION is \"${TOVELA_VERSION}\": each number must be 65535 or less")
+  endif()
+endforeach()
+list(JOIN version_parts "," TOVELA_VERSION_COMMAS)
+list(JOIN version_parts "." TOVELA_VERSION_TEXT)
+list(GET version_parts 0 major)
+list(GET version_parts 1 minor)
+list(GET version_parts 2 patch)
+list(GET version_parts 3 build)
+math(EXPR TOVELA_VERSION_MS "(${major} << 16) | ${minor}" OUTPUT_FORMAT HEXADECIMAL)
+math(EXPR TOVELA_VERSION_LS "(${patch} << 16) | ${build}" OUTPUT_FORMAT HEXADECIMAL)
+
+# The forum: a host name, a thread number, and a board name that the forum reads as GBK.
+if(NOT TOVELA_FORUM_HOST MATCHES "^[A-Za-z0-9.-]+(:[0-9]+)?$")
+  message(FATAL_ERROR "TOVELA_FORUM_HOST is \"${TOVELA_FORUM_HOST}\": give the forum's host name only, such as tieba.example.com (no https://, no path)")
+endif()
+if(NOT TOVELA_RELEASE_THREAD MATCHES "^[0-9]+$")
+  message(FATAL_ERROR "TOVELA_RELEASE_THREAD is \"${TOVELA_RELEASE_THREAD}\": give the thread's number only")
+endif()
+execute_process(
+  COMMAND "${SYSTEM_PYTHON}" -c
+    "import sys, urllib.parse; name = sys.argv[1]; assert name and not set(name) & set(chr(34) + chr(92)); print(urllib.parse.quote(name.encode('gbk'), safe='-_.~'), end='')"
+    "${TOVELA_BOARD_NAME}"
+  OUTPUT_VARIABLE TOVELA_BOARD_QUERY RESULT_VARIABLE board_result ERROR_QUIET)
+if(NOT board_result EQUAL 0)
+  message(FATAL_ERROR "TOVELA_BOARD_NAME is \"${TOVELA_BOARD_NAME}\": give the board's name, in characters that GBK can write (the forum reads it as GBK), without quotes or backslashes")
+endif()
+if(CMAKE_BUILD_TYPE STREQUAL "Release")
+  if(TOVELA_FORUM_HOST STREQUAL "forum.example.invalid")
+    message(WARNING "TOVELA_FORUM_HOST is the placeholder forum.example.invalid: the installer's two link buttons lead nowhere. Set it to the group's forum before a release.")
+  endif()
+  if(TOVELA_RELEASE_THREAD STREQUAL "0000000000")
+    message(WARNING "TOVELA_RELEASE_THREAD is the placeholder 0000000000: set it to the release thread's number before a release.")
+  endif()
+endif()
+
+# An empty picture or icon setting goes back to the stand-in.
+foreach(asset IN ITEMS START_BACKGROUND:start_background.jpg DIALOG_BANNER:dialog_banner.jpg WINDOW_ICON:window_icon.ico)
+  string(REPLACE ":" ";" asset "${asset}")
+  list(GET asset 0 setting)
+  list(GET asset 1 file)
+  if(NOT TOVELA_${setting})
+    set(TOVELA_${setting} "${CMAKE_SOURCE_DIR}/assets/${file}" CACHE FILEPATH "" FORCE)
+  endif()
+endforeach()
+
+# The translated data: a folder to pack or a ready archive, not both.
+if(TOVELA_PATCH_DIR AND TOVELA_DATABASE)
+  message(FATAL_ERROR "TOVELA_PATCH_DIR and TOVELA_DATABASE are both set: give the translated files either as a folder or as a ready archive (set the other to empty)")
+endif()
+if(TOVELA_PATCH_DIR AND NOT IS_DIRECTORY "${TOVELA_PATCH_DIR}")
+  message(FATAL_ERROR "TOVELA_PATCH_DIR: the folder ${TOVELA_PATCH_DIR} does not exist")
+endif()
+
+# Files to embed: they must exist and be what the program can use.
+set(TOVELA_INPUT_CHECKS
+  jpeg TOVELA_START_BACKGROUND "${TOVELA_START_BACKGROUND}"
+  jpeg TOVELA_DIALOG_BANNER "${TOVELA_DIALOG_BANNER}"
+  ico TOVELA_WINDOW_ICON "${TOVELA_WINDOW_ICON}")
+set(TOVELA_INPUT_FILES "${TOVELA_START_BACKGROUND}" "${TOVELA_DIALOG_BANNER}" "${TOVELA_WINDOW_ICON}")
+if(TOVELA_LAUNCHER)
+  list(APPEND TOVELA_INPUT_CHECKS exe TOVELA_LAUNCHER "${TOVELA_LAUNCHER}")
+  list(APPEND TOVELA_INPUT_FILES "${TOVELA_LAUNCHER}")
+endif()
+if(TOVELA_DATABASE)
+  list(APPEND TOVELA_INPUT_FILES "${TOVELA_DATABASE}")
+endif()
+set(missing_inputs "")
+foreach(setting IN ITEMS TOVELA_START_BACKGROUND TOVELA_DIALOG_BANNER TOVELA_WINDOW_ICON TOVELA_LAUNCHER TOVELA_DATABASE)
+  if(${setting} AND (NOT EXISTS "${${setting}}" OR IS_DIRECTORY "${${setting}}"))
+    string(APPEND missing_inputs "\n  ${setting}: the file ${${setting}} does not exist")
+  endif()
+endforeach()
+if(missing_inputs)
+  message(FATAL_ERROR "Files the build needs are missing:${missing_inputs}")
+endif()
+execute_process(COMMAND "${SYSTEM_PYTHON}" "${CMAKE_SOURCE_DIR}/tools/check_inputs.py" ${TOVELA_INPUT_CHECKS}
+  RESULT_VARIABLE inputs_result)
+if(NOT inputs_result EQUAL 0)
+  message(FATAL_ERROR "The files above cannot go into the installer")
+endif()

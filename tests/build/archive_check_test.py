@@ -1,0 +1,215 @@
+#!/usr/bin/python3
+"""The build's check of database.bin, against archives made by the common tools: those
+the installer takes must pass, those players' installers would refuse must stop the
+build with the member and what is wrong. Then the build's own packing: the same bytes
+from two copies of a folder, and an archive the check takes.
+
+Usage: archive_check_test.py ARCHIVE_CHECK PACK_ZIP WORK_DIR"""
+import os
+import shutil
+import subprocess
+import struct
+import sys
+import time
+import unittest
+import zipfile
+
+CHECK, PACK, WORK = (os.path.abspath(a) for a in sys.argv[1:4])
+del sys.argv[1:4]
+
+TEXT = "翻译文本 translated text\n" * 2000
+FOLDER = {
+    "patch.xp3": TEXT.encode("utf-8"),
+    "data/说明.txt": "说明\n".encode("utf-8"),
+    "data/empty.txt": b"",
+    "data/random.bin": os.urandom(4096),
+}
+
+
+def make_folder(root, files=FOLDER):
+    shutil.rmtree(root, ignore_errors=True)
+    for name, data in files.items():
+        path = os.path.join(root, name)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "wb") as f:
+            f.write(data)
+    return root
+
+
+def run(*command, cwd=None):
+    result = subprocess.run(command, cwd=cwd, capture_output=True, text=True)
+    if result.returncode != 0:
+        raise AssertionError(f"{command} failed:\n{result.stdout}{result.stderr}")
+
+
+def check(archive):
+    return subprocess.run([CHECK, archive], capture_output=True, text=True)
+
+
+def python_zip(path, members, **options):
+    with zipfile.ZipFile(path, "w", **options) as z:
+        for name, data in members:
+            z.writestr(name, data)
+
+
+def damage_member(path, member, out):
+    """Flips one byte in the middle of the member's stored data."""
+    data = bytearray(open(path, "rb").read())
+    with zipfile.ZipFile(path) as z:
+        entry = z.getinfo(member)
+    start = entry.header_offset
+    name_length, extra_length = struct.unpack("<HH", data[start + 26:start + 30])
+    data[start + 30 + name_length + extra_length + entry.compress_size // 2] ^= 0xFF
+    open(out, "wb").write(data)
+
+
+class ArchivesFromTools(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.work = os.path.join(WORK, "tools")
+        shutil.rmtree(cls.work, ignore_errors=True)
+        os.makedirs(cls.work)
+        cls.folder = make_folder(os.path.join(cls.work, "translated"))
+        run("zip", "-qr", os.path.join(cls.work, "zip.zip"), ".", cwd=cls.folder)
+        run("zip", "-qr0", os.path.join(cls.work, "zip0.zip"), ".", cwd=cls.folder)
+
+    def path(self, name):
+        return os.path.join(self.work, name)
+
+    def test_archives_the_installer_takes_pass(self):
+        inside = self.folder
+        cases = [
+            ("zip -r", ["zip", "-qr", self.path("zip.zip"), "."]),
+            ("zip -r -0 (stored)", ["zip", "-qr0", self.path("zip0.zip"), "."]),
+            ("zip -r -9", ["zip", "-qr9", self.path("zip9.zip"), "."]),
+            ("7z -tzip", ["7z", "a", "-bd", "-bso0", "-tzip", self.path("7z.zip"), "."]),
+            ("7z -tzip -mcu=on (UTF-8 names)", ["7z", "a", "-bd", "-bso0", "-tzip", "-mcu=on", self.path("7zu.zip"), "."]),
+            ("bsdtar --format zip", ["bsdtar", "--format", "zip", "-cf", self.path("bsdtar.zip"), "."]),
+            ("the build's own packer", ["/usr/bin/python3", PACK, inside, self.path("packed.zip")]),
+        ]
+        for label, command in cases:
+            with self.subTest(label):
+                archive = command[-1] if command[0] == "/usr/bin/python3" else command[-2]
+                if os.path.exists(archive):
+                    os.remove(archive)
+                run(*command, cwd=inside)
+                result = check(archive)
+                self.assertEqual(result.returncode, 0, result.stderr)
+                self.assertIn("patch.xp3 at the top level", result.stdout)
+        with self.subTest("Python zipfile, deflated, folders listed"):
+            archive = self.path("zipfile.zip")
+            python_zip(archive, [("patch.xp3", TEXT), ("data/", ""), ("data/a.txt", "a")], compression=zipfile.ZIP_DEFLATED)
+            result = check(archive)
+            self.assertEqual(result.returncode, 0, result.stderr)
+
+    def test_archives_players_would_refuse_stop_the_build(self):
+        inside = self.folder
+        made = {
+            "7z.7z": ["7z", "a", "-bd", "-bso0", self.path("7z.7z"), "."],
+            "bzip2.zip": ["zip", "-qr", "-Z", "bzip2", self.path("bzip2.zip"), "."],
+            "password.zip": ["zip", "-qr", "-P", "secret", self.path("password.zip"), "."],
+            "deflate64.zip": ["7z", "a", "-bd", "-bso0", "-tzip", "-mm=Deflate64", self.path("deflate64.zip"), "."],
+            "lzma.zip": ["7z", "a", "-bd", "-bso0", "-tzip", "-mm=LZMA", self.path("lzma.zip"), "."],
+            "aes.zip": ["7z", "a", "-bd", "-bso0", "-tzip", "-mem=AES256", "-psecret", self.path("aes.zip"), "."],
+            "tar.zip": ["bsdtar", "-cf", self.path("tar.zip"), "."],
+            "no_folders.zip": ["zip", "-qrD", self.path("no_folders.zip"), "."],
+        }
+        for command in made.values():
+            run(*command, cwd=inside)
+        run("zip", "-qr", self.path("one_too_deep.zip"), "translated", cwd=self.work)
+        damage_member(self.path("zip.zip"), "patch.xp3", self.path("damaged_deflated.zip"))
+        damage_member(self.path("zip0.zip"), "patch.xp3", self.path("damaged_stored.zip"))
+        with open(self.path("zip.zip"), "rb") as f:
+            whole = f.read()
+        with open(self.path("cut.zip"), "wb") as f:
+            f.write(whole[: len(whole) // 2])
+        with open(self.path("text.zip"), "w") as f:
+            f.write("not an archive\n")
+        python_zip(self.path("climbs.zip"), [("patch.xp3", "x"), ("../outside.txt", "x")])
+        python_zip(self.path("device.zip"), [("patch.xp3", "x"), ("data/CON.txt", "x")])
+        python_zip(self.path("colon.zip"), [("patch.xp3", "x"), ("data:stream", "x")])
+        python_zip(self.path("reserved.zip"), [("patch.xp3", "x"), ("~tvc~journal", "x")])
+        python_zip(self.path("no_patch.zip"), [("data/a.txt", "x")])
+        python_zip(self.path("empty.zip"), [])
+        # Name bytes that are not GBK, without the UTF-8 flag.
+        python_zip(self.path("not_gbk.zip"), [("patch.xp3", "x"), ("placeholder-name", "x")])
+        data = open(self.path("not_gbk.zip"), "rb").read().replace(b"placeholder-name", b"bad\xff\xffname-xxxxxx")
+        open(self.path("not_gbk.zip"), "wb").write(data)
+
+        cases = [
+            ("7z.7z", "is a 7z archive, not a ZIP archive"),
+            ("tar.zip", "is a tar archive"),
+            ("text.zip", "is not a ZIP archive"),
+            ("empty.zip", "is an empty ZIP archive"),
+            ("cut.zip", "cut short"),
+            ("bzip2.zip", 'member "patch.xp3" is compressed with bzip2 (method 12)'),
+            ("deflate64.zip", 'member "patch.xp3" is compressed with Deflate64 (method 9)'),
+            ("lzma.zip", 'member "patch.xp3" is compressed with LZMA (method 14)'),
+            ("password.zip", 'member "patch.xp3" is encrypted (password)'),
+            ("aes.zip", 'member "patch.xp3" is encrypted (AES)'),
+            ("damaged_deflated.zip", 'member "patch.xp3" is damaged'),
+            ("damaged_stored.zip", 'member "patch.xp3" is damaged: its data does not match its CRC-32'),
+            ("no_folders.zip", 'member "data/random.bin" lies in a folder that no folder member before it makes'),
+            ("one_too_deep.zip", 'has patch.xp3 at "translated/patch.xp3", not at the top level'),
+            ("no_patch.zip", "has no patch.xp3 at the top level"),
+            ("climbs.zip", 'member "../outside.txt" has ".."'),
+            ("device.zip", 'member "data/CON.txt" has a Windows device name'),
+            ("colon.zip", 'member "data:stream" has a colon'),
+            ("reserved.zip", 'member "~tvc~journal" has a level beginning with ~tvc~'),
+            ("not_gbk.zip", 'member "bad\\xFF\\xFFname-xxxxxx" has a name that is not valid GBK'),
+        ]
+        for name, expected in cases:
+            with self.subTest(name):
+                result = check(self.path(name))
+                self.assertEqual(result.returncode, 1, result.stdout + result.stderr)
+                self.assertIn(expected, result.stderr)
+                self.assertIn(self.path(name), result.stderr, "the message names the archive")
+
+
+class BuildPacking(unittest.TestCase):
+    def test_two_copies_of_a_folder_pack_to_the_same_bytes(self):
+        first = make_folder(os.path.join(WORK, "copy_one"))
+        # The second copy is made in the other order, with other times and modes.
+        second = make_folder(os.path.join(WORK, "copy_two"), dict(reversed(list(FOLDER.items()))))
+        old = time.time() - 86400 * 400
+        for folder, _, files in os.walk(second):
+            for name in files:
+                os.utime(os.path.join(folder, name), (old, old))
+                os.chmod(os.path.join(folder, name), 0o444)
+        outputs = []
+        for folder in (first, second):
+            out = folder + ".bin"
+            run("/usr/bin/python3", PACK, folder, out)
+            outputs.append(open(out, "rb").read())
+        self.assertEqual(outputs[0], outputs[1])
+        result = check(first + ".bin")
+        self.assertEqual(result.returncode, 0, result.stderr)
+
+    def test_packed_members_are_listed_named_and_compressed_as_players_need(self):
+        folder = make_folder(os.path.join(WORK, "members"))
+        out = folder + ".bin"
+        run("/usr/bin/python3", PACK, "--time", "1767225600", folder, out)  # 2026-01-01 00:00 UTC
+        with zipfile.ZipFile(out) as z:
+            entries = z.infolist()
+        self.assertEqual([e.filename for e in entries],
+                         ["data/", "data/empty.txt", "data/random.bin", "data/说明.txt", "patch.xp3"])
+        for e in entries:
+            self.assertTrue(e.flag_bits & 0x800, f"{e.filename}: UTF-8 flag")
+            self.assertEqual(e.date_time, (2026, 1, 1, 0, 0, 0), e.filename)
+        method = {e.filename: e.compress_type for e in entries}
+        self.assertEqual(method["patch.xp3"], zipfile.ZIP_DEFLATED, "text gets smaller")
+        self.assertEqual(method["data/random.bin"], zipfile.ZIP_STORED, "random bytes do not")
+        self.assertEqual(method["data/empty.txt"], zipfile.ZIP_STORED)
+
+    def test_an_empty_folder_is_refused_and_leaves_no_archive(self):
+        folder = os.path.join(WORK, "nothing")
+        shutil.rmtree(folder, ignore_errors=True)
+        os.makedirs(folder)
+        result = subprocess.run(["/usr/bin/python3", PACK, folder, folder + ".bin"], capture_output=True, text=True)
+        self.assertNotEqual(result.returncode, 0)
+        self.assertIn("is empty", result.stderr)
+        self.assertFalse(os.path.exists(folder + ".bin"))
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
