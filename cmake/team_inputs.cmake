@@ -56,7 +56,8 @@ foreach(asset IN ITEMS START_BACKGROUND:start_background.jpg DIALOG_BANNER:dialo
   list(GET asset 0 setting)
   list(GET asset 1 file)
   if(NOT TOVELA_${setting})
-    set(TOVELA_${setting} "${CMAKE_SOURCE_DIR}/assets/${file}" CACHE FILEPATH "" FORCE)
+    get_property(help CACHE TOVELA_${setting} PROPERTY HELPSTRING)
+    set(TOVELA_${setting} "${CMAKE_SOURCE_DIR}/assets/${file}" CACHE FILEPATH "${help}" FORCE)
   endif()
 endforeach()
 

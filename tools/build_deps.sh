@@ -14,15 +14,18 @@ stamp="$prefix/.built"
 
 mkdir -p "$src" "$prefix"
 cd "$src"
-# apt-get source warns when it runs unsandboxed as root; that is harmless here.
-[ -d zlib-source ] || {
-    apt-get source -qq zlib >/dev/null 2>&1
-    mv "$(ls -d zlib-*/ | head -1)" zlib-source
+# apt-get source warns when it runs unsandboxed as root, which is harmless here: its
+# output is shown only when it fails.
+fetch_source() {  # PACKAGE
+    apt-get source -qq "$1" >"$src/apt-get-$1.log" 2>&1 || {
+        cat "$src/apt-get-$1.log" >&2
+        echo "deps: apt-get source $1 failed" >&2
+        exit 1
+    }
+    mv "$(ls -d "$1"-*/ | head -1)" "$1-source"
 }
-[ -d libjpeg-turbo-source ] || {
-    apt-get source -qq libjpeg-turbo >/dev/null 2>&1
-    mv "$(ls -d libjpeg-turbo-*/ | head -1)" libjpeg-turbo-source
-}
+[ -d zlib-source ] || fetch_source zlib
+[ -d libjpeg-turbo-source ] || fetch_source libjpeg-turbo
 
 jobs=$(nproc)
 cmake -S libjpeg-turbo-source -B jpeg-build -G "Unix Makefiles" \

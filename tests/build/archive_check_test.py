@@ -82,6 +82,7 @@ class ArchivesFromTools(unittest.TestCase):
             ("zip -r", ["zip", "-qr", self.path("zip.zip"), "."]),
             ("zip -r -0 (stored)", ["zip", "-qr0", self.path("zip0.zip"), "."]),
             ("zip -r -9", ["zip", "-qr9", self.path("zip9.zip"), "."]),
+            ("zip -r -D (no folder members)", ["zip", "-qrD", self.path("zipD.zip"), "."]),
             ("7z -tzip", ["7z", "a", "-bd", "-bso0", "-tzip", self.path("7z.zip"), "."]),
             ("7z -tzip -mcu=on (UTF-8 names)", ["7z", "a", "-bd", "-bso0", "-tzip", "-mcu=on", self.path("7zu.zip"), "."]),
             ("bsdtar --format zip", ["bsdtar", "--format", "zip", "-cf", self.path("bsdtar.zip"), "."]),
@@ -96,11 +97,13 @@ class ArchivesFromTools(unittest.TestCase):
                 result = check(archive)
                 self.assertEqual(result.returncode, 0, result.stderr)
                 self.assertIn("patch.xp3 at the top level", result.stdout)
-        with self.subTest("Python zipfile, deflated, folders listed"):
-            archive = self.path("zipfile.zip")
-            python_zip(archive, [("patch.xp3", TEXT), ("data/", ""), ("data/a.txt", "a")], compression=zipfile.ZIP_DEFLATED)
-            result = check(archive)
-            self.assertEqual(result.returncode, 0, result.stderr)
+        for label, members in [("Python zipfile, deflated, folders listed", [("data/", ""), ("data/a.txt", "a")]),
+                               ("Python zipfile, deflated, no folder members", [("data/sub/a.txt", "a")])]:
+            with self.subTest(label):
+                archive = self.path("zipfile.zip")
+                python_zip(archive, [("patch.xp3", TEXT)] + members, compression=zipfile.ZIP_DEFLATED)
+                result = check(archive)
+                self.assertEqual(result.returncode, 0, result.stderr)
 
     def test_archives_players_would_refuse_stop_the_build(self):
         inside = self.folder
@@ -112,7 +115,6 @@ class ArchivesFromTools(unittest.TestCase):
             "lzma.zip": ["7z", "a", "-bd", "-bso0", "-tzip", "-mm=LZMA", self.path("lzma.zip"), "."],
             "aes.zip": ["7z", "a", "-bd", "-bso0", "-tzip", "-mem=AES256", "-psecret", self.path("aes.zip"), "."],
             "tar.zip": ["bsdtar", "-cf", self.path("tar.zip"), "."],
-            "no_folders.zip": ["zip", "-qrD", self.path("no_folders.zip"), "."],
         }
         for command in made.values():
             run(*command, cwd=inside)
@@ -149,7 +151,6 @@ class ArchivesFromTools(unittest.TestCase):
             ("aes.zip", 'member "patch.xp3" is encrypted (AES)'),
             ("damaged_deflated.zip", 'member "patch.xp3" is damaged'),
             ("damaged_stored.zip", 'member "patch.xp3" is damaged: its data does not match its CRC-32'),
-            ("no_folders.zip", 'member "data/random.bin" lies in a folder that no folder member before it makes'),
             ("one_too_deep.zip", 'has patch.xp3 at "translated/patch.xp3", not at the top level'),
             ("no_patch.zip", "has no patch.xp3 at the top level"),
             ("climbs.zip", 'member "../outside.txt" has ".."'),

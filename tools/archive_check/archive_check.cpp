@@ -15,7 +15,6 @@
 #include <cstring>
 #include <cwctype>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -194,9 +193,8 @@ private:
     int problems_ = 0;
 };
 
-// What the walk has seen so far: the folders members made, and where patch.xp3 lies.
+// Where patch.xp3 lies.
 struct Seen {
-    std::set<Text> folders;  // full paths, upper case, no trailing backslash
     bool patchAtTop = false;
     std::string patchElsewhere;  // the first patch.xp3 found below the top level
 };
@@ -209,13 +207,7 @@ std::string Below(const Text& full, const Text& target) {
     return shown;
 }
 
-Text ParentOf(const Text& full) {
-    const std::size_t cut = full.find_last_of(L'\\');
-    return cut == Text::npos ? Text() : full.substr(0, cut);
-}
-
-// Members the walk can describe: the name, where it lands, that its folder is there,
-// and the data.
+// Members the walk can describe: the name, where it lands, and the data.
 void CheckDescribed(ArchiveSource& source, const MemberInfo& member, MemberDecoder& decoder, Report& report,
                     Seen& seen) {
     const bool utf8 = (member.flags & kFlagUtf8Name) != 0;
@@ -233,22 +225,9 @@ void CheckDescribed(ArchiveSource& source, const MemberInfo& member, MemberDecod
         report.Member(shown, "would land outside the game folder");
         return;
     }
-    while (output.size() > target.size() && output.back() == L'\\') output.pop_back();
+    if (member.directory) return;
     const Text upper = Upper(output);
     const Text top = Upper(target);
-    if (member.directory) {
-        // A folder member makes its missing parents too.
-        for (Text level = upper; level.size() > top.size(); level = ParentOf(level)) seen.folders.insert(level);
-        return;
-    }
-    const Text parent = ParentOf(upper);
-    if (parent != top && !seen.folders.count(parent)) {
-        report.Member(shown, "lies in a folder that no folder member before it makes (\"" +
-                                 Below(ParentOf(output), target) +
-                                 "\"); the installer needs every folder listed before its files, as zip -r does "
-                                 "without -D");
-        return;
-    }
     if (upper == top + L"\\PATCH.XP3") seen.patchAtTop = true;
     else if (seen.patchElsewhere.empty() && upper.size() >= 10 && upper.compare(upper.size() - 10, 10, L"\\PATCH.XP3") == 0)
         seen.patchElsewhere = Below(output, target);
