@@ -16,7 +16,6 @@ std::vector<std::unique_ptr<LiveWindow>> g_windows;
 UniqueWindow g_owner;
 ExitRoutine g_exitRoutine = nullptr;
 bool g_exitRoutineRan = false;
-bool g_comStarted = false;
 
 LRESULT CALLBACK OwnerProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     return DefWindowProcW(hwnd, message, wParam, lParam);
@@ -45,8 +44,8 @@ void PaintBackground(LiveWindow& window) {
     const ScopeExit endPaint([&] { EndPaint(window.hwnd, &paint); });
     RECT client;
     GetClientRect(window.hwnd, &client);
-    if (window.background) {
-        window.background->Draw(dc, client);
+    if (const Picture* background = Background(window)) {
+        background->Draw(dc, client);
     } else {
         FillRect(dc, &paint.rcPaint, GetSysColorBrush(COLOR_BTNFACE));
     }
@@ -62,13 +61,6 @@ void OnCommand(LiveWindow& window, WPARAM wParam, LPARAM lParam) {
             return;
         }
     }
-}
-
-void StartCom() { g_comStarted = SUCCEEDED(OleInitialize(nullptr)); }
-
-void StopCom() {
-    if (g_comStarted) OleUninitialize();
-    g_comStarted = false;
 }
 
 void CreateOwner() {
@@ -91,6 +83,10 @@ LiveWindow* FindLive(WindowId id) noexcept {
         if (window->def->id == id && window->hwnd) return window.get();
     }
     return nullptr;
+}
+
+const Picture* Background(const LiveWindow& window) noexcept {
+    return window.background.valid() ? window.background.get().get() : nullptr;
 }
 
 LiveWindow* FromHwnd(HWND hwnd) noexcept {
@@ -148,7 +144,7 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
 
     switch (message) {
         case WM_ERASEBKGND:
-            if (window->background) return 1;
+            if (Background(*window)) return 1;
             break;
         case WM_PAINT:
             PaintBackground(*window);
@@ -233,7 +229,6 @@ using namespace framework_detail;
 
 void StartFramework() {
     RestrictDllLoadingToSystem32();
-    StartCom();
     const Text runDirectory = RunDirectory();
     SetCurrentDirectoryW(runDirectory.c_str());
     RegisterWindowClasses();
@@ -250,7 +245,7 @@ void RunMessageLoop() noexcept {
 int FinishFramework() {
     RunExitRoutine();
     g_owner.reset();
-    StopCom();
+    StopOle();
     return 0;
 }
 

@@ -31,7 +31,7 @@ struct LiveWindow {
     DisabledWindows disabledWindows;  // the other windows, while this one is modal
     HWND activateOnClose = nullptr;
     HWND lastFocus = nullptr;
-    std::shared_ptr<const Picture> background;
+    PendingPicture background;  // decoded while the window is built
     UniqueIcon bigIcon, smallIcon;
 };
 
@@ -47,6 +47,8 @@ HWND OwnerWindow() noexcept;
 LiveWindow* FindLive(WindowId id) noexcept;
 LiveWindow* FromHwnd(HWND hwnd) noexcept;
 LiveUnit* FindUnit(LiveWindow& window, UnitId id) noexcept;
+// The window's background picture once decoded; null when it has none.
+const Picture* Background(const LiveWindow& window) noexcept;
 std::vector<LiveWindow*> LiveWindows();
 
 // Registers the window with the framework; it is forgotten again at WM_NCDESTROY.

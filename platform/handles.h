@@ -120,10 +120,13 @@ private:
     Interface* p_ = nullptr;
 };
 
+// CoTaskMemFree from ole32, which is loaded only once the shell is used.
+void FreeCoTaskMemory(void* memory) noexcept;
+
 // Releases a piece of memory the shell allocated (PIDLs).
 struct CoTaskMemTraits {
     using Handle = void*;
     static Handle empty() noexcept { return nullptr; }
-    static void close(Handle h) noexcept { CoTaskMemFree(h); }
+    static void close(Handle h) noexcept { FreeCoTaskMemory(h); }
 };
 using UniqueCoTaskMem = UniqueHandle<CoTaskMemTraits>;

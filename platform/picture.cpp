@@ -1,5 +1,6 @@
 #include "platform/picture.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
@@ -7,30 +8,69 @@
 #include <jpeglib.h>
 
 #include "platform/resources.h"
-#include "platform/scope_exit.h"
 
 Picture::Picture(int width, int height, std::vector<std::uint32_t> pixels)
     : width_(width), height_(height), pixels_(std::move(pixels)) {}
 
-void Picture::Draw(HDC dc, const RECT& target) const noexcept {
+bool SmoothDisplay(HDC dc) noexcept { return GetDeviceCaps(dc, BITSPIXEL) > 16; }
+
+void Picture::Draw(HDC dc, const RECT& target) const {
+    const int width = target.right - target.left, height = target.bottom - target.top;
+    if (width <= 0 || height <= 0) return;
+    Stretch(width, height, SmoothDisplay(dc));
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = width_;
-    info.bmiHeader.biHeight = -height_;  // top-down rows
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;  // top-down rows
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
-    const bool deep = GetDeviceCaps(dc, BITSPIXEL) > 16;
-    const int oldMode = SetStretchBltMode(dc, deep ? HALFTONE : COLORONCOLOR);
-    const ScopeExit restoreMode([&] { SetStretchBltMode(dc, oldMode); });
-    POINT oldOrigin;
-    SetBrushOrgEx(dc, 0, 0, &oldOrigin);  // halftone needs the brush origin reset
-    const ScopeExit restoreOrigin([&] { SetBrushOrgEx(dc, oldOrigin.x, oldOrigin.y, nullptr); });
-    StretchDIBits(dc, target.left, target.top, target.right - target.left, target.bottom - target.top, 0, 0,
-                  width_, height_, pixels_.data(), &info, DIB_RGB_COLORS, SRCCOPY);
+    StretchDIBits(dc, target.left, target.top, width, height, 0, 0, width, height, stretched_.pixels.data(), &info,
+                  DIB_RGB_COLORS, SRCCOPY);
 }
 
 namespace {
+
+// For each target pixel along one axis, the source pixels it covers and how much of each,
+// in 1/65536ths that add up to 65536.
+struct Tap {
+    int source;
+    std::uint32_t weight;
+};
+std::vector<std::vector<Tap>> Coverage(int source, int target, bool smooth) {
+    std::vector<std::vector<Tap>> taps(static_cast<size_t>(target));
+    const double scale = static_cast<double>(source) / target;
+    for (int i = 0; i < target; ++i) {
+        if (!smooth) {
+            taps[i].push_back({std::min(source - 1, static_cast<int>((i + 0.5) * scale)), 65536});
+            continue;
+        }
+        const double from = i * scale, to = (i + 1) * scale;
+        std::uint32_t given = 0;
+        size_t largest = 0;
+        for (int j = static_cast<int>(from); j < source && j < to; ++j) {
+            const double covered = std::min(to, j + 1.0) - std::max(from, static_cast<double>(j));
+            const auto weight = static_cast<std::uint32_t>(covered / scale * 65536.0 + 0.5);
+            if (weight == 0) continue;
+            if (taps[i].empty() || weight > taps[i][largest].weight) largest = taps[i].size();
+            taps[i].push_back({j, weight});
+            given += weight;
+        }
+        taps[i][largest].weight += 65536 - given;  // the rounding goes to the largest share
+    }
+    return taps;
+}
+
+std::uint32_t Blend(const std::vector<Tap>& taps, const std::uint32_t* pixels, size_t stride) {
+    std::uint32_t r = 0, g = 0, b = 0;
+    for (const Tap& tap : taps) {
+        const std::uint32_t p = pixels[static_cast<size_t>(tap.source) * stride];
+        r += (p >> 16 & 0xFF) * tap.weight;
+        g += (p >> 8 & 0xFF) * tap.weight;
+        b += (p & 0xFF) * tap.weight;
+    }
+    return ((r + 32768) >> 16) << 16 | ((g + 32768) >> 16) << 8 | ((b + 32768) >> 16);
+}
 
 struct ErrorManager {
     jpeg_error_mgr base;
@@ -89,6 +129,39 @@ std::shared_ptr<const Picture> DecodeJpeg(std::span<const unsigned char> bytes) 
     return std::make_shared<const Picture>(width, height, std::move(pixels));
 }
 
+void Picture::Stretch(int width, int height, bool smooth) const {
+    if (stretched_.width == width && stretched_.height == height && stretched_.smooth == smooth) return;
+    const auto across = Coverage(width_, width, smooth), down = Coverage(height_, height, smooth);
+    // Rows first, into a picture of the target's width and the source's height; then columns.
+    std::vector<std::uint32_t> rows(static_cast<size_t>(width) * height_);
+    for (int y = 0; y < height_; ++y) {
+        const std::uint32_t* in = pixels_.data() + static_cast<size_t>(y) * width_;
+        std::uint32_t* out = rows.data() + static_cast<size_t>(y) * width;
+        for (int x = 0; x < width; ++x) out[x] = Blend(across[x], in, 1);
+    }
+    std::vector<std::uint32_t> stretched(static_cast<size_t>(width) * height);
+    for (int y = 0; y < height; ++y) {
+        std::uint32_t* out = stretched.data() + static_cast<size_t>(y) * width;
+        for (int x = 0; x < width; ++x) out[x] = Blend(down[y], rows.data() + x, static_cast<size_t>(width));
+    }
+    stretched_ = {width, height, smooth, std::move(stretched)};
+}
+
 std::shared_ptr<const Picture> LoadJpegResource(int resourceId) {
     return DecodeJpeg(ResourceBytes(resourceId));
+}
+
+PendingPicture LoadJpegResourceAhead(int resourceId, SIZE stretchedTo) {
+    const HDC screen = GetDC(nullptr);
+    const bool smooth = SmoothDisplay(screen);
+    ReleaseDC(nullptr, screen);
+    return std::async(std::launch::async, [=]() noexcept -> std::shared_ptr<const Picture> {
+        try {
+            auto picture = DecodeJpeg(ResourceBytes(resourceId));
+            if (picture && stretchedTo.cx > 0 && stretchedTo.cy > 0) picture->Stretch(stretchedTo.cx, stretchedTo.cy, smooth);
+            return picture;
+        } catch (...) {
+            return nullptr;  // out of memory: the window shows its plain face instead
+        }
+    }).share();
 }

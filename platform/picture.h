@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <future>
 #include <memory>
 #include <span>
 #include <vector>
@@ -14,15 +15,32 @@ public:
     [[nodiscard]] int width() const noexcept { return width_; }
     [[nodiscard]] int height() const noexcept { return height_; }
 
-    // Stretches the whole picture over `target`, aspect ratio not kept; halftone when the
-    // display has more than 16 bits per pixel.
-    void Draw(HDC dc, const RECT& target) const noexcept;
+    // Stretches the whole picture over `target`, aspect ratio not kept: each target pixel
+    // averages the picture's pixels it covers when the display has more than 16 bits per
+    // pixel, and takes the nearest one otherwise. The stretched copy is kept for the next
+    // paint of the same size, so a repaint only copies it.
+    void Draw(HDC dc, const RECT& target) const;
+    // Makes that copy ahead of the first paint (any thread, before the picture is shared).
+    void Stretch(int width, int height, bool smooth) const;
 
 private:
     int width_, height_;
     std::vector<std::uint32_t> pixels_;  // 0x00RRGGBB
+    struct Stretched {
+        int width = 0, height = 0;
+        bool smooth = false;
+        std::vector<std::uint32_t> pixels;
+    };
+    mutable Stretched stretched_;
 };
 
 // Decodes baseline and progressive JPEG; null when the bytes are not a usable JPEG.
 [[nodiscard]] std::shared_ptr<const Picture> DecodeJpeg(std::span<const unsigned char> bytes);
 [[nodiscard]] std::shared_ptr<const Picture> LoadJpegResource(int resourceId);
+
+// A picture decoded and stretched on a worker thread while its window is being built;
+// get() waits for it and gives null when the resource is no usable JPEG.
+using PendingPicture = std::shared_future<std::shared_ptr<const Picture>>;
+[[nodiscard]] PendingPicture LoadJpegResourceAhead(int resourceId, SIZE stretchedTo);
+// Whether pictures are drawn smoothed on this display (more than 16 bits per pixel).
+[[nodiscard]] bool SmoothDisplay(HDC dc) noexcept;

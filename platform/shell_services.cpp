@@ -6,6 +6,7 @@
 
 #include "platform/guarded_call.h"
 #include "platform/handles.h"
+#include "platform/system_libraries.h"
 #include "platform/window_state.h"
 
 namespace {
@@ -24,6 +25,10 @@ bool EndsWith(const Text& text, const Text& suffix) {
 }  // namespace
 
 Text BrowseFolder(const Text& title) {
+    StartOleOnce();
+    const auto browseForFolder = SystemFunction<decltype(SHBrowseForFolderW)>(SystemDll::Shell32, "SHBrowseForFolderW");
+    const auto pathFromIdList = SystemFunction<decltype(SHGetPathFromIDListW)>(SystemDll::Shell32, "SHGetPathFromIDListW");
+    if (!browseForFolder || !pathFromIdList) return L"";
     const ActivationKeeper activation;
     const HWND active = GetActiveWindow();
     DisabledWindows windows;
@@ -36,14 +41,14 @@ Text BrowseFolder(const Text& title) {
     browse.pszDisplayName = displayName;
     browse.lpszTitle = title.c_str();
     browse.ulFlags = BIF_EDITBOX;
-    UniqueCoTaskMem chosen(SHBrowseForFolderW(&browse));
+    UniqueCoTaskMem chosen(browseForFolder(&browse));
 
     windows.Restore();
     activation.Restore();
 
     if (!chosen) return L"";
     wchar_t path[MAX_PATH] = L"";
-    if (!SHGetPathFromIDListW(static_cast<PCIDLIST_ABSOLUTE>(chosen.get()), path)) return L"";
+    if (!pathFromIdList(static_cast<PCIDLIST_ABSOLUTE>(chosen.get()), path)) return L"";
     Text result = path;
     const bool driveRoot = result.size() == 3 && result[1] == L':';
     if (!driveRoot && result.size() > 1 && result.back() == L'\\') result.pop_back();
@@ -52,8 +57,11 @@ Text BrowseFolder(const Text& title) {
 
 Text SpecialFolder(int kind) {
     if (kind != kSpecialFolderDesktop) return L"";
+    StartOleOnce();
+    const auto specialFolderPath =
+        SystemFunction<decltype(SHGetSpecialFolderPathW)>(SystemDll::Shell32, "SHGetSpecialFolderPathW");
     wchar_t path[MAX_PATH] = L"";
-    if (!SHGetSpecialFolderPathW(nullptr, path, CSIDL_DESKTOPDIRECTORY, FALSE)) return L"";
+    if (!specialFolderPath || !specialFolderPath(nullptr, path, CSIDL_DESKTOPDIRECTORY, FALSE)) return L"";
     Text result = path;
     if (result.empty()) return L"";
     if (result.back() != L'\\') result += L'\\';
@@ -62,8 +70,11 @@ Text SpecialFolder(int kind) {
 
 bool CreateShortcut(const Text& linkPath, const Text& target, const Text& description, const Text& arguments,
                     const Text& workingFolder) {
+    StartOleOnce();
+    const auto createInstance = SystemFunction<decltype(CoCreateInstance)>(SystemDll::Ole32, "CoCreateInstance");
     ComPtr<IShellLinkW> link;
-    if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW, link.putVoid()))) {
+    if (!createInstance ||
+        FAILED(createInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW, link.putVoid()))) {
         return false;
     }
     if (FAILED(link->SetPath(target.c_str()))) return false;
@@ -78,5 +89,8 @@ bool CreateShortcut(const Text& linkPath, const Text& target, const Text& descri
 }
 
 void OpenUrl(const Text& url) noexcept {
-    ShellExecuteW(nullptr, L"open", url.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+    StartOleOnce();  // the shell may hand the link to a COM handler
+    if (const auto execute = SystemFunction<decltype(ShellExecuteW)>(SystemDll::Shell32, "ShellExecuteW")) {
+        execute(nullptr, L"open", url.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+    }
 }

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 #include <commctrl.h>
+#include <ole2.h>
 
 #include <cwchar>
 
@@ -16,6 +17,8 @@ constexpr LoaderCalls kWindowsLoader{KernelFunction, LoadLibraryFile};
 LoaderCalls g_loader = kWindowsLoader;
 bool g_searchSystem32Only = false;  // SetDefaultDllDirectories took effect
 UniqueModule g_commonControls;
+UniqueModule g_loaded[2];  // by SystemDll
+bool g_oleStarted = false;
 
 }  // namespace
 
@@ -52,6 +55,29 @@ bool EnsureCommonControls() noexcept {
     if (!init(&controls)) return false;
     g_commonControls = std::move(module);
     return true;
+}
+
+void* SystemProc(SystemDll dll, const char* name) noexcept {
+    static constexpr const wchar_t* kNames[] = {L"shell32.dll", L"ole32.dll"};
+    UniqueModule& module = g_loaded[static_cast<int>(dll)];
+    if (!module) module = LoadSystemLibrary(kNames[static_cast<int>(dll)]);
+    return module ? reinterpret_cast<void*>(GetProcAddress(module.get(), name)) : nullptr;
+}
+
+void FreeCoTaskMemory(void* memory) noexcept {
+    if (const auto free = SystemFunction<decltype(CoTaskMemFree)>(SystemDll::Ole32, "CoTaskMemFree")) free(memory);
+}
+
+void StartOleOnce() noexcept {
+    if (g_oleStarted) return;
+    const auto start = SystemFunction<decltype(OleInitialize)>(SystemDll::Ole32, "OleInitialize");
+    g_oleStarted = start && SUCCEEDED(start(nullptr));
+}
+
+void StopOle() noexcept {
+    if (!g_oleStarted) return;
+    g_oleStarted = false;
+    if (const auto stop = SystemFunction<decltype(OleUninitialize)>(SystemDll::Ole32, "OleUninitialize")) stop();
 }
 
 void UseLoaderForTests(const LoaderCalls* loader) noexcept {

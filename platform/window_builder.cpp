@@ -59,17 +59,30 @@ void DisableOtherWindows(LiveWindow& dialog) {
     }
 }
 
+DWORD StyleOf(const WindowDef& def) {
+    DWORD style = WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
+    if (def.minimizeBox) style |= WS_MINIMIZEBOX;
+    return style;
+}
+
+// The client area that the stored outer size leaves inside the frame.
+SIZE ClientSize(const WindowDef& def, DWORD style) {
+    RECT frame{0, 0, 0, 0};
+    AdjustWindowRectEx(&frame, style, FALSE, 0);
+    return {def.outerWidth - (frame.right - frame.left), def.outerHeight - (frame.bottom - frame.top)};
+}
+
 HWND Build(const WindowDef& def, bool modal) {
     CheckOnce(def);
     auto owned = std::make_unique<LiveWindow>();
     owned->def = &def;
     LiveWindow& window = Adopt(std::move(owned));
-    if (def.backgroundPicture) window.background = LoadJpegResource(def.backgroundPicture);
+    const DWORD style = StyleOf(def);
+    // The picture is decoded while the window and its units are made; the first paint waits for it.
+    if (def.backgroundPicture) window.background = LoadJpegResourceAhead(def.backgroundPicture, ClientSize(def, style));
 
     const int left = (GetSystemMetrics(SM_CXSCREEN) - def.outerWidth) / 2;
     const int top = (GetSystemMetrics(SM_CYSCREEN) - def.outerHeight) / 2;
-    DWORD style = WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
-    if (def.minimizeBox) style |= WS_MINIMIZEBOX;
     const HWND owner = modal ? OwnerWindow() : nullptr;
     const HWND hwnd = CreateWindowExW(0, kWindowClass, def.title, style, left, top, def.outerWidth,
                                       def.outerHeight, owner, nullptr, Instance(), &window);

@@ -78,3 +78,20 @@ wine "$rollback_exe" "$(winpath "$archive")" "$(winpath "$work/rollback")" "$run
 echo "install transaction over a folder that already holds every file (a second install):"
 wine "$rollback_exe" "$(winpath "$archive")" "$(winpath "$work/rollback")" "$runs" over | tr -d '\r' |
     grep -E '^(median|staged)' | sed 's/ (target <= 1.05)//'
+
+# --- Start-up: the installer to a visible, painted start window, against an empty Win32
+# window program started the same way (tests/startup/startup_bench.cpp says how).
+echo
+startup_bench="$build/tests/startup/startup_bench.exe"
+for exe in "$startup_bench" "$build/tests/startup/empty_window.exe" "$build/app/tovela_chs_setup.exe"; do
+    [ -f "$exe" ] || { echo "$(basename "$exe") not built in $build" >&2; exit 1; }
+done
+startup="$work/startup"
+rm -rf "$startup" && mkdir -p "$startup/installer" "$startup/empty"
+cp "$build/app/tovela_chs_setup.exe" "$build/demo/database.bin" "$startup/installer/"
+cp "$build/tests/startup/empty_window.exe" "$startup/empty/"
+startup_runs=$((runs * 5))
+echo "start-up to the start window, against an empty window program ($startup_runs runs each, alternately):"
+wine "$startup_bench" "$(winpath "$startup/installer/tovela_chs_setup.exe")" "$(winpath "$startup/empty/empty_window.exe")" \
+    "$startup_runs" >"$startup/times"
+tr -d '\r' <"$startup/times"

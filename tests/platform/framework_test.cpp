@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cwchar>
 #include <string_view>
+#include <vector>
 
 #include "assets/resource_ids.h"
 #include "platform/framework.h"
@@ -331,6 +332,55 @@ TEST(Pictures, ProgressiveJpegIsDecodedAtItsFullSize) {
     EXPECT_EQ(banner->height(), 509);
     const unsigned char notJpeg[] = {'P', 'K', 3, 4, 0, 0};
     EXPECT_FALSE(DecodeJpeg(notJpeg));
+}
+
+// Draws `picture` into a 32-bit bitmap of `width` x `height` and reads every pixel back.
+std::vector<COLORREF> DrawnAt(const Picture& picture, int width, int height) {
+    const HDC screen = GetDC(nullptr);
+    const HDC memory = CreateCompatibleDC(screen);
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof info.bmiHeader, width, -height, 1, 32, BI_RGB};
+    void* bits = nullptr;
+    const HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    const HGDIOBJ old = SelectObject(memory, bitmap);
+    const RECT target{0, 0, width, height};
+    picture.Draw(memory, target);
+    GdiFlush();
+    std::vector<COLORREF> seen;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) seen.push_back(GetPixel(memory, x, y));
+    }
+    SelectObject(memory, old);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    return seen;
+}
+
+TEST(Pictures, AStretchedPixelAveragesThePixelsItCovers) {
+    const HDC screen = GetDC(nullptr);
+    const int depth = GetDeviceCaps(screen, BITSPIXEL);
+    ReleaseDC(nullptr, screen);
+    ASSERT_GT(depth, 16) << "the smoothed stretch needs a deep display";
+    struct Case {
+        const char* name;
+        int width, height;
+        std::vector<std::uint32_t> pixels;  // 0x00RRGGBB
+        int toWidth, toHeight;
+        std::vector<COLORREF> expected;
+    };
+    const Case cases[] = {
+        {"same size", 2, 1, {0xFF0000, 0x0000FF}, 2, 1, {RGB(255, 0, 0), RGB(0, 0, 255)}},
+        {"halved", 2, 1, {0x000000, 0xFFFFFF}, 1, 1, {RGB(128, 128, 128)}},
+        {"three into two", 3, 1, {0xFF0000, 0x00FF00, 0x0000FF}, 2, 1, {RGB(170, 85, 0), RGB(0, 85, 170)}},
+        {"rows too", 1, 2, {0x00FF00, 0x000000}, 1, 1, {RGB(0, 128, 0)}},
+        {"enlarged", 1, 1, {0x123456}, 3, 2, std::vector<COLORREF>(6, RGB(0x12, 0x34, 0x56))},
+    };
+    for (const Case& c : cases) {
+        const Picture picture(c.width, c.height, c.pixels);
+        EXPECT_EQ(DrawnAt(picture, c.toWidth, c.toHeight), c.expected) << c.name;
+        EXPECT_EQ(DrawnAt(picture, c.toWidth, c.toHeight), c.expected) << c.name << ", drawn again from the kept copy";
+    }
 }
 
 }  // namespace
