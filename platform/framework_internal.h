@@ -18,6 +18,9 @@ struct LiveUnit {
     std::int32_t tag = 0;
     std::int32_t cursor = 0;
     std::int32_t minimum = 0, maximum = 100;
+    // A progress bar's position as last written, the one it shows, and when it was painted.
+    std::int32_t position = 0, shownPosition = 0;
+    DWORD paintedAt = 0;
     std::shared_ptr<const Picture> picture;
 };
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/framework_internal.h"
+#include "platform/guarded_call.h"
 
 using namespace framework_detail;
 
@@ -64,6 +65,42 @@ std::int32_t ClampPosition(const LiveUnit& bar, std::int32_t value) {
     return std::clamp(value, bar.minimum, std::max(bar.minimum, bar.maximum));
 }
 
+// Painting the segmented bar costs milliseconds under Wine, and an extraction writes a new
+// position up to a hundred times a second: a position is painted at once when the bar's
+// last paint is at least this old or it reaches either end of the range, and otherwise
+// by the next write after that, or by a timer from the next message loop that runs.
+constexpr DWORD kBarPaintInterval = 100;
+UINT_PTR g_barTimer = 0;
+
+void PaintBar(LiveUnit& bar) {
+    bar.shownPosition = bar.position;
+    bar.paintedAt = GetTickCount();
+    SendMessageW(bar.hwnd, PBM_SETPOS, static_cast<WPARAM>(bar.position), 0);
+    UpdateWindow(bar.hwnd);  // seen at once, even while the caller keeps the thread busy
+}
+
+void CALLBACK PaintWaitingBars(HWND, UINT, UINT_PTR timer, DWORD) {
+    KillTimer(nullptr, timer);
+    g_barTimer = 0;
+    InvokeGuarded([] {
+        for (LiveWindow* window : LiveWindows())
+            for (LiveUnit& unit : window->units)
+                if (unit.hwnd && unit.def->kind == UnitKind::ProgressBar && unit.shownPosition != unit.position)
+                    PaintBar(unit);
+    });
+}
+
+void MoveBar(LiveUnit& bar, std::int32_t position) {
+    if (position == bar.position) return;  // writing the same position again shows nothing new
+    bar.position = position;
+    const bool atEnd = position == bar.minimum || position == std::max(bar.minimum, bar.maximum);
+    if (atEnd || GetTickCount() - bar.paintedAt >= kBarPaintInterval) {
+        PaintBar(bar);
+    } else if (!g_barTimer) {
+        g_barTimer = SetTimer(nullptr, 0, kBarPaintInterval, PaintWaitingBars);
+    }
+}
+
 }  // namespace
 
 PropertyValue GetUnitProperty(UnitRef ref, int index) {
@@ -89,7 +126,7 @@ PropertyValue GetUnitProperty(UnitRef ref, int index) {
     if (target.kind == UnitKind::ProgressBar) {
         if (index == prop::kMinimum) return target.unit->minimum;
         if (index == prop::kMaximum) return target.unit->maximum;
-        if (index == prop::kPosition) return static_cast<std::int32_t>(SendMessageW(target.hwnd, PBM_GETPOS, 0, 0));
+        if (index == prop::kPosition) return target.unit->position;
     }
     BadIndex(ref, index);
 }
@@ -141,11 +178,11 @@ void SetUnitProperty(UnitRef ref, int index, const PropertyValue& value) {
         if (index == prop::kMinimum || index == prop::kMaximum) {
             (index == prop::kMinimum ? bar.minimum : bar.maximum) = std::clamp(number, 0, 32767);
             SendMessageW(bar.hwnd, PBM_SETRANGE, 0, MAKELPARAM(bar.minimum, bar.maximum));
+            bar.position = bar.shownPosition = static_cast<std::int32_t>(SendMessageW(bar.hwnd, PBM_GETPOS, 0, 0));
             return;
         }
         if (index == prop::kPosition) {
-            SendMessageW(bar.hwnd, PBM_SETPOS, static_cast<WPARAM>(ClampPosition(bar, number)), 0);
-            UpdateWindow(bar.hwnd);  // seen at once, even while the caller keeps the thread busy
+            MoveBar(bar, ClampPosition(bar, number));
             return;
         }
     }
