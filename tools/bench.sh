@@ -95,3 +95,67 @@ echo "start-up to the start window, against an empty window program ($startup_ru
 wine "$startup_bench" "$(winpath "$startup/installer/tovela_chs_setup.exe")" "$(winpath "$startup/empty/empty_window.exe")" \
     "$startup_runs" >"$startup/times"
 tr -d '\r' <"$startup/times"
+
+# --- What the player waits for: the install through the real dialog (progress bar, staging,
+# commit, launcher), from the Yes on the terms to the completion box less the fixed wait,
+# against the bare extraction and unzip in the same runs; on the benchmark archive, and
+# on one of 2,030 small members, where the cost per member shows. On the benchmark
+# archive also against its floor: only the largest member inflated, every file created
+# and written in member order.
+dialog_exe="$build/tests/installer/dialog_bench.exe"
+[ -f "$dialog_exe" ] || { echo "dialog_bench.exe not built in $build" >&2; exit 1; }
+many="$work/many.zip"
+[ -f "$many" ] || python3 "$here/make_bench_archive.py" --many "$many"
+seconds_of() { tr -d '\r' | awk '/^seconds/ { print $2 }'; }
+ratio_line() {  # LABEL FILE_A FILE_B [TARGET]: the medians' ratio, then each run's own
+    paste "$2" "$3" | awk '{ printf "%.3f\n", $1 / $2 }' >"$work/ratio.runs"
+    target=""
+    [ -n "${4:-}" ] && target="; target <= $4"
+    printf '%-40s %6.3f (runs: %s; median of the runs %.3f%s)\n' "$1" \
+        "$(echo "$(median <"$2") / $(median <"$3")" | bc -l)" "$(tr '\n' ' ' <"$work/ratio.runs" | sed 's/ $//')" \
+        "$(median <"$work/ratio.runs")" "$target"
+}
+for name in bench many; do
+    zip="$work/$name.zip"
+    for kind in unzip bare dialog floor memory; do : >"$work/$name.$kind"; done
+    for run in $(seq "$runs"); do
+        rm -rf "$work/out-unzip" "$work/out-ours" "$work/game"
+        sync
+        start=$(now); unzip -o -q "$zip" -d "$work/out-unzip"; end=$(now)
+        echo "$end - $start" | bc >>"$work/$name.unzip"
+        rm -rf "$work/out-unzip"; sync
+        wine "$bench_exe" extract "$(winpath "$zip")" "$(winpath "$work/out-ours")" | tr -d '\r' >"$work/ours.out"
+        grep '^result 1$' "$work/ours.out" >/dev/null || { cat "$work/ours.out"; echo "extraction failed" >&2; exit 1; }
+        seconds_of <"$work/ours.out" >>"$work/$name.bare"
+        rm -rf "$work/out-ours"; sync
+        wine "$dialog_exe" "$(winpath "$zip")" "$(winpath "$work/game")" | tr -d '\r' >"$work/dialog.out" ||
+            { cat "$work/dialog.out"; echo "the install through the dialog failed" >&2; exit 1; }
+        seconds_of <"$work/dialog.out" >>"$work/$name.dialog"
+        awk '/^peak_working_set_delta_kib|^peak_pagefile_delta_kib/ { print $2 }' "$work/dialog.out" >>"$work/$name.memory"
+        if [ "$name" = bench ]; then
+            rm -rf "$work/game"; sync
+            wine "$bench_exe" floor "$(winpath "$zip")" "$(winpath "$work/out-ours")" | seconds_of >>"$work/$name.floor"
+            rm -rf "$work/out-ours"; sync
+        fi
+    done
+    rm -rf "$work/game"
+    members=$(unzip -l "$zip" | tail -1 | awk '{ print $2 }')
+    echo
+    echo "install through the dialog, $name.zip ($members members; $runs runs):"
+    printf '                                         median   best\n'
+    for kind in unzip bare dialog floor; do
+        [ -s "$work/$name.$kind" ] || continue
+        case $kind in
+            unzip) label='unzip -o -q:' ;; bare) label='bare extraction:' ;;
+            dialog) label='install through the dialog:' ;; floor) label='floor (largest inflated, all written):' ;;
+        esac
+        printf '%-40s %6.2f s %6.2f s\n' "$label" "$(median <"$work/$name.$kind")" "$(sort -n "$work/$name.$kind" | head -1)"
+    done
+    if [ "$name" = bench ]; then
+        ratio_line 'dialog / unzip:' "$work/$name.dialog" "$work/$name.unzip" 0.45
+        ratio_line 'dialog / floor:' "$work/$name.dialog" "$work/$name.floor" 1.15
+    fi
+    ratio_line 'dialog / bare, per member:' "$work/$name.dialog" "$work/$name.bare" 1.10
+    ratio_line 'bare / unzip:' "$work/$name.bare" "$work/$name.unzip"
+    printf '%-40s %s KiB (target <= 16384)\n' 'peak memory beyond idle, dialog:' "$(sort -n "$work/$name.memory" | tail -1)"
+done

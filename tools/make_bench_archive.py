@@ -3,7 +3,9 @@
 
 One deflated 200 MB member like patch.xp3 (half text-like, half noise, as game data
 is), 1,500 deflated text files of 1 to 140 KB in folders, and twenty 2 MB stored noise files.
-Usage: make_bench_archive.py OUTPUT.zip
+With --many instead: 2,030 small members, as a patch of many scripts has them: 2,000 deflated
+text files of 1 to 20 KB in twenty folders and thirty stored 1 MB noise files.
+Usage: make_bench_archive.py [--many] OUTPUT.zip
 """
 import random
 import sys
@@ -61,5 +63,22 @@ def main(path):
             member(archive, f"movie/clip{index:02d}.bin", rng.randbytes(2 << 20), zipfile.ZIP_STORED)
 
 
+def many(path):
+    rng = random.Random(20240518)
+    with zipfile.ZipFile(path, "w", allowZip64=False) as archive:
+        chunk_text = text_pool(rng, 4 << 20)
+        for folder in range(20):
+            folder_member(archive, f"text{folder:02d}/")
+            for index in range(100):
+                data = text_block(rng, chunk_text, rng.randint(1000, 20000))
+                member(archive, f"text{folder:02d}/line{index:03d}.ks", data, zipfile.ZIP_DEFLATED)
+        folder_member(archive, "image/")
+        for index in range(30):
+            member(archive, f"image/cg{index:02d}.bin", rng.randbytes(1 << 20), zipfile.ZIP_STORED)
+
+
 if __name__ == "__main__":
-    main(sys.argv[1])
+    if sys.argv[1] == "--many":
+        many(sys.argv[2])
+    else:
+        main(sys.argv[1])

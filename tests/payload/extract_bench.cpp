@@ -3,17 +3,22 @@
 //   extract_bench extract ARCHIVE TARGET
 //   extract_bench inline ARCHIVE TARGET     (no writer thread)
 //   extract_bench inflate ARCHIVE
+//   extract_bench floor ARCHIVE TARGET      (the largest member inflated, the rest only written)
 // With "profile" first, it also prints the time spent in each kind of file-system call.
 #include <windows.h>
 #include <psapi.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cwchar>
+#include <memory>
 #include <mutex>
 
 #include <zlib.h>
 
 #include "payload/extract/archive_walk.h"
+#include "payload/extract/folder_chain.h"
+#include "payload/extract/member_names.h"
 #include "payload/extract/win32_file_system.h"
 #include "payload/zip/member_decoder.h"
 #include "payload/zip/zip_reader.h"
@@ -174,6 +179,7 @@ private:
     FileSystem& inner_;
     CallClock clock_;
 };
+
 // Checks what the writer would: declared size and CRC-32.
 class ChecksumOnly final : public PieceReceiver {
 public:
@@ -214,6 +220,65 @@ std::int64_t InflateAll(ArchiveSource& source) {
         return -1;
     }
 }
+
+// Hands the inflated pieces of one member straight to its file.
+class FileReceiver final : public PieceReceiver {
+public:
+    explicit FileReceiver(OutputFile& file) : file_(file) {}
+    std::uint8_t* Acquire() override { return piece_.get(); }
+    void Submit(std::uint8_t* piece, std::size_t size) override { written_ = file_.Write(piece, size) && written_; }
+    [[nodiscard]] bool Written() const { return written_; }
+
+private:
+    OutputFile& file_;
+    std::unique_ptr<std::uint8_t[]> piece_ = std::make_unique<std::uint8_t[]>(kPieceSize);
+    bool written_ = true;
+};
+
+// What no extraction on this disk can go below: the largest member inflated into its
+// file (nothing can hide it, it is one stream), and every other file created, written
+// with as many bytes as it holds and closed, one after another in member order, each in
+// its folder. Returns the number of files written, or -1 when something failed.
+long long WriteFloor(FileSystem& fs, const Text& archive, const Text& target) {
+    const auto source = fs.OpenArchive(archive);
+    if (!source) return -1;
+    const auto zip = ZipReader::Open(*source);
+    if (!zip) return -1;
+    MemberInfo member;
+    std::uint32_t largest = 0, largestSize = 0;
+    while (zip->Next(member) == ZipReader::Step::Described)
+        if (!member.directory && member.uncompressedSize >= largestSize) {
+            largest = member.index;
+            largestSize = member.uncompressedSize;
+        }
+    zip->Rewind();
+    if (!fs.Exists(target) && !CreateFolderChain(fs, target)) return -1;
+    constexpr std::size_t kWriteSize = 256 * 1024;
+    const auto zeros = std::make_unique<std::uint8_t[]>(kWriteSize);
+    MemberDecoder decoder;
+    long long files = 0;
+    while (zip->Next(member) == ZipReader::Step::Described) {
+        Text name;
+        if (DecodeMemberName(member.nameBytes, false, name) != NameVerdict::Accepted) return -1;
+        const Text path = OutputPath(target, name);
+        if (member.directory) {
+            if (!fs.Exists(path) && !fs.CreateFolder(path)) return -1;
+            continue;
+        }
+        const auto file = fs.CreateOutput(path, kAttrNormal);
+        if (!file) return -1;
+        if (member.index == largest) {
+            FileReceiver receiver(*file);
+            if (decoder.Decode(*source, member, receiver) != DecodeResult::Whole || !receiver.Written()) return -1;
+        } else {
+            for (std::size_t done = 0; done < member.uncompressedSize; done += kWriteSize)
+                if (!file->Write(zeros.get(), std::min<std::size_t>(kWriteSize, member.uncompressedSize - done)))
+                    return -1;
+        }
+        ++files;
+    }
+    return files;
+}
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -223,10 +288,12 @@ int wmain(int argc, wchar_t** argv) {
         ++argv;
     }
     if (argc < 3) {
-        std::fprintf(stderr, "usage: extract_bench [profile] extract|inline ARCHIVE TARGET | inflate ARCHIVE\n");
+        std::fprintf(stderr,
+                     "usage: extract_bench [profile] extract|inline|floor ARCHIVE TARGET | inflate ARCHIVE\n");
         return 2;
     }
     const bool inflateOnly = std::wcscmp(argv[1], L"inflate") == 0;
+    const bool floor = std::wcscmp(argv[1], L"floor") == 0;
     WalkOptions options;
     options.overlapWrites = std::wcscmp(argv[1], L"inline") != 0;
     if (!inflateOnly && argc < 4) return 2;
@@ -239,7 +306,9 @@ int wmain(int argc, wchar_t** argv) {
     QueryPerformanceCounter(&start);
     long long outcome = 0;
     CountingSink sink;
-    if (!inflateOnly) {
+    if (floor) {
+        outcome = WriteFloor(fs, argv[2], argv[3]);
+    } else if (!inflateOnly) {
         outcome = RunExtraction(fs, sink, argv[2], argv[3], options);
     } else {
         const auto source = fs.OpenArchive(argv[2]);
@@ -250,7 +319,7 @@ int wmain(int argc, wchar_t** argv) {
     const PROCESS_MEMORY_COUNTERS peak = Memory();
     std::printf("seconds %.3f\n", Seconds(start, end));
     std::printf("result %lld\n", outcome);
-    if (!inflateOnly) std::printf("events %d last %d\n", sink.events, sink.last);
+    if (!inflateOnly && !floor) std::printf("events %d last %d\n", sink.events, sink.last);
     if (profile) {
         timed.Print();
         for (int percent = 0; percent <= 100; ++percent)
