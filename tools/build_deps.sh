@@ -1,8 +1,8 @@
 #!/bin/sh
 # Builds the third-party libraries for MinGW once, into a cache under the build tree:
 # libjpeg-turbo from Debian's source package (static), and unpacks zlib's source
-# package for minizip, which CMake compiles with our own flags. zlib itself comes
-# prebuilt from Debian's libz-mingw-w64-dev.
+# package for minizip and libdeflate's, which CMake compiles with our own flags. zlib
+# itself comes prebuilt from Debian's libz-mingw-w64-dev.
 # Usage: tools/build_deps.sh CACHE_DIR TOOLCHAIN_FILE
 set -eu
 cache=$(realpath -m "$1")
@@ -10,7 +10,6 @@ toolchain=$(realpath "$2")
 src="$cache/src"
 prefix="$cache/prefix"
 stamp="$prefix/.built"
-[ -f "$stamp" ] && exit 0
 
 mkdir -p "$src" "$prefix"
 cd "$src"
@@ -25,6 +24,9 @@ fetch_source() {  # PACKAGE
     mv "$(ls -d "$1"-*/ | head -1)" "$1-source"
 }
 [ -d zlib-source ] || fetch_source zlib
+[ -d libdeflate-source ] || fetch_source libdeflate
+# A cache built before a source above was needed gets it too; the build below runs once.
+[ -f "$stamp" ] && exit 0
 [ -d libjpeg-turbo-source ] || fetch_source libjpeg-turbo
 
 jobs=$(nproc)

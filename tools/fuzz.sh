@@ -24,11 +24,23 @@ if [ ! -f "$zlib_source/zlib.h" ]; then
     fi
 fi
 
+# libdeflate's source the same way: the MinGW build's unpacked copy, else Debian's.
+libdeflate_source=$(sed -n 's/^LIBDEFLATE_SOURCE:[A-Z]*=//p' "$build/CMakeCache.txt" 2>/dev/null || true)
+[ -f "$libdeflate_source/libdeflate.h" ] || libdeflate_source="$repo/build/main/deps/src/libdeflate-source"
+if [ ! -f "$libdeflate_source/libdeflate.h" ]; then
+    libdeflate_source="$build/src/libdeflate-source"
+    if [ ! -f "$libdeflate_source/libdeflate.h" ]; then
+        mkdir -p "$build/src"
+        (cd "$build/src" && apt-get source -qq libdeflate >/dev/null 2>&1 &&
+            mv "$(ls -d libdeflate-*/ | head -1)" libdeflate-source)
+    fi
+fi
+
 configure() {  # DIR [cmake args]
     dir=$1
     shift
     CC=clang CXX=clang++ cmake -S "$repo/fuzz" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DZLIB_SOURCE="$zlib_source" "$@" >/dev/null
+        -DZLIB_SOURCE="$zlib_source" -DLIBDEFLATE_SOURCE="$libdeflate_source" "$@" >/dev/null
     cmake --build "$dir" -j "$(nproc)" >/dev/null
 }
 

@@ -78,7 +78,6 @@ public:
         job.path = std::move(output);
         job.attributes = member.attributes;
         job.times = member.times;
-        job.crc = member.crc;
         job.size = member.uncompressedSize;
         current_ = member.index;
         return writer_->Open(std::move(job)) || Fail();

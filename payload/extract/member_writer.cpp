@@ -1,13 +1,10 @@
 #include "payload/extract/member_writer.h"
 
-#include <zlib.h>
-
 bool MemberWriter::Open(FileJob job) {
     job_ = std::move(job);
     file_.reset();
     failed_ = false;
     bytes_ = 0;
-    crc_ = static_cast<std::uint32_t>(crc32(0, nullptr, 0));
     file_ = fs_.CreateOutput(job_.path, job_.attributes);
     if (!file_) {
         // An existing read-only, hidden or system file refuses to be replaced until its
@@ -26,14 +23,13 @@ bool MemberWriter::Write(const std::uint8_t* piece, std::size_t size) {
         failed_ = true;
         return false;
     }
-    crc_ = static_cast<std::uint32_t>(crc32(crc_, piece, static_cast<uInt>(size)));
     bytes_ += size;
     return true;
 }
 
 bool MemberWriter::Close(bool decodedWhole) {
     if (!file_) return false;
-    const bool whole = !failed_ && decodedWhole && bytes_ == job_.size && crc_ == job_.crc;
+    const bool whole = !failed_ && decodedWhole && bytes_ == job_.size;
     bool cleared = false;
     if (whole) {
         if (file_->IsDiskFile()) file_->SetTimes(job_.times);

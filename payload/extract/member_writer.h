@@ -10,7 +10,6 @@ struct FileJob {
     Text path;
     std::uint32_t attributes = 0;
     FileTimes times;
-    std::uint32_t crc = 0;
     std::uint32_t size = 0;
 };
 
@@ -22,8 +21,9 @@ public:
     [[nodiscard]] bool Open(FileJob job);
     // False once a write has failed; the file stays open until Close.
     [[nodiscard]] bool Write(const std::uint8_t* piece, std::size_t size);
-    // Closes the file; true when it was written whole and so has its times and normal
-    // attributes. A damaged member keeps the attributes it came with.
+    // Closes the file; true when it was written whole (the decoder found the data whole,
+    // size and CRC-32, and every byte of it reached the file) and so has its times and
+    // normal attributes. A damaged member keeps the attributes it came with.
     [[nodiscard]] bool Close(bool decodedWhole);
 
 private:
@@ -32,5 +32,4 @@ private:
     std::unique_ptr<OutputFile> file_;
     bool failed_ = false;
     std::uint64_t bytes_ = 0;
-    std::uint32_t crc_ = 0;
 };

@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "payload/extract/paths.h"
 #include "payload/extract/win32_file_system.h"
@@ -132,12 +133,12 @@ public:
                                     OPEN_EXISTING, 0, nullptr));
         if (!file) return std::nullopt;
         std::string bytes;
-        char piece[kPieceSize];
+        std::vector<char> piece(kPieceSize);
         for (;;) {
             DWORD got = 0;
-            if (!ReadFile(file.get(), piece, sizeof piece, &got, nullptr)) return std::nullopt;
+            if (!ReadFile(file.get(), piece.data(), static_cast<DWORD>(piece.size()), &got, nullptr)) return std::nullopt;
             if (got == 0) return bytes;
-            bytes.append(piece, got);
+            bytes.append(piece.data(), got);
         }
     }
 };

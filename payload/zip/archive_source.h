@@ -22,9 +22,10 @@ inline constexpr std::uint32_t kAttrDirectory = 0x10;
 inline constexpr std::uint32_t kAttrArchive = 0x20;
 inline constexpr std::uint32_t kAttrNormal = 0x80;
 
-// Members are read, inflated and written in pieces of at most this many bytes; none is
-// held in memory whole.
-inline constexpr std::size_t kPieceSize = 16384;
+// Members are streamed in pieces of at most this many bytes: a large piece spares zlib
+// copying every call's output into its window, and the disk a call per 16 KiB. Only a
+// small member is ever held whole (kWholeMemberLimit).
+inline constexpr std::size_t kPieceSize = 256 * 1024;
 
 // The archive, read at explicit offsets so that several readers never share a position.
 class ArchiveSource {

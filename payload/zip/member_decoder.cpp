@@ -1,28 +1,81 @@
 #include "payload/zip/member_decoder.h"
 
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <new>
 
+namespace {
+// Compressed input is read in pieces of this; its data then streams out in kPieceSize.
+constexpr std::size_t kInputSize = 64 * 1024;
+
+// Hands the pieces on while summing them.
+class Summing final : public PieceReceiver {
+public:
+    Summing(PieceReceiver& inner, std::uint32_t& crc) : inner_(inner), crc_(crc) {}
+    std::uint8_t* Acquire() override { return inner_.Acquire(); }
+    void Submit(std::uint8_t* piece, std::size_t size) override {
+        crc_ = libdeflate_crc32(crc_, piece, size);
+        inner_.Submit(piece, size);
+    }
+
+private:
+    PieceReceiver& inner_;
+    std::uint32_t& crc_;
+};
+}  // namespace
+
 struct MemberDecoder::Inflater {
     z_stream stream{};
     bool ready = false;
-    Inflater() { ready = inflateInit2(&stream, -MAX_WBITS) == Z_OK; }
+    libdeflate_decompressor* whole = nullptr;
+    Inflater() {
+        ready = inflateInit2(&stream, -MAX_WBITS) == Z_OK;
+        whole = libdeflate_alloc_decompressor();
+    }
     ~Inflater() {
         if (ready) inflateEnd(&stream);
+        if (whole) libdeflate_free_decompressor(whole);
     }
 };
 
 MemberDecoder::MemberDecoder()
-    : inflater_(std::make_unique<Inflater>()), input_(std::make_unique<std::uint8_t[]>(kPieceSize)) {
-    if (!inflater_->ready) throw std::bad_alloc();
+    : inflater_(std::make_unique<Inflater>()), input_(std::make_unique<std::uint8_t[]>(kInputSize)) {
+    if (!inflater_->ready || !inflater_->whole) throw std::bad_alloc();
 }
 
 MemberDecoder::~MemberDecoder() = default;
 
+bool MemberDecoder::InflatesWhole(const MemberInfo& member) {
+    return !member.directory && member.method == kMethodDeflated && member.compressedSize <= kWholeMemberLimit &&
+           member.uncompressedSize <= kWholeMemberLimit;
+}
+
+std::unique_ptr<std::uint8_t[]> MemberDecoder::InflateWhole(ArchiveSource& source, const MemberInfo& member) {
+    packed_.resize(member.compressedSize);
+    std::size_t have = 0;
+    while (have < packed_.size()) {
+        const std::ptrdiff_t got = source.ReadAt(member.dataOffset + have, packed_.data() + have, packed_.size() - have);
+        if (got <= 0) return nullptr;
+        have += static_cast<std::size_t>(got);
+    }
+    auto data = std::make_unique_for_overwrite<std::uint8_t[]>(member.uncompressedSize);
+    // Without a count of what was made, anything but exactly the declared size fails.
+    const bool whole = libdeflate_deflate_decompress(inflater_->whole, packed_.data(), packed_.size(), data.get(),
+                                                     member.uncompressedSize, nullptr) == LIBDEFLATE_SUCCESS &&
+                       libdeflate_crc32(0, data.get(), member.uncompressedSize) == member.crc;
+    // Each thread keeps its buffer for the next member, but not a large one.
+    if (packed_.capacity() > 4 * kInputSize) std::vector<std::uint8_t>().swap(packed_);
+    return whole ? std::move(data) : nullptr;
+}
+
 DecodeResult MemberDecoder::Decode(ArchiveSource& source, const MemberInfo& member, PieceReceiver& receiver) {
-    return member.method == kMethodStored ? Stored(source, member, receiver) : Deflated(source, member, receiver);
+    crc_ = 0;
+    Summing summing(receiver, crc_);
+    const DecodeResult decoded =
+        member.method == kMethodStored ? Stored(source, member, summing) : Deflated(source, member, summing);
+    return decoded == DecodeResult::Whole && crc_ != member.crc ? DecodeResult::BadChecksum : decoded;
 }
 
 DecodeResult MemberDecoder::Stored(ArchiveSource& source, const MemberInfo& member, PieceReceiver& receiver) {
@@ -67,7 +120,7 @@ DecodeResult MemberDecoder::Deflated(ArchiveSource& source, const MemberInfo& me
 
     for (;;) {
         if (z.avail_in == 0 && inputLeft > 0) {
-            const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(kPieceSize, inputLeft));
+            const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(kInputSize, inputLeft));
             const std::ptrdiff_t got = source.ReadAt(inputAt, input_.get(), want);
             if (got <= 0) {
                 flush();

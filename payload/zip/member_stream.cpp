@@ -1,5 +1,6 @@
 #include "payload/zip/member_stream.h"
 
+#include <algorithm>
 #include <deque>
 #include <mutex>
 #include <thread>
@@ -8,29 +9,160 @@
 #include "payload/zip/handoff.h"
 
 namespace {
+constexpr std::size_t kMaxAheadMembers = 64;
+
 // Where the reading side puts what it finds: straight into the consumer, or into the
 // queue that the walk's thread empties.
 class Channel : public PieceReceiver {
 public:
-    virtual bool Member(const MemberInfo& member) = 0;
-    virtual bool End(DecodeResult decoded) = 0;
+    [[nodiscard]] virtual bool Member(const MemberInfo& member) = 0;
+    // A member's whole data at once.
+    virtual void Whole(std::unique_ptr<std::uint8_t[]> data, std::size_t size) = 0;
+    [[nodiscard]] virtual bool End(DecodeResult decoded) = 0;
     virtual void Ended(bool walkedToEnd) = 0;
     // The other side wants nothing more.
     [[nodiscard]] virtual bool Refused() = 0;
 };
 
-void Produce(ZipReader& zip, ArchiveSource& source, std::uint32_t count, Channel& out) {
-    MemberDecoder decoder;
+// One small member, inflated whole by one of the inflating threads.
+struct WholeJob {
     MemberInfo member;
+    std::unique_ptr<std::uint8_t[]> data;  // null when it must be streamed instead
+    bool done = false;
+};
+
+// Threads that inflate small members whole, in any order; the walk takes them in its own.
+class Inflaters {
+public:
+    explicit Inflaters(ArchiveSource& source) : source_(source) {}
+    Inflaters(const Inflaters&) = delete;
+    Inflaters& operator=(const Inflaters&) = delete;
+
+    ~Inflaters() {
+        {
+            std::lock_guard<HandoffLock> lock(mutex_);
+            quit_ = true;
+        }
+        toWorkers_.notify_all();
+        for (std::thread& thread : threads_) thread.join();
+    }
+
+    // False when not even one thread could start: then nothing is inflated ahead.
+    [[nodiscard]] bool Start(unsigned count) {
+        try {
+            for (unsigned i = 0; i < count; ++i) threads_.emplace_back([this] { Work(); });
+        } catch (...) {
+        }
+        return !threads_.empty();
+    }
+
+    void Submit(const std::shared_ptr<WholeJob>& job) {
+        {
+            std::lock_guard<HandoffLock> lock(mutex_);
+            jobs_.push_back(job);
+        }
+        toWorkers_.notify_one();
+    }
+
+    void Wait(const WholeJob& job) {
+        std::unique_lock<HandoffLock> lock(mutex_);
+        while (!job.done) {
+            waiting_ = true;
+            toOrderer_.wait(lock);
+            waiting_ = false;
+        }
+    }
+
+private:
+    void Work() {
+        std::unique_ptr<MemberDecoder> decoder;
+        try {
+            decoder = std::make_unique<MemberDecoder>();
+        } catch (...) {
+        }
+        std::unique_lock<HandoffLock> lock(mutex_);
+        for (;;) {
+            while (!quit_ && jobs_.empty()) toWorkers_.wait(lock);
+            if (quit_) return;
+            const std::shared_ptr<WholeJob> job = std::move(jobs_.front());
+            jobs_.pop_front();
+            lock.unlock();
+            std::unique_ptr<std::uint8_t[]> data;
+            try {
+                if (decoder) data = decoder->InflateWhole(source_, job->member);
+            } catch (...) {
+            }
+            lock.lock();
+            job->data = std::move(data);  // on failure the walk streams it and finds out why
+            job->done = true;
+            if (waiting_) toOrderer_.notify_one();
+        }
+    }
+
+    ArchiveSource& source_;
+    HandoffLock mutex_;
+    HandoffSignal toWorkers_;
+    HandoffSignal toOrderer_;
+    std::deque<std::shared_ptr<WholeJob>> jobs_;
+    bool waiting_ = false;
+    bool quit_ = false;
+    std::vector<std::thread> threads_;
+};
+
+std::size_t AheadCost(const MemberInfo& member) {
+    return std::size_t{member.compressedSize} + member.uncompressedSize;
+}
+
+// Reads the members in order and hands each on in order. With inflaters, the small
+// members after the current one are given to them, as many as the limits allow.
+void Produce(ZipReader& zip, ArchiveSource& source, std::uint32_t count, Channel& out, Inflaters* inflaters) {
+    struct Ahead {
+        MemberInfo member;
+        std::shared_ptr<WholeJob> job;
+    };
+    MemberDecoder decoder;
+    std::deque<Ahead> window;
+    std::size_t aheadBytes = 0;
+    bool more = true;
+    bool walkedToEnd = false;
     for (;;) {
-        const ZipReader::Step step = zip.Next(member);
-        if (step != ZipReader::Step::Described || member.index >= count) {
-            out.Ended(step == ZipReader::Step::End);
+        while (more && (window.empty() ||
+                        (inflaters && window.size() < kMaxAheadMembers && aheadBytes < kAheadBytes))) {
+            Ahead ahead;
+            const ZipReader::Step step = zip.Next(ahead.member);
+            if (step != ZipReader::Step::Described || ahead.member.index >= count) {
+                more = false;
+                walkedToEnd = step == ZipReader::Step::End;
+                break;
+            }
+            if (inflaters && MemberDecoder::InflatesWhole(ahead.member)) {
+                ahead.job = std::make_shared<WholeJob>();
+                ahead.job->member = ahead.member;
+                aheadBytes += AheadCost(ahead.member);
+                inflaters->Submit(ahead.job);
+            }
+            window.push_back(std::move(ahead));
+        }
+        if (window.empty()) {
+            out.Ended(walkedToEnd);
             return;
         }
+        const Ahead ahead = std::move(window.front());
+        window.pop_front();
+        const MemberInfo& member = ahead.member;
         if (!out.Member(member)) return;
         if (member.directory) continue;
-        const DecodeResult decoded = decoder.Decode(source, member, out);
+        std::unique_ptr<std::uint8_t[]> whole;
+        if (ahead.job) {
+            inflaters->Wait(*ahead.job);
+            aheadBytes -= AheadCost(member);
+            whole = std::move(ahead.job->data);
+        } else if (MemberDecoder::InflatesWhole(member)) {
+            whole = decoder.InflateWhole(source, member);
+        }
+        DecodeResult decoded = DecodeResult::Whole;
+        if (whole) out.Whole(std::move(whole), member.uncompressedSize);
+        else decoded = decoder.Decode(source, member, out);
         if (out.Refused() || !out.End(decoded)) return;
     }
 }
@@ -43,13 +175,14 @@ public:
     void Submit(std::uint8_t* piece, std::size_t size) override {
         if (!refused_ && !consumer_.Piece(piece, size)) refused_ = true;
     }
+    void Whole(std::unique_ptr<std::uint8_t[]> data, std::size_t size) override { Submit(data.get(), size); }
     bool End(DecodeResult decoded) override { return consumer_.End(decoded); }
     void Ended(bool walkedToEnd) override { consumer_.Ended(walkedToEnd); }
     bool Refused() override { return refused_; }
 
 private:
     MemberConsumer& consumer_;
-    std::unique_ptr<std::uint8_t[]> piece_ = std::make_unique<std::uint8_t[]>(kPieceSize);
+    std::unique_ptr<std::uint8_t[]> piece_ = std::make_unique_for_overwrite<std::uint8_t[]>(kPieceSize);
     bool refused_ = false;
 };
 
@@ -58,13 +191,13 @@ private:
 // to the server, and one per piece would cost more than the overlap gains.
 class ReadAhead final : public Channel {
 public:
-    static constexpr std::size_t kWakeBatch = 8;
-    static constexpr std::size_t kMaxItems = 2 * kPoolPieces;
+    static constexpr std::size_t kWakeBatch = 4;
+    static constexpr std::size_t kMaxItems = 256;
 
     ReadAhead() {
         pool_.reserve(kPoolPieces);
         for (std::size_t i = 0; i < kPoolPieces; ++i) {
-            pool_.push_back(std::make_unique<std::uint8_t[]>(kPieceSize));
+            pool_.push_back(std::make_unique_for_overwrite<std::uint8_t[]>(kPieceSize));
             free_.push_back(pool_.back().get());
         }
     }
@@ -78,11 +211,12 @@ public:
         if (thread_.joinable()) thread_.join();
     }
 
-    bool Start(ZipReader& zip, ArchiveSource& source, std::uint32_t count) {
+    [[nodiscard]] bool Start(ZipReader& zip, ArchiveSource& source, std::uint32_t count) {
         try {
             thread_ = std::thread([this, &zip, &source, count] {
                 try {
-                    Produce(zip, source, count, *this);
+                    Inflaters inflaters(source);
+                    Produce(zip, source, count, *this, inflaters.Start(AheadInflaters()) ? &inflaters : nullptr);
                 } catch (...) {
                 }
                 std::lock_guard<HandoffLock> lock(mutex_);
@@ -98,11 +232,11 @@ public:
     // On the walk's thread: hands every item to the consumer until it or the walk ends.
     void Deliver(MemberConsumer& consumer) {
         std::deque<Item> batch;
-        std::vector<std::uint8_t*> used;
+        Taken taken;
         for (;;) {
             {
                 std::unique_lock<HandoffLock> lock(mutex_);
-                GiveBack(used);
+                GiveBack(taken);
                 while (queue_.empty() && !producerDone_) {
                     if (producerWaiting_) toProducer_.notify_one();
                     consumerWaiting_ = true;
@@ -125,16 +259,21 @@ public:
                 case Kind::Member: go = consumer.Member(item.member); break;
                 case Kind::Piece:
                     go = consumer.Piece(item.piece, item.size);
-                    used.push_back(item.piece);
+                    taken.pieces.push_back(item.piece);
+                    break;
+                case Kind::Whole:
+                    go = consumer.Piece(item.whole.get(), item.size);
+                    item.whole.reset();
+                    taken.wholeBytes += item.size;
                     break;
                 case Kind::End: go = consumer.End(item.decoded); break;
                 case Kind::Ended: consumer.Ended(item.walkedToEnd); return;
                 }
                 if (!go) return;
                 batch.pop_front();
-                if (used.size() >= kWakeBatch) {
+                if (taken.pieces.size() >= kWakeBatch || taken.wholeBytes >= kQueuedWholeBytes / 4) {
                     std::lock_guard<HandoffLock> lock(mutex_);
-                    GiveBack(used);
+                    GiveBack(taken);
                 }
             }
         }
@@ -160,7 +299,14 @@ public:
         item.kind = Kind::Piece;
         item.piece = piece;
         item.size = size;
-        Push(std::move(item));
+        static_cast<void>(Push(std::move(item)));  // a refusal shows in Refused
+    }
+    void Whole(std::unique_ptr<std::uint8_t[]> data, std::size_t size) override {
+        Item item;
+        item.kind = Kind::Whole;
+        item.whole = std::move(data);
+        item.size = size;
+        static_cast<void>(Push(std::move(item)));  // a refusal shows in Refused
     }
     bool End(DecodeResult decoded) override {
         Item item;
@@ -172,7 +318,7 @@ public:
         Item item;
         item.kind = Kind::Ended;
         item.walkedToEnd = walkedToEnd;
-        Push(std::move(item));
+        static_cast<void>(Push(std::move(item)));  // the last item: nothing follows either way
     }
     bool Refused() override {
         std::lock_guard<HandoffLock> lock(mutex_);
@@ -180,21 +326,35 @@ public:
     }
 
 private:
-    enum class Kind { Member, Piece, End, Ended };
+    enum class Kind { Member, Piece, Whole, End, Ended };
     struct Item {
         Kind kind = Kind::Piece;
         MemberInfo member;
         std::uint8_t* piece = nullptr;
+        std::unique_ptr<std::uint8_t[]> whole;
         std::size_t size = 0;
         DecodeResult decoded = DecodeResult::Whole;
         bool walkedToEnd = false;
     };
+    // What the walk has finished with since it last gave back.
+    struct Taken {
+        std::vector<std::uint8_t*> pieces;
+        std::size_t wholeBytes = 0;
+    };
 
-    bool Push(Item item) {
+    [[nodiscard]] bool Push(Item item) {
         std::unique_lock<HandoffLock> lock(mutex_);
-        // Pieces have room by construction; the rest wait while the queue is full.
-        while (!quit_ && item.kind != Kind::Piece && queue_.size() >= kMaxItems) Sleep(lock);
+        // Pieces have room by construction; the rest wait while the queue is full, and a
+        // whole member while those queued before it hold too much (unless none is queued).
+        const auto full = [&] {
+            if (item.kind == Kind::Piece) return false;
+            if (queue_.size() >= kMaxItems) return true;
+            return item.kind == Kind::Whole && queuedWholeBytes_ > 0 &&
+                   queuedWholeBytes_ + item.size > kQueuedWholeBytes;
+        };
+        while (!quit_ && full()) Sleep(lock);
         if (quit_) return false;
+        if (item.kind == Kind::Whole) queuedWholeBytes_ += item.size;
         const bool wake = item.kind != Kind::Piece || queue_.size() + 1 >= kWakeBatch;
         queue_.push_back(std::move(item));
         if (wake && consumerWaiting_) {
@@ -213,10 +373,13 @@ private:
     }
 
     // With the lock held.
-    void GiveBack(std::vector<std::uint8_t*>& used) {
-        free_.insert(free_.end(), used.begin(), used.end());
-        used.clear();
-        if (producerWaiting_ && free_.size() >= kWakeBatch) toProducer_.notify_one();
+    void GiveBack(Taken& taken) {
+        free_.insert(free_.end(), taken.pieces.begin(), taken.pieces.end());
+        queuedWholeBytes_ -= taken.wholeBytes;
+        const bool worth = taken.wholeBytes > 0 || free_.size() >= kWakeBatch;
+        taken.pieces.clear();
+        taken.wholeBytes = 0;
+        if (producerWaiting_ && worth) toProducer_.notify_one();
     }
 
     std::vector<std::unique_ptr<std::uint8_t[]>> pool_;
@@ -225,6 +388,7 @@ private:
     HandoffSignal toConsumer_;
     std::deque<Item> queue_;
     std::vector<std::uint8_t*> free_;
+    std::size_t queuedWholeBytes_ = 0;
     bool producerWaiting_ = false;
     bool consumerWaiting_ = false;
     bool producerDone_ = false;
@@ -232,6 +396,12 @@ private:
     std::thread thread_;
 };
 }  // namespace
+
+unsigned AheadInflaters() {
+    const unsigned cores = std::thread::hardware_concurrency();
+    // The walk's thread and the reading thread have a core each where there are enough.
+    return std::clamp(cores > 2 ? cores - 2 : 1u, 1u, 3u);
+}
 
 void StreamMembers(ZipReader& zip, ArchiveSource& source, std::uint32_t count, MemberConsumer& consumer,
                    bool overlap) {
@@ -243,5 +413,5 @@ void StreamMembers(ZipReader& zip, ArchiveSource& source, std::uint32_t count, M
         }
     }
     Direct direct(consumer);
-    Produce(zip, source, count, direct);
+    Produce(zip, source, count, direct, nullptr);
 }

@@ -1,9 +1,10 @@
 #pragma once
-// The members of an archive in central-directory order, each followed by its data in
-// pieces of at most 16 KiB, handed to a consumer on the walk's own thread. With
-// `overlap`, a second thread reads and inflates ahead into a bounded pool of pieces, so
-// that inflating hides behind what the consumer does with the disk; the consumer sees
-// the same calls in the same order either way, and nothing it can observe changes.
+// The members of an archive in central-directory order, each followed by its data,
+// handed to a consumer on the walk's own thread. With `overlap`, a second thread reads
+// and streams ahead into a bounded pool of pieces, and a few more inflate the small
+// members that follow whole, each on its own, so that inflating hides behind what the
+// consumer does with the disk; the consumer sees the same calls in the same order
+// either way, and nothing it can observe changes.
 #include <cstdint>
 
 #include "payload/zip/member_decoder.h"
@@ -22,7 +23,14 @@ public:
     virtual void Ended(bool walkedToEnd) = 0;
 };
 
-inline constexpr std::size_t kPoolPieces = 256;  // 4 MiB read ahead at most
+// What reading ahead may hold at once, whatever the archive: streamed pieces, and small
+// members inflated whole (with their packed bytes) waiting for their turn.
+inline constexpr std::size_t kPoolPieces = 8;                      // 2 MiB of streamed pieces
+inline constexpr std::size_t kAheadBytes = 3 * 1024 * 1024;        // small members being inflated
+inline constexpr std::size_t kQueuedWholeBytes = 1024 * 1024;      // inflated, not yet taken
+
+// How many threads inflate small members ahead: a few, and fewer on a small machine.
+[[nodiscard]] unsigned AheadInflaters();
 
 // Hands over members 0 to `count` - 1 of `zip` (rewound), and then Ended.
 void StreamMembers(ZipReader& zip, ArchiveSource& source, std::uint32_t count, MemberConsumer& consumer,

@@ -14,7 +14,7 @@
 #include "actions/work_guard.h"
 #include "app/program_texts.h"
 #include "platform/framework.h"
-#include "platform/framework_inspection.h"
+#include "platform/test_hooks.h"
 #include "platform/handles.h"
 #include "ui/install_dialog.h"
 

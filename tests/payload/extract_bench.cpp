@@ -212,6 +212,11 @@ std::int64_t InflateAll(ArchiveSource& source) {
         std::int64_t whole = 0;
         while (zip->Next(member) == ZipReader::Step::Described) {
             if (member.directory) continue;
+            // As the walk does: a small member whole, any other streamed.
+            if (MemberDecoder::InflatesWhole(member) && decoder.InflateWhole(source, member)) {
+                ++whole;
+                continue;
+            }
             receiver.Reset();
             if (decoder.Decode(source, member, receiver) == DecodeResult::Whole && receiver.Matches(member)) ++whole;
         }

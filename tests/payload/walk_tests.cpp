@@ -3,9 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+
+#include <windows.h>
+#include <psapi.h>
 
 #include "payload/extract/archive_walk.h"
+#include "payload/extract/progress.h"
 #include "payload/zip/file_times.h"
+#include "payload/zip/member_stream.h"
 #include "tests/payload/memory_file_system.h"
 #include "tests/payload/recording.h"
 #include "tests/payload/zip_builder.h"
@@ -62,7 +68,7 @@ TEST_P(WalkOrder, EachMemberIsClosedBeforeItsEventAndTheNextStartsAfterIt) {
     for (const std::string& line : log) {
         if (line.rfind("write C:\\game\\big.bin ", 0) != 0) continue;
         const std::size_t size = std::stoul(line.substr(line.rfind(' ') + 1));
-        EXPECT_LE(size, 16384u);
+        EXPECT_LE(size, kPieceSize);
         written += size;
     }
     EXPECT_EQ(written, big.size());
@@ -83,18 +89,195 @@ TEST_P(WalkOrder, CancelCreatesNothingAfterTheCurrentMember) {
 TEST_P(WalkOrder, AFullDiskLeavesThePartFileAsItCame) {
     MemoryFileSystem fs;
     fs.AddFolder(L"C:\\game");
-    fs.diskSpace = 20000;
-    ZipEntry big = FileEntry("big.bin", NoiseBytes(50000, 9), 0);
+    fs.diskSpace = kPieceSize + 20000;
+    ZipEntry big = FileEntry("big.bin", NoiseBytes(kPieceSize + 50000, 9), 0);
     big.externalAttributes = 0x81240000;  // read-only
     const WalkRun run = Walk(fs, BuildZip({FileEntry("a", "a"), big, FileEntry("after", "x")}), L"C:\\game", GetParam());
     EXPECT_EQ(run.result, 0);
     EXPECT_EQ(run.events, (std::vector<std::int32_t>{0, 100}));
     const auto* part = fs.Find(L"C:\\game\\big.bin");
     ASSERT_NE(part, nullptr);
-    EXPECT_EQ(part->bytes.size(), 16384u);
+    EXPECT_EQ(part->bytes.size(), kPieceSize);
     EXPECT_EQ(part->attributes & kAttrReadOnly, kAttrReadOnly);
     EXPECT_EQ(Position(run.log, "times C:\\game\\big.bin"), run.log.size());
     EXPECT_EQ(fs.Find(L"C:\\game\\after"), nullptr);
+}
+
+// Hundreds of small members, which the threads inflate ahead, with folders between and
+// members that are streamed among them.
+std::vector<ZipEntry> ManyMembers() {
+    std::vector<ZipEntry> entries;
+    for (int i = 0; i < 400; ++i) {
+        const std::string folder = std::string("f").append(std::to_string(i / 100)) + "/";
+        if (i % 100 == 0) entries.push_back(FolderEntry(folder));
+        const std::string name = folder + std::string("m").append(std::to_string(i));
+        if (i == 150) {
+            entries.push_back(FileEntry(name, NoiseBytes(kWholeMemberLimit + 1000, 3)));  // deflated, streamed
+        } else if (i % 37 == 0) {
+            entries.push_back(FileEntry(name, NoiseBytes(30000 + i, i), 0));  // stored
+        } else {
+            std::string text;
+            while (text.size() < static_cast<std::size_t>(i * 53 % 9000))
+                text += std::string("line ").append(std::to_string(i)) + " of text\n";
+            entries.push_back(FileEntry(name, text));
+        }
+    }
+    return entries;
+}
+
+// What the walk does to each member, in the order it did it: create, close and event for
+// a file, mkdir and event for a folder.
+std::vector<std::string> Steps(const std::vector<std::string>& log) {
+    std::vector<std::string> steps;
+    for (const std::string& line : log)
+        if (line.rfind("create ", 0) == 0 || line.rfind("close ", 0) == 0 || line.rfind("mkdir ", 0) == 0 ||
+            line.rfind("event ", 0) == 0)
+            steps.push_back(line);
+    return steps;
+}
+
+std::vector<std::string> ExpectedSteps(const std::vector<ZipEntry>& entries, std::size_t through) {
+    std::vector<std::string> steps;
+    for (std::size_t i = 0; i <= through && i < entries.size(); ++i) {
+        std::string path = "C:\\game\\" + entries[i].name;
+        std::replace(path.begin(), path.end(), '/', '\\');
+        if (entries[i].name.back() == '/') {
+            steps.push_back("mkdir " + path);
+        } else {
+            steps.push_back("create " + path);
+            steps.push_back("close " + path);
+        }
+        const auto percent = ProgressValue(static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(entries.size()));
+        steps.push_back(std::string("event ").append(std::to_string(percent)));
+    }
+    return steps;
+}
+
+TEST_P(WalkOrder, ManyMembersAreWrittenOneAfterAnotherInMemberOrder) {
+    const std::vector<ZipEntry> entries = ManyMembers();
+    MemoryFileSystem fs;
+    fs.AddFolder(L"C:\\game");
+    const WalkRun run = Walk(fs, BuildZip(entries), L"C:\\game", GetParam());
+    ASSERT_EQ(run.result, 1);
+    std::vector<std::string> expected = ExpectedSteps(entries, entries.size());
+    expected.push_back("event 100");
+    EXPECT_EQ(Steps(run.log), expected);
+    for (const ZipEntry& entry : entries) {
+        if (entry.name.back() == '/') continue;
+        Text path = L"C:\\game\\" + FromUtf8(entry.name);
+        std::replace(path.begin(), path.end(), L'/', L'\\');
+        const auto* file = fs.Find(path);
+        ASSERT_NE(file, nullptr) << entry.name;
+        EXPECT_EQ(file->bytes, entry.data) << entry.name;
+    }
+}
+
+TEST_P(WalkOrder, ManyMembersCancelAfterTheCurrentOne) {
+    const std::vector<ZipEntry> entries = ManyMembers();
+    for (const std::size_t cancelAt : {std::size_t{0}, std::size_t{149}, std::size_t{152}, std::size_t{300}}) {
+        MemoryFileSystem fs;
+        fs.AddFolder(L"C:\\game");
+        const WalkRun run = Walk(fs, BuildZip(entries), L"C:\\game", GetParam(), cancelAt);
+        EXPECT_EQ(run.result, 1) << cancelAt;
+        EXPECT_EQ(run.events.size(), cancelAt + 1) << cancelAt;
+        EXPECT_EQ(Steps(run.log), ExpectedSteps(entries, cancelAt)) << cancelAt;
+    }
+}
+
+// Reads the archive where it lies, without a copy of its own.
+class BorrowedArchive final : public ArchiveSource {
+public:
+    explicit BorrowedArchive(const std::string& bytes) : bytes_(bytes) {}
+    std::uint64_t Size() const override { return bytes_.size(); }
+    std::ptrdiff_t ReadAt(std::uint64_t offset, void* buffer, std::size_t size) override {
+        if (offset >= bytes_.size()) return 0;
+        const std::size_t n = std::min<std::size_t>(size, bytes_.size() - offset);
+        std::memcpy(buffer, bytes_.data() + offset, n);
+        return static_cast<std::ptrdiff_t>(n);
+    }
+
+private:
+    const std::string& bytes_;
+};
+
+// Reads the archive in place, takes every file's bytes and keeps none, noting the largest
+// single write and the most memory the process held at any write.
+class DiscardingFileSystem final : public FileSystem {
+public:
+    static std::size_t WorkingSet() {
+        PROCESS_MEMORY_COUNTERS counters{};
+        counters.cb = sizeof counters;
+        GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters);
+        return counters.WorkingSetSize;
+    }
+
+    DiscardingFileSystem(MemoryFileSystem& inner, const std::string& archive) : inner_(inner), archive_(archive) {}
+    std::size_t largestWrite = 0;
+    std::uint64_t bytes = 0;
+    std::size_t mostMemory = 0;
+
+    bool Exists(const Text& path) override { return inner_.Exists(path); }
+    bool CreateFolder(const Text& path) override { return inner_.CreateFolder(path); }
+    bool SetAttributes(const Text& path, std::uint32_t attributes) override {
+        return inner_.SetAttributes(path, attributes);
+    }
+    std::unique_ptr<OutputFile> CreateOutput(const Text&, std::uint32_t) override {
+        return std::make_unique<Output>(*this);
+    }
+    bool FullPath(const Text& path, Text& full) override { return inner_.FullPath(path, full); }
+    Text CurrentDirectory() override { return inner_.CurrentDirectory(); }
+    std::unique_ptr<ArchiveSource> OpenArchive(const Text&) override {
+        return std::make_unique<BorrowedArchive>(archive_);
+    }
+
+private:
+    class Output final : public OutputFile {
+    public:
+        explicit Output(DiscardingFileSystem& fs) : fs_(fs) {}
+        bool Write(const void*, std::size_t size) override {
+            fs_.largestWrite = std::max(fs_.largestWrite, size);
+            fs_.bytes += size;
+            fs_.mostMemory = std::max(fs_.mostMemory, WorkingSet());
+            return true;
+        }
+        bool IsDiskFile() override { return true; }
+        void SetTimes(const FileTimes&) override {}
+
+    private:
+        DiscardingFileSystem& fs_;
+    };
+    MemoryFileSystem& inner_;
+    const std::string& archive_;
+};
+
+TEST_P(WalkOrder, AMemberOfAnySizeIsStreamedUnderTheMemoryCap) {
+    constexpr std::size_t kMemoryCap = 16u << 20;
+    std::string pattern = NoiseBytes(4096, 11);
+    struct Case {
+        const char* what;
+        std::size_t size;
+        std::uint16_t method;
+    };
+    const Case cases[] = {{"deflated, packed small", 48u << 20, 8}, {"stored", 24u << 20, 0}};
+    for (const Case& c : cases) {
+        std::string data;
+        data.reserve(c.size);
+        while (data.size() < c.size) data += pattern;
+        MemoryFileSystem memory;
+        memory.AddFolder(L"C:\\game");
+        memory.AddArchive(L"C:\\setup\\database.bin", "PK");  // only seen to exist
+        const std::string archive = BuildZip({FileEntry("big.bin", data, c.method)});
+        data = std::string();
+        DiscardingFileSystem fs(memory, archive);
+        RecordingSink sink;
+        WalkOptions options;
+        options.overlapWrites = GetParam();
+        const std::size_t before = DiscardingFileSystem::WorkingSet();
+        EXPECT_EQ(RunExtraction(fs, sink, L"C:\\setup\\database.bin", L"C:\\game", options), 1) << c.what;
+        EXPECT_EQ(fs.bytes, c.size) << c.what;
+        EXPECT_LE(fs.largestWrite, kPieceSize) << c.what;
+        EXPECT_LT(fs.mostMemory, before + kMemoryCap) << c.what;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(OverlappedAndInline, WalkOrder, testing::Bool(),
