@@ -11,6 +11,7 @@ ExternalProject_Add(archive_check
   CMAKE_ARGS
     "-DCMAKE_C_COMPILER=${NATIVE_C_COMPILER}" "-DCMAKE_CXX_COMPILER=${NATIVE_CXX_COMPILER}"
     -DCMAKE_BUILD_TYPE=Release "-DZLIB_SOURCE=${TOVELA_DEPS_DIR}/src/zlib-source"
+    "-DLIBDEFLATE_SOURCE=${TOVELA_DEPS_DIR}/src/libdeflate-source"
   INSTALL_COMMAND ""
   # Its sources are the walk's: the inner build decides what changed.
   BUILD_ALWAYS TRUE
