@@ -148,6 +148,7 @@ const char* DataProblem(DecodeResult result) {
     case DecodeResult::DataError: return "is damaged: its compressed data does not inflate";
     case DecodeResult::Short: return "is damaged or cut short: its data ends before its declared size";
     case DecodeResult::Long: return "is damaged: its data goes on past its declared size";
+    case DecodeResult::BadChecksum: return "is damaged: its data does not match its CRC-32";
     case DecodeResult::Stopped: return "could not be read to its end";
     }
     return "is damaged";
