@@ -41,12 +41,12 @@ public:
         }
         return std::unique_ptr<NativeFile>(new NativeFile(fd, static_cast<std::uint64_t>(info.st_size)));
     }
-    ~NativeFile() override { close(fd_); }
+    ~NativeFile() override { close(fd_); }  // opened for reading: closing loses nothing
     NativeFile(const NativeFile&) = delete;
     NativeFile& operator=(const NativeFile&) = delete;
 
-    [[nodiscard]] std::uint64_t Size() const override { return size_; }
-    std::ptrdiff_t ReadAt(std::uint64_t offset, void* buffer, std::size_t size) override {
+    [[nodiscard]] std::uint64_t Size() const noexcept override { return size_; }
+    [[nodiscard]] std::ptrdiff_t ReadAt(std::uint64_t offset, void* buffer, std::size_t size) noexcept override {
         const ssize_t got = pread(fd_, buffer, size, static_cast<off_t>(offset));
         return got < 0 ? -1 : static_cast<std::ptrdiff_t>(got);
     }
@@ -62,10 +62,10 @@ private:
 class DiscardedFile final : public OutputFile {
 public:
     explicit DiscardedFile(std::unique_ptr<OutputFile> inner) : inner_(std::move(inner)) {}
-    bool Write(const void*, std::size_t) override { return true; }
+    [[nodiscard]] bool Write(const void*, std::size_t) noexcept override { return true; }
     [[nodiscard]] bool IsDiskFile() override { return inner_->IsDiskFile(); }
     void SetTimes(const FileTimes& times) override { inner_->SetTimes(times); }
-    bool ClearAttributes() override { return inner_->ClearAttributes(); }
+    [[nodiscard]] bool ClearAttributes() override { return inner_->ClearAttributes(); }
 
 private:
     std::unique_ptr<OutputFile> inner_;
@@ -79,18 +79,18 @@ public:
         tree_.AddFolder(L"C:\\cwd");
     }
     [[nodiscard]] bool Exists(const Text& path) override { return tree_.Exists(path); }
-    bool CreateFolder(const Text& path) override { return tree_.CreateFolder(path); }
-    bool SetAttributes(const Text& path, std::uint32_t attributes) override {
+    [[nodiscard]] bool CreateFolder(const Text& path) override { return tree_.CreateFolder(path); }
+    [[nodiscard]] bool SetAttributes(const Text& path, std::uint32_t attributes) override {
         return tree_.SetAttributes(path, attributes);
     }
-    std::unique_ptr<OutputFile> CreateOutput(const Text& path, std::uint32_t attributes) override {
+    [[nodiscard]] std::unique_ptr<OutputFile> CreateOutput(const Text& path, std::uint32_t attributes) override {
         auto inner = tree_.CreateOutput(path, attributes);
         if (!inner) return nullptr;
         return std::make_unique<DiscardedFile>(std::move(inner));
     }
-    bool FullPath(const Text& path, Text& full) override { return tree_.FullPath(path, full); }
+    [[nodiscard]] bool FullPath(const Text& path, Text& full) override { return tree_.FullPath(path, full); }
     [[nodiscard]] Text CurrentDirectory() override { return tree_.CurrentDirectory(); }
-    std::unique_ptr<ArchiveSource> OpenArchive(const Text& path) override {
+    [[nodiscard]] std::unique_ptr<ArchiveSource> OpenArchive(const Text& path) override {
         Text full;
         if (!tree_.FullPath(path, full) || full != kArchivePath) return nullptr;
         std::string error;
@@ -104,7 +104,7 @@ private:
 
 class Silent final : public ProgressSink {
 public:
-    bool Report(std::int32_t) override { return false; }
+    [[nodiscard]] bool Report(std::int32_t) noexcept override { return false; }
 };
 
 // What the writer checks: the declared size and the CRC-32.
@@ -115,7 +115,7 @@ public:
         crc_ = static_cast<std::uint32_t>(crc32(crc_, piece, static_cast<uInt>(size)));
         bytes_ += size;
     }
-    [[nodiscard]] bool Matches(const MemberInfo& m) const { return crc_ == m.crc && bytes_ == m.uncompressedSize; }
+    [[nodiscard]] bool Matches(const MemberInfo& m) const noexcept { return crc_ == m.crc && bytes_ == m.uncompressedSize; }
 
 private:
     std::unique_ptr<std::uint8_t[]> piece_ = std::make_unique<std::uint8_t[]>(kPieceSize);
@@ -123,7 +123,7 @@ private:
     std::uint64_t bytes_ = 0;
 };
 
-const char* NameProblem(NameVerdict verdict, bool utf8) {
+const char* NameProblem(NameVerdict verdict, bool utf8) noexcept {
     switch (verdict) {
     case NameVerdict::Accepted: return nullptr;
     case NameVerdict::Empty: return "has an empty name";
@@ -141,7 +141,7 @@ const char* NameProblem(NameVerdict verdict, bool utf8) {
     return "has a name the installer refuses";
 }
 
-const char* DataProblem(DecodeResult result) {
+const char* DataProblem(DecodeResult result) noexcept {
     switch (result) {
     case DecodeResult::Whole: return nullptr;
     case DecodeResult::ReadError: return "cannot be read from the archive";
@@ -251,7 +251,7 @@ std::string HeaderProblem(const CentralEntry& entry) {
     return "";
 }
 
-int Check(const char* path, const char* shownAs) {
+[[nodiscard]] int Check(const char* path, const char* shownAs) {
     Report report(shownAs);
     std::string error;
     const auto file = NativeFile::Open(path, error);

@@ -11,12 +11,12 @@ constexpr std::uint32_t kZip64Locator = 0x07064B50;
 constexpr std::size_t kEndSize = 22;
 constexpr std::size_t kLongestComment = 65535;
 
-std::uint32_t Le16(const std::uint8_t* p) { return p[0] | p[1] << 8; }
-std::uint32_t Le32(const std::uint8_t* p) {
+std::uint32_t Le16(const std::uint8_t* p) noexcept { return p[0] | p[1] << 8; }
+std::uint32_t Le32(const std::uint8_t* p) noexcept {
     return p[0] | p[1] << 8 | p[2] << 16 | static_cast<std::uint32_t>(p[3]) << 24;
 }
 
-bool ReadExactly(ArchiveSource& source, std::uint64_t at, std::uint8_t* out, std::size_t size) {
+[[nodiscard]] bool ReadExactly(ArchiveSource& source, std::uint64_t at, std::uint8_t* out, std::size_t size) {
     std::size_t have = 0;
     while (have < size) {
         const std::ptrdiff_t got = source.ReadAt(at + have, out + have, size - have);
@@ -26,11 +26,11 @@ bool ReadExactly(ArchiveSource& source, std::uint64_t at, std::uint8_t* out, std
     return true;
 }
 
-bool StartsWith(const std::uint8_t* head, std::size_t have, const char* magic, std::size_t size) {
+bool StartsWith(const std::uint8_t* head, std::size_t have, const char* magic, std::size_t size) noexcept {
     return have >= size && std::memcmp(head, magic, size) == 0;
 }
 
-bool HasZip64Block(const std::uint8_t* extra, std::size_t size) {
+bool HasZip64Block(const std::uint8_t* extra, std::size_t size) noexcept {
     for (std::size_t at = 0; at + 4 <= size; at += 4 + Le16(extra + at + 2))
         if (Le16(extra + at) == 0x0001) return true;
     return false;

@@ -20,7 +20,7 @@ struct CentralDirectory {
 };
 
 // Why the file does not pass the installer's first look at an archive; empty when it does.
-std::string NotAZip(ArchiveSource& source);
-CentralDirectory ReadCentralDirectory(ArchiveSource& source);
+[[nodiscard]] std::string NotAZip(ArchiveSource& source);
+[[nodiscard]] CentralDirectory ReadCentralDirectory(ArchiveSource& source);
 // "Deflate64 (method 9)", "bzip2 (method 12)", ...
-std::string MethodName(std::uint32_t method);
+[[nodiscard]] std::string MethodName(std::uint32_t method);
