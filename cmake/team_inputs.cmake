@@ -23,6 +23,8 @@ list(GET version_parts 0 major)
 list(GET version_parts 1 minor)
 list(GET version_parts 2 patch)
 list(GET version_parts 3 build)
+# The product name and the start window's title name the release by its first two numbers.
+set(TOVELA_VERSION_SHORT "${major}.${minor}")
 math(EXPR TOVELA_VERSION_MS "(${major} << 16) | ${minor}" OUTPUT_FORMAT HEXADECIMAL)
 math(EXPR TOVELA_VERSION_LS "(${patch} << 16) | ${build}" OUTPUT_FORMAT HEXADECIMAL)
 

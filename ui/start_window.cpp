@@ -1,6 +1,7 @@
 #include "ui/start_window.h"
 
 #include "assets/resource_ids.h"
+#include "build_settings.h"
 #include "ui/start_window_handlers.h"
 
 namespace {
@@ -25,7 +26,7 @@ const WindowDef StartWindow{
     .name = L"StartWindow",
     .id = kStartWindowId,
     .selfUnit = self.unit,
-    .title = L"《Tovela》汉化1.0安装与卸载程序 By柚柚",
+    .title = L"《Tovela》汉化" TOVELA_VERSION_SHORT L"安装与卸载程序 By柚柚",
     .outerWidth = 1000,
     .outerHeight = 600,
     .minimizeBox = true,

@@ -7,7 +7,8 @@
 
 inline constexpr wchar_t kArchiveMissingTitle[] = L"Σ(っ °Д °;)っ出现错误了";
 inline constexpr wchar_t kArchiveMissingText[] = L"没有找到database.bin文件，请确定下载的补丁是否完整！";
-inline constexpr wchar_t kStartWindowTitle[] = L"《Tovela》汉化1.0安装与卸载程序 By柚柚";
+// The release the build names (1.0 unless TOVELA_VERSION says otherwise).
+inline constexpr wchar_t kStartWindowTitle[] = L"《Tovela》汉化" E2E_VERSION_SHORT L"安装与卸载程序 By柚柚";
 inline constexpr wchar_t kInstallDialogTitle[] = L"汉化安装与卸载";
 
 inline constexpr wchar_t kInstallOrUninstall[] = L"安装或卸载";

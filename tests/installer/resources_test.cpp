@@ -30,7 +30,7 @@ TEST(InstallerResources, VersionBlockNamesTheGroupAndTheProduct) {
     EXPECT_EQ(fixed->dwFileVersionLS, TOVELA_VERSION_LS);
     EXPECT_EQ(fixed->dwProductVersionMS, TOVELA_VERSION_MS);
     EXPECT_EQ(VersionString(block, L"FileDescription"), L"岚舟汉化组");
-    EXPECT_EQ(VersionString(block, L"ProductName"), L"《Tovela》 汉化1.0安装与卸载程序");
+    EXPECT_EQ(VersionString(block, L"ProductName"), L"《Tovela》 汉化" TOVELA_VERSION_SHORT L"安装与卸载程序");
     EXPECT_EQ(VersionString(block, L"FileVersion"), TOVELA_VERSION_TEXT);
     EXPECT_EQ(VersionString(block, L"ProductVersion"), TOVELA_VERSION_TEXT);
 }

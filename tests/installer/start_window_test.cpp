@@ -37,7 +37,7 @@ TEST_F(StartWindowLayout, WindowIsCentredFixedAndTitled) {
 
     wchar_t title[128];
     GetWindowTextW(hwnd, title, 128);
-    EXPECT_STREQ(title, L"《Tovela》汉化1.0安装与卸载程序 By柚柚");
+    EXPECT_STREQ(title, L"《Tovela》汉化" TOVELA_VERSION_SHORT L"安装与卸载程序 By柚柚");
 
     const DWORD style = GetWindowLongW(hwnd, GWL_STYLE);
     for (DWORD wanted : std::initializer_list<DWORD>{WS_CAPTION, WS_SYSMENU, WS_MINIMIZEBOX, WS_CLIPCHILDREN}) {
