@@ -4,6 +4,7 @@
 #include "actions/player_messages.h"
 #include "actions/work_guard.h"
 #include "app/program_texts.h"
+#include "payload/install/staging_disk.h"
 #include "platform/file_services.h"
 #include "platform/framework.h"
 
@@ -48,7 +49,7 @@ void UninstallPatch(const DialogUnits& dialog) {
     for (const Text& name : {programTexts.foundPatchArchive, programTexts.foundLauncher}) {
         if (name.empty()) continue;
         const Text path = InFolder(dialog, L"\\" + name);
-        if (!RemoveFile(path) && FileExists(path)) left += L"\r\n" + path;
+        if (!RemoveGameFile(path) && FileExists(path)) left += L"\r\n" + path;
     }
     if (!left.empty()) {
         ShowMessageBox(kNotRemoved + left + L"\r\n" + kNotRemovedAdvice, kBoxWarningOk, kFailedTitle);

@@ -72,6 +72,7 @@ public:
     [[nodiscard]] std::optional<std::string> ReadWhole(const Text& path) override {
         return inner_.ReadWhole(LongPathForm(path));
     }
+    [[nodiscard]] DiskError FlushFile(const Text& path) override { return inner_.FlushFile(LongPathForm(path)); }
 
 private:
     StagingDisk& inner_;

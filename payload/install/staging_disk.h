@@ -1,7 +1,8 @@
 #pragma once
 // What staging and rollback need of the disk beyond what the walk needs: renames,
 // removals, folder times and a journal that reaches the disk before it is relied on.
-// Paths come full. Threads: as for the file system the walk writes through.
+// Paths come full. Threads: as for the file system the walk writes through, except
+// FlushFile, which may come from several threads at once.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -39,7 +40,24 @@ public:
     // Creates (or truncates) the journal.
     [[nodiscard]] virtual std::unique_ptr<JournalFile> CreateJournal(const Text& path) = 0;
     [[nodiscard]] virtual std::optional<std::string> ReadWhole(const Text& path) = 0;
+    // Puts what was written to the file on the disk itself, out of the system's cache.
+    [[nodiscard]] virtual DiskError FlushFile(const Text& path) = 0;
+    // The same for many files; None when every one is on the disk, otherwise the first
+    // refusal met.
+    [[nodiscard]] virtual DiskError FlushFiles(const std::vector<Text>& paths) {
+        for (const Text& path : paths)
+            if (const DiskError error = FlushFile(path); error != DiskError::None) return error;
+        return DiskError::None;
+    }
 };
 
-// The real disk, with staged paths past the path limit given in their long form.
+// The real disk, with staged paths past the path limit given in their long form, and
+// every rename and removal tried again while someone holds the file for a moment
+// (install/retrying_disk.h). Its waits keep the program's windows answering.
 [[nodiscard]] StagingDisk& Win32StagingDisk();
+// Removes a file of the game folder for the uninstall, through that disk: one the player
+// has made read-only stays, as it always has.
+[[nodiscard]] bool RemoveGameFile(const Text& path);
+// The same disk without the retries, for tests that model beneath them what Windows
+// refuses and Wine does not.
+[[nodiscard]] StagingDisk& Win32StagingDiskWithoutRetries();

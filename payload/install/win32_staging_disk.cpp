@@ -9,7 +9,9 @@
 #include "payload/extract/paths.h"
 #include "payload/extract/win32_file_system.h"
 #include "payload/install/long_path.h"
+#include "payload/install/retrying_disk.h"
 #include "payload/install/staging_disk.h"
+#include "platform/framework.h"
 #include "platform/handles.h"
 
 namespace {
@@ -87,10 +89,21 @@ public:
         const DWORD attributes = GetFileAttributesW(path.c_str());
         if (attributes == INVALID_FILE_ATTRIBUTES) return DiskError::None;
         if (attributes & FILE_ATTRIBUTE_DIRECTORY) return DiskError::AccessDenied;
-        // Exactly what the rename aside will need, with no sharing: fails while anyone
-        // else (the running game) has the file open. Opening changes nothing.
-        UniqueFile file(CreateFileW(path.c_str(), DELETE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+        // What the rename aside will need: delete access. Sharing everything, it fails only
+        // against a holder that does not share delete (the running game), as the rename
+        // would; a reader that does (a preview pane, a sync client) lets it pass. Opening
+        // changes nothing.
+        UniqueFile file(CreateFileW(path.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, 0, nullptr));
         return file ? DiskError::None : LastDiskError();
+    }
+
+    DiskError FlushFile(const Text& path) override {
+        // Sharing everything: a scanner reading the file meanwhile is no obstacle.
+        UniqueFile file(CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, 0, nullptr));
+        if (!file) return LastDiskError();
+        return FlushFileBuffers(file.get()) ? DiskError::None : LastDiskError();
     }
 
     std::optional<FileTime> FolderWriteTime(const Text& path) override {
@@ -144,8 +157,29 @@ public:
 };
 }  // namespace
 
-StagingDisk& Win32StagingDisk() {
+namespace {
+// The disk is used from the dialog's thread: its windows answer while the retries wait.
+class AnsweringClock final : public RetryClock {
+public:
+    void Wait(std::uint32_t milliseconds) noexcept override { DelayWithEvents(static_cast<int>(milliseconds)); }
+    void Between() noexcept override { KeepWindowsAnswering(); }
+};
+}  // namespace
+
+StagingDisk& Win32StagingDiskWithoutRetries() {
     static Win32Disk disk;
     static LongPathDisk withLongPaths(disk);
     return withLongPaths;
+}
+
+StagingDisk& Win32StagingDisk() {
+    static AnsweringClock clock;
+    static RetryingDisk retrying(Win32StagingDiskWithoutRetries(), clock);
+    return retrying;
+}
+
+bool RemoveGameFile(const Text& path) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) return false;
+    return Win32StagingDisk().RemoveFile(path);
 }

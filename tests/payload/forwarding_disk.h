@@ -5,6 +5,9 @@
 
 class ForwardingDisk : public StagingDisk {
 public:
+    ForwardingDisk() : real_(Win32StagingDisk()) {}
+    explicit ForwardingDisk(StagingDisk& real) : real_(real) {}
+
     DiskError Rename(const Text& from, const Text& to) override { return real_.Rename(from, to); }
     bool RemoveFile(const Text& p) override { return real_.RemoveFile(p); }
     bool RemoveFolder(const Text& p) override { return real_.RemoveFolder(p); }
@@ -16,7 +19,8 @@ public:
     std::vector<Text> List(const Text& p) override { return real_.List(p); }
     std::unique_ptr<JournalFile> CreateJournal(const Text& p) override { return real_.CreateJournal(p); }
     std::optional<std::string> ReadWhole(const Text& p) override { return real_.ReadWhole(p); }
+    DiskError FlushFile(const Text& p) override { return real_.FlushFile(p); }
 
 protected:
-    StagingDisk& real_ = Win32StagingDisk();
+    StagingDisk& real_;
 };

@@ -51,10 +51,11 @@ void RemoveTree(const Text& path) {
 }
 
 enum Call { kRename, kRemoveFile, kRemoveFolder, kIsFile, kIsFolder, kCheck, kFolderTime, kSetFolderTime, kList,
-            kCreateJournal, kRead, kAppend, kCallKinds };
+            kCreateJournal, kRead, kAppend, kFlush, kCallKinds };
 constexpr const char* kCallNames[kCallKinds] = {"rename",     "remove file", "remove folder", "is file",
                                                "is folder",  "replaceable", "folder time",   "set folder time",
-                                               "list",       "new journal", "read whole",    "journal write"};
+                                               "list",       "new journal", "read whole",    "journal write",
+                                               "flush"};
 
 struct Tally {
     std::array<long, kCallKinds> count{};
@@ -107,6 +108,11 @@ public:
     std::optional<std::string> ReadWhole(const Text& path) override {
         return Timed(kRead, [&] { return inner_.ReadWhole(path); });
     }
+    DiskError FlushFile(const Text& path) override { return Timed(kFlush, [&] { return inner_.FlushFile(path); }); }
+    // As one call, so that the real disk flushes them side by side.
+    DiskError FlushFiles(const std::vector<Text>& paths) override {
+        return Timed(kFlush, [&] { return inner_.FlushFiles(paths); });
+    }
 
 private:
     class CountingJournal final : public JournalFile {
@@ -149,7 +155,7 @@ int wmain(int argc, wchar_t** argv) {
     const int runs = _wtoi(argv[3]);
     const bool probe = argc > 4 && Text(argv[4]) == L"probe";
     const bool over = argc > 4 && Text(argv[4]) == L"over";
-    std::vector<double> plain, staged, begins, extractions, commits;
+    std::vector<double> plain, staged, begins, extractions, commits, flushes;
     for (int run = 0; run < runs; ++run) {
         for (const bool staging : {false, true}) {
             RemoveTree(target);
@@ -185,6 +191,7 @@ int wmain(int argc, wchar_t** argv) {
                     after.count[call] -= atExtracted.count[call];
                     after.seconds[call] -= atExtracted.seconds[call];
                 }
+                flushes.push_back(after.seconds[kFlush]);
                 if (run == 0) {
                     PrintTally("begin", atBegin);
                     PrintTally("extraction", during);
@@ -217,5 +224,8 @@ int wmain(int argc, wchar_t** argv) {
     std::printf("median plain  %.3f s\nmedian staged %.3f s (begin %.3f, extraction %.3f, commit %.3f)\n"
                 "staged / plain %.3f (target <= 1.05)\n",
                 p, s, Median(begins), Median(extractions), Median(commits), s / p);
+    // Before the originals go, the files that replace them are flushed to the disk.
+    std::printf("median flush  %.3f s of the commit (%.1f%% of the staged install)\n", Median(flushes),
+                100.0 * Median(flushes) / s);
     return 0;
 }

@@ -18,12 +18,17 @@ StagedRun InstallStaged(const Text& archive, const Text& folder, StagingDisk& di
     InstallTransaction transaction(folder, fs, disk);
     if (!transaction.Begin()) return run;
     RecordingSink sink;
-    run.result = transaction.Extract(sink, archive).result;
+    const ExtractionReport extraction = transaction.Extract(sink, archive);
+    run.result = extraction.result;
+    run.failure = extraction.failure;
     run.events = sink.events;
     if (run.result == 1) {
         const auto bytes = reinterpret_cast<const unsigned char*>(kLauncherBytes.data());
         run.launcherStaged = transaction.StageFile(folder + L"\\tovela_chs.exe", {bytes, kLauncherBytes.size()});
-        if (run.launcherStaged) run.committed = transaction.Commit() == InstallFailure::None;
+        if (run.launcherStaged) {
+            run.failure = transaction.Commit();
+            run.committed = run.failure == InstallFailure::None;
+        }
     }
     if (!run.committed) run.restored = transaction.Rollback();
     return run;
@@ -57,4 +62,13 @@ std::vector<ZipEntry> PatchMembers() {
     members[0].externalAttributes = 0;  // marked read-only, as by some packers
     members[6].flags = 0x0800;           // a UTF-8 name
     return members;
+}
+
+std::string DifferencesFromPlain(const Text& plain, const Text& game) {
+    FolderSnapshot want = TakeSnapshot(plain);
+    FolderSnapshot got = TakeSnapshot(game);
+    for (FolderSnapshot* side : {&want, &got})
+        for (auto& [path, entry] : *side)
+            if (entry.folder || path == L"tovela_chs.exe") entry.lastWrite = 0;
+    return DescribeDifferences(want, got);
 }

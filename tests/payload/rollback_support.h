@@ -14,6 +14,7 @@ struct StagedRun {
     bool launcherStaged = false;
     bool committed = false;
     bool restored = false;  // after a failure: the undo finished
+    InstallFailure failure = InstallFailure::None;  // why the walk or the commit did not complete
 };
 
 inline const std::string kLauncherBytes = "MZ translated launcher";
@@ -27,3 +28,7 @@ StagedRun InstallStaged(const Text& archive, const Text& folder, StagingDisk& di
 void MakeGame(const Text& folder);
 // Over patch.xp3 and data\readme.txt, into a new folder data\scenario, and new files.
 std::vector<ZipEntry> PatchMembers();
+
+// How an installed game folder differs from its twin that the plain walk wrote (and
+// the launcher beside it). Folders and the launcher carry the time of writing in both.
+std::string DifferencesFromPlain(const Text& plain, const Text& game);

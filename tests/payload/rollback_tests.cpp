@@ -26,17 +26,6 @@ UniqueFile HoldOpen(const Text& path) {
     return UniqueFile(CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
 }
 
-// How an installed game folder differs from its twin that the plain walk wrote (and
-// the launcher beside it). Folders and the launcher carry the time of writing in both.
-std::string DifferencesFromPlain(const Text& plain, const Text& game) {
-    FolderSnapshot want = TakeSnapshot(plain);
-    FolderSnapshot got = TakeSnapshot(game);
-    for (FolderSnapshot* side : {&want, &got})
-        for (auto& [path, entry] : *side)
-            if (entry.folder || path == L"tovela_chs.exe") entry.lastWrite = 0;
-    return DescribeDifferences(want, got);
-}
-
 // Lets the n-th rename (from 1) fail as if the file had just come into use.
 class FailingRename final : public ForwardingDisk {
 public:

@@ -1,0 +1,54 @@
+#pragma once
+// Antivirus programs, search indexers and sync clients open every new file for a moment
+// after it appears, without delete sharing. Meanwhile Windows refuses to rename or remove
+// it, or to rename a folder that holds it: "in use", or "access denied". The install's own
+// files are all such new files, so the renames and removals of the install, its undo, the
+// uninstall and recovery all go through this layer, which tries again for a few seconds,
+// waiting longer each time, before it hands a refusal on; then it is the one Windows gave.
+#include <cstdint>
+#include <span>
+
+#include "payload/install/staging_disk.h"
+
+// How the layer passes time. The installer keeps its windows answering meanwhile.
+class RetryClock {
+public:
+    virtual ~RetryClock() = default;
+    virtual void Wait(std::uint32_t milliseconds) noexcept = 0;
+    // Called at every call of the layer, so that a long run of quick calls keeps the
+    // windows answering too; cheap in between.
+    virtual void Between() noexcept {}
+};
+
+// The waits between tries of one call, in milliseconds: 3 s in all.
+[[nodiscard]] std::span<const std::uint32_t> RetryWaits() noexcept;
+
+class RetryingDisk final : public StagingDisk {
+public:
+    RetryingDisk(StagingDisk& inner, RetryClock& clock) : inner_(inner), clock_(clock) {}
+
+    [[nodiscard]] DiskError Rename(const Text& from, const Text& to) override;
+    [[nodiscard]] bool RemoveFile(const Text& path) override;
+    [[nodiscard]] bool RemoveFolder(const Text& path) override;
+    [[nodiscard]] DiskError CheckReplaceable(const Text& path) override;
+    [[nodiscard]] DiskError FlushFile(const Text& path) override;
+    // Several files at once, each on a thread of a small pool, while the calling thread
+    // keeps to its clock: a flush waits for the disk, and a big file takes long.
+    [[nodiscard]] DiskError FlushFiles(const std::vector<Text>& paths) override;
+
+    [[nodiscard]] bool IsFile(const Text& path) override;
+    [[nodiscard]] bool IsFolder(const Text& path) override;
+    [[nodiscard]] std::optional<FileTime> FolderWriteTime(const Text& path) override;
+    void SetFolderWriteTime(const Text& path, FileTime time) override;
+    [[nodiscard]] std::vector<Text> List(const Text& folder) override;
+    [[nodiscard]] std::unique_ptr<JournalFile> CreateJournal(const Text& path) override;
+    [[nodiscard]] std::optional<std::string> ReadWhole(const Text& path) override;
+
+private:
+    // Whether a file somewhere inside the folder is held so that it could not be moved:
+    // what a refused rename of the folder really met.
+    [[nodiscard]] bool HoldsFileInUse(const Text& folder);
+
+    StagingDisk& inner_;
+    RetryClock& clock_;
+};

@@ -1,0 +1,259 @@
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <numeric>
+#include <thread>
+
+#include "payload/install/journal.h"
+#include "payload/install/recovery.h"
+#include "payload/install/retrying_disk.h"
+#include "payload/install/staging_file_system.h"
+#include "platform/handles.h"
+#include "tests/payload/extract_support.h"
+#include "tests/payload/folder_snapshot.h"
+#include "tests/payload/rollback_support.h"
+#include "tests/payload/scanner.h"
+#include "tests/payload/windows_disk_rules.h"
+
+namespace {
+
+Text WriteArchive(const TempFolder& at, const std::vector<ZipEntry>& members) {
+    const Text path = at / L"database.bin";
+    WriteTestFile(path, BuildZip(members));
+    return path;
+}
+
+std::uint32_t Sum(const std::vector<std::uint32_t>& waits) { return std::accumulate(waits.begin(), waits.end(), 0u); }
+
+// The layer tries again what someone holding a file for a moment makes Windows refuse,
+// and nothing else; a refusal that lasts comes back as Windows gave it.
+TEST(RetryingDisk, TriesAgainOnlyWhatPassesAndForAFewSecondsAtMost) {
+    TempFolder work(L"retry");
+    const Text from = work / L"from", to = work / L"to", full = work / L"full";
+    WriteTestFile(from, "x");
+    CreateDirectoryW(full.c_str(), nullptr);
+    WriteTestFile(full + L"\\inside", "x");
+    struct Case {
+        const char* name;
+        int refusals;
+        DiskError answer;
+        DiskError result;
+        std::size_t waits;
+    } cases[] = {
+        {"in use for a moment", 3, DiskError::InUse, DiskError::None, 3},
+        {"access denied for a moment", 1, DiskError::AccessDenied, DiskError::None, 1},
+        {"access denied for good", 1000, DiskError::AccessDenied, DiskError::AccessDenied, RetryWaits().size()},
+        {"something in the way", 1000, DiskError::AlreadyExists, DiskError::AlreadyExists, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        class Refusing final : public ForwardingDisk {
+        public:
+            explicit Refusing(const Case& c) : ForwardingDisk(Win32StagingDiskWithoutRetries()), c_(c) {}
+            DiskError Rename(const Text& a, const Text& b) override {
+                return tries_++ < c_.refusals ? c_.answer : real_.Rename(a, b);
+            }
+            const Case& c_;
+            int tries_ = 0;
+        } refusing(c);
+        CountingClock clock;
+        RetryingDisk disk(refusing, clock);
+        EXPECT_EQ(disk.Rename(from, to), c.result);
+        EXPECT_EQ(clock.waits.size(), c.waits);
+        if (c.result == DiskError::None) static_cast<void>(disk.Rename(to, from));
+    }
+    EXPECT_EQ(Sum(std::vector<std::uint32_t>(RetryWaits().begin(), RetryWaits().end())), 3000u);
+
+    CountingClock clock;
+    RetryingDisk disk(Win32StagingDiskWithoutRetries(), clock);
+    EXPECT_FALSE(disk.RemoveFolder(full)) << "a folder with a file in it stays";
+    EXPECT_TRUE(clock.waits.empty()) << "and that is not tried again";
+}
+
+// Stops holding a file after a while, from another thread, as a scanner does.
+class Holder {
+public:
+    Holder(const Text& path, DWORD milliseconds)
+        : file_(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                            nullptr)),
+          release_([this, milliseconds] {
+              Sleep(milliseconds);
+              file_.reset();
+          }) {}
+    ~Holder() { release_.join(); }
+    [[nodiscard]] bool holding() const { return file_.valid(); }
+
+private:
+    UniqueFile file_;
+    std::thread release_;
+};
+
+// Windows' folder rule, with a file inside the new folder data\scenario (staged as the
+// staging folder's d0) taken by a scanner when the commit begins.
+class ScannedAtCommit final : public FolderRenameRule {
+public:
+    ScannedAtCommit(Text file, DWORD holdMs) : file_(std::move(file)), holdMs_(holdMs) {}
+    DiskError Rename(const Text& from, const Text& to) override {
+        if (!holder_) {
+            holder_ = std::make_unique<Holder>(file_, holdMs_);
+            EXPECT_TRUE(holder_->holding()) << ToUtf8(file_);
+        }
+        return FolderRenameRule::Rename(from, to);
+    }
+
+private:
+    Text file_;
+    DWORD holdMs_;
+    std::unique_ptr<Holder> holder_;
+};
+
+// What Windows refuses while a file has just been written, on one game folder, against
+// the plain walk on a twin: the install completes as the plain one, or when the refusal
+// outlasts the retries, the folder is as it was and the failure is the one met.
+TEST(Retry, RefusalsForAMomentPassAndLastingOnesRollBackWithTheirCause) {
+    const auto launcherIntoPlace = [](const Text&, const Text& to) { return to.ends_with(L"\\tovela_chs.exe"); };
+    struct Case {
+        const char* name;
+        std::function<std::unique_ptr<StagingDisk>(const Text& game)> disk;
+        InstallFailure failure;
+    } cases[] = {
+        {"the first renames denied for a moment",
+         [](const Text&) { return std::make_unique<DeniedRenames>(4); }, InstallFailure::None},
+        {"the launcher's move into place denied for good",
+         [&](const Text&) { return std::make_unique<DeniedRenames>(1000, launcherIntoPlace); },
+         InstallFailure::FolderNotWritable},
+        {"a file in a new folder scanned for a moment",
+         [](const Text& game) {
+             return std::make_unique<ScannedAtCommit>(StagingFolderPath(game) + L"\\d0\\first.ks", 300);
+         },
+         InstallFailure::None},
+        // Past the 3 s of the folder's rename, though not past the undo's own retries.
+        {"a file in a new folder scanned for longer than the retries",
+         [](const Text& game) {
+             return std::make_unique<ScannedAtCommit>(StagingFolderPath(game) + L"\\d0\\first.ks", 4000);
+         },
+         InstallFailure::FileInUse},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder work(L"retry");
+        const Text archive = WriteArchive(work, PatchMembers());
+        const Text plain = work / L"plain";
+        const Text game = work / L"game";
+        MakeGame(plain);
+        MakeGame(game);
+        const FolderSnapshot before = TakeSnapshot(game);
+        const Outcome expected = ExtractOnDisk(archive, plain);
+        WriteTestFile(plain + L"\\tovela_chs.exe", kLauncherBytes);
+
+        SleepingClock clock;
+        const std::unique_ptr<StagingDisk> refusing = c.disk(game);
+        RetryingDisk disk(*refusing, clock);
+        const StagedRun run = InstallStaged(archive, game, disk);
+        EXPECT_EQ(run.events, expected.events);
+        EXPECT_EQ(run.failure, c.failure);
+        if (c.failure == InstallFailure::None) {
+            EXPECT_TRUE(run.committed);
+            EXPECT_EQ(DifferencesFromPlain(plain, game), "");
+        } else {
+            EXPECT_FALSE(run.committed);
+            EXPECT_TRUE(run.restored);
+            EXPECT_EQ(DescribeDifferences(before, TakeSnapshot(game)), "");
+        }
+    }
+}
+
+// A scanner in a second process holds every new file of the game folder for a while:
+// an install, and one over it, end as they do without it.
+TEST(Retry, InstallsUnderAScannerEndAsWithoutIt) {
+    TempFolder work(L"retry");
+    const Text archive = WriteArchive(work, PatchMembers());
+    const Text plain = work / L"plain";
+    const Text game = work / L"game";
+    MakeGame(plain);
+    MakeGame(game);
+    SleepingClock clock;
+    FolderRenameRule windows;
+    RetryingDisk disk(windows, clock);
+    ScannerStandIn scanner(game, 300);
+    for (const char* install : {"the first install", "an install over it"}) {
+        SCOPED_TRACE(install);
+        ASSERT_TRUE(InstallStaged(archive, plain).committed);
+        const StagedRun run = InstallStaged(archive, game, disk);
+        EXPECT_TRUE(run.committed);
+        EXPECT_EQ(DifferencesFromPlain(plain, game), "");
+    }
+    EXPECT_GT(scanner.Stop(), 10u) << "the stand-in should have held the new files";
+}
+
+// A reader that shares delete access (a preview pane, a sync client) does not make a game
+// file "in use": it can be moved aside all the same. The running game, which does not
+// share it, still stops the install, and nothing changes.
+TEST(Replaceable, OnlyAHolderThatDoesNotShareDeleteStopsTheInstall) {
+    struct Case {
+        const char* name;
+        DWORD sharing;
+        InstallFailure failure;
+    } cases[] = {
+        {"a reader sharing delete", FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, InstallFailure::None},
+        {"the running game", FILE_SHARE_READ, InstallFailure::FileInUse},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder work(L"replaceable");
+        const Text archive = WriteArchive(work, PatchMembers());
+        const Text plain = work / L"plain";
+        const Text game = work / L"game";
+        MakeGame(plain);
+        MakeGame(game);
+        const FolderSnapshot before = TakeSnapshot(game);
+        ExtractOnDisk(archive, plain);
+        WriteTestFile(plain + L"\\tovela_chs.exe", kLauncherBytes);
+
+        UniqueFile reader(CreateFileW((game + L"\\data\\readme.txt").c_str(), GENERIC_READ, c.sharing, nullptr,
+                                      OPEN_EXISTING, 0, nullptr));
+        ASSERT_TRUE(reader.valid());
+        CountingClock clock;
+        RetryingDisk disk(Win32StagingDiskWithoutRetries(), clock);
+        const StagedRun run = InstallStaged(archive, game, disk);
+        EXPECT_EQ(run.failure, c.failure);
+        reader.reset();
+        if (c.failure == InstallFailure::None) {
+            EXPECT_TRUE(run.committed);
+            // The original, kept aside while the reader had it, goes with the next run.
+            EXPECT_NE(RecoverInterruptedInstall(game), Recovery::Failed);
+            EXPECT_EQ(DifferencesFromPlain(plain, game), "");
+        } else {
+            EXPECT_TRUE(run.restored);
+            EXPECT_EQ(DescribeDifferences(before, TakeSnapshot(game)), "");
+        }
+    }
+}
+
+// Each file that is to replace an original is on the disk before the first rename.
+TEST(Flush, EveryStagedFileIsFlushedBeforeTheFirstRename) {
+    class Recording final : public ForwardingDisk {
+    public:
+        DiskError Rename(const Text& from, const Text& to) override {
+            renamed = true;
+            return real_.Rename(from, to);
+        }
+        DiskError FlushFile(const Text& path) override {
+            if (!renamed) flushed.push_back(path);
+            return real_.FlushFile(path);
+        }
+        std::vector<Text> flushed;
+        bool renamed = false;
+    } disk;
+    TempFolder work(L"flush");
+    const Text archive = WriteArchive(work, PatchMembers());
+    const Text game = work / L"game";
+    MakeGame(game);
+    ASSERT_TRUE(InstallStaged(archive, game, disk).committed);
+    // patch.xp3, data\readme.txt, the two new files of data\scenario (staged as a whole
+    // folder), 汉化说明.txt, zzz.dat and the launcher.
+    EXPECT_EQ(disk.flushed.size(), 7u);
+    for (const Text& path : disk.flushed) EXPECT_EQ(path.rfind(StagingFolderPath(game), 0), 0u) << ToUtf8(path);
+}
+
+}  // namespace
