@@ -91,6 +91,7 @@ DiskError RetryingDisk::FlushFiles(const std::vector<Text>& paths) {
         }
     };
     std::vector<std::thread> pool;
+    pool.reserve(kFlushThreads);  // so that only starting a thread can fail below
     try {
         for (std::size_t t = 0; t < std::min(kFlushThreads, paths.size()); ++t) {
             {
@@ -98,8 +99,15 @@ DiskError RetryingDisk::FlushFiles(const std::vector<Text>& paths) {
                 ++running;
             }
             pool.emplace_back([&] {
-                flush();
+                DiskError failed = DiskError::None;
+                try {
+                    flush();
+                } catch (...) {  // nothing may leave a thread
+                    failed = DiskError::Other;
+                }
                 std::lock_guard lock(mutex);
+                if (first == DiskError::None) first = failed;
+                if (failed != DiskError::None) next = paths.size();
                 --running;
                 finished.notify_one();
             });
