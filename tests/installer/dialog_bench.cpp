@@ -120,14 +120,13 @@ int wmain(int argc, wchar_t** argv) {
     QueryPerformanceCounter(&after);
     const double wait = Seconds(before, after);
 
-    const HHOOK hook = SetWindowsHookExW(WH_CBT, BoxHook, nullptr, GetCurrentThreadId());
+    const UniqueHook hook(SetWindowsHookExW(WH_CBT, BoxHook, nullptr, GetCurrentThreadId()));
     const UINT_PTR timer = SetTimer(nullptr, 0, 50, Drive);
     if (!LoadWindow(InstallDialog, 0, true)) {
         std::fprintf(stderr, "dialog_bench: the dialog did not load\n");
         return 1;
     }
     KillTimer(nullptr, timer);
-    UnhookWindowsHookEx(hook);
     const PROCESS_MEMORY_COUNTERS peak = Memory();
 
     const bool done = g_run.outcomeTitle == install_text::kDoneTitle;
