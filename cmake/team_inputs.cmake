@@ -52,17 +52,6 @@ if(CMAKE_BUILD_TYPE STREQUAL "Release")
   endif()
 endif()
 
-# An empty picture or icon setting goes back to the stand-in.
-foreach(asset IN ITEMS START_BACKGROUND:start_background.jpg DIALOG_BANNER:dialog_banner.jpg WINDOW_ICON:window_icon.ico)
-  string(REPLACE ":" ";" asset "${asset}")
-  list(GET asset 0 setting)
-  list(GET asset 1 file)
-  if(NOT TOVELA_${setting})
-    get_property(help CACHE TOVELA_${setting} PROPERTY HELPSTRING)
-    set(TOVELA_${setting} "${CMAKE_SOURCE_DIR}/assets/${file}" CACHE FILEPATH "${help}" FORCE)
-  endif()
-endforeach()
-
 # The translated data: a folder to pack or a ready archive, not both.
 if(TOVELA_PATCH_DIR AND TOVELA_DATABASE)
   message(FATAL_ERROR "TOVELA_PATCH_DIR and TOVELA_DATABASE are both set: give the translated files either as a folder or as a ready archive (set the other to empty)")
