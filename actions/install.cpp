@@ -1,5 +1,7 @@
 #include "actions/install.h"
 
+#include "actions/folder_busy.h"
+#include "actions/game_folder.h"
 #include "actions/interrupted_install.h"
 #include "actions/player_messages.h"
 #include "actions/work_guard.h"
@@ -47,8 +49,8 @@ void ReportFailure(const DialogUnits& dialog, InstallTransaction& install, const
 bool CreateDesktopShortcut(const Text& installDir) {
     const Text desktop = SpecialFolder(kSpecialFolderDesktop);
     if (desktop.empty()) return false;  // never a link in whatever folder is current
-    return CreateShortcut(desktop + kShortcutName, installDir + kLauncherFile, kShortcutDescription, L"",
-                          installDir + L"\\");
+    return CreateShortcut(desktop + kShortcutName, InGameFolder(installDir, kLauncherFile), kShortcutDescription,
+                          L"", InGameFolder(installDir, L"\\"));
 }
 
 }  // namespace
@@ -57,16 +59,18 @@ void InstallPatch(const DialogUnits& dialog) {
     const ActionGuard guard;
     if (!guard.acquired()) return;  // a second click while one install waits or works
 
-    programTexts.installDir = GetUnitText(dialog.pathBox, prop::kContent);
+    programTexts.installDir = GameFolderFromBox(GetUnitText(dialog.pathBox, prop::kContent));
     const Text& installDir = programTexts.installDir;
     if (installDir.empty()) {
         ShowMessageBox(kNoFolder, kBoxInformationOk, kErrorTitle);
         return;
     }
+    const FolderClaim claim(installDir);
+    if (!HeldOrToldBusy(claim)) return;
     // What an install cut short left in the folder goes first, whatever follows.
     if (!FinishInterruptedInstall(installDir)) return;
     UniqueFind search;
-    programTexts.foundGameExe = FindFirstMatch(installDir + kGameExecutable, search);
+    programTexts.foundGameExe = FindFirstMatch(InGameFolder(installDir, kGameExecutable), search);
     if (programTexts.foundGameExe.empty()) {
         ShowMessageBox(kWrongFolder, kBoxInformationOk, kErrorTitle);
         return;
@@ -86,7 +90,7 @@ void InstallPatch(const DialogUnits& dialog) {
         ReportFailure(dialog, install, problem);
         return;
     }
-    if (!install.StageFile(installDir + kLauncherFile, LauncherPayload())) {
+    if (!install.StageFile(InGameFolder(installDir, kLauncherFile), LauncherPayload())) {
         ReportFailure(dialog, install, kLauncherNotWritten);
         return;
     }

@@ -61,6 +61,15 @@ inline constexpr wchar_t kNotRecovered[] =
     L"请先关闭游戏（以及可能打开着游戏文件的其他程序），然后再试一次。";
 }  // namespace recovery_text
 
+// When another copy of the installer is installing or uninstalling in the same game
+// folder (the player started it twice): this one does nothing.
+namespace busy_text {
+inline constexpr wchar_t kTitle[] = L"请稍等一下";
+inline constexpr wchar_t kText[] =
+    L"另一个汉化安装程序正在处理这个游戏目录，这次什么都没有做，游戏目录里的文件都没有改动。\r\n"
+    L"请等它完成以后再试一次。";
+}  // namespace busy_text
+
 namespace uninstall_text {
 inline constexpr wchar_t kNoFolder[] = L"请选择补丁的安装路径";
 inline constexpr wchar_t kNoFolderTitle[] = L"错误了";

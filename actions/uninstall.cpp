@@ -1,5 +1,7 @@
 #include "actions/uninstall.h"
 
+#include "actions/folder_busy.h"
+#include "actions/game_folder.h"
 #include "actions/interrupted_install.h"
 #include "actions/player_messages.h"
 #include "actions/work_guard.h"
@@ -11,29 +13,23 @@
 using namespace game_files;
 using namespace uninstall_text;
 
-namespace {
-
-// The folder box is read afresh for every path.
-Text InFolder(const DialogUnits& dialog, const Text& rest) {
-    return GetUnitText(dialog.pathBox, prop::kContent) + rest;
-}
-
-}  // namespace
-
 void UninstallPatch(const DialogUnits& dialog) {
     const ActionGuard guard;
     if (!guard.acquired()) return;
 
-    if (GetUnitText(dialog.pathBox, prop::kContent).empty()) {
+    const Text folder = GameFolderFromBox(GetUnitText(dialog.pathBox, prop::kContent));
+    if (folder.empty()) {
         ShowMessageBox(kNoFolder, kBoxInformationOk, kNoFolderTitle);
         return;
     }
+    const FolderClaim claim(folder);
+    if (!HeldOrToldBusy(claim)) return;
     // An install cut short is undone (or finished) before the files are looked for.
-    if (!FinishInterruptedInstall(GetUnitText(dialog.pathBox, prop::kContent))) return;
+    if (!FinishInterruptedInstall(folder)) return;
     UniqueFind search;
-    programTexts.foundPatchArchive = FindFirstMatch(InFolder(dialog, kPatchArchive), search);
-    programTexts.foundLauncher = FindFirstMatch(InFolder(dialog, kLauncherFile), search);
-    programTexts.foundGameExeForUninstall = FindFirstMatch(InFolder(dialog, kGameExecutable), search);
+    programTexts.foundPatchArchive = FindFirstMatch(InGameFolder(folder, kPatchArchive), search);
+    programTexts.foundLauncher = FindFirstMatch(InGameFolder(folder, kLauncherFile), search);
+    programTexts.foundGameExeForUninstall = FindFirstMatch(InGameFolder(folder, kGameExecutable), search);
     if (programTexts.foundGameExeForUninstall.empty()) {
         ShowMessageBox(kWrongFolder, kBoxInformationOk, kCheckTitle);
         return;
@@ -48,7 +44,7 @@ void UninstallPatch(const DialogUnits& dialog) {
     Text left;
     for (const Text& name : {programTexts.foundPatchArchive, programTexts.foundLauncher}) {
         if (name.empty()) continue;
-        const Text path = InFolder(dialog, L"\\" + name);
+        const Text path = InGameFolder(folder, L"\\" + name);
         if (!RemoveGameFile(path) && FileExists(path)) left += L"\r\n" + path;
     }
     if (!left.empty()) {

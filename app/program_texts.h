@@ -5,7 +5,7 @@
 
 struct ProgramTexts {
     std::wstring foundArchiveName;          // database.bin as found beside the program
-    std::wstring installDir;                // the folder box when install was pressed
+    std::wstring installDir;                // the folder box made full when install was pressed
     std::wstring foundGameExe;              // tovela.exe as found in installDir
     std::wstring archivePath;               // full path of database.bin
     std::wstring foundPatchArchive;         // patch.xp3 as found by the uninstall

@@ -33,6 +33,16 @@ Text FindFirstMatch(const Text& pattern, UniqueFind& search) {
     return L"";
 }
 
+Text FullPath(const Text& path) {
+    if (path.empty()) return L"";
+    Text full(GetFullPathNameW(path.c_str(), 0, nullptr, nullptr), L'\0');
+    if (full.empty()) return L"";
+    const DWORD length = GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+    if (length == 0 || length >= full.size()) return L"";
+    full.resize(length);
+    return full;
+}
+
 bool RemoveFile(const Text& path) noexcept { return DeleteFileW(path.c_str()) != FALSE; }
 
 bool FileExists(const Text& path) noexcept { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }

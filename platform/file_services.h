@@ -12,5 +12,9 @@ Text RunDirectory();
 // When nothing (more) matches the search is closed.
 Text FindFirstMatch(const Text& pattern, UniqueFind& search);
 
+// The absolute form of `path` (GetFullPathNameW): relative to the current folder, "."
+// and ".." levels resolved, forward slashes made backslashes; "" when it has none.
+Text FullPath(const Text& path);
+
 [[nodiscard]] bool RemoveFile(const Text& path) noexcept;
 [[nodiscard]] bool FileExists(const Text& path) noexcept;

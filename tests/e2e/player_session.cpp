@@ -182,9 +182,9 @@ void PlayerSession::AnswerBox(const ExpectedBox& expected, int answer, const Tex
     auto buttons = view.buttonIds;
     std::sort(buttons.begin(), buttons.end());
     EXPECT_EQ(buttons, expected.buttons) << "buttons of \"" << ToUtf8(expected.title) << "\"";
-    if (expected.informationIcon) {
+    if (expected.icon) {
         ASSERT_NE(view.iconControl, nullptr) << "\"" << ToUtf8(expected.title) << "\" shows no icon";
-        EXPECT_EQ(ToUtf8(ShownStandardIcon(view.iconControl)), "information");
+        EXPECT_EQ(ToUtf8(ShownStandardIcon(view.iconControl)), ToUtf8(expected.icon));
     } else {
         EXPECT_FALSE(HoldsAnIcon(view.iconControl)) << "\"" << ToUtf8(expected.title) << "\" shows an icon";
     }
@@ -211,24 +211,54 @@ void PlayerSession::ExpectDialogGone(HWND dialog) {
 }
 
 void PlayerSession::Install(const Text& gameFolder, const ScreenshotNames& shots) {
+    const HWND dialog = BeginInstall(gameFolder, shots);
+    ASSERT_NE(dialog, nullptr);
+    FinishInstall(dialog, shots);
+}
+
+HWND PlayerSession::BeginInstall(const Text& gameFolder, const ScreenshotNames& shots) {
+    const HWND dialog = OpenDialog();
+    if (!dialog) return nullptr;
+    bool done = false;
+    // The steps run in a lambda so that their fatal failures end only them.
+    [&] {
+        ASSERT_NO_FATAL_FAILURE(EnterFolder(dialog, gameFolder));
+        const HWND label = FirstChild(dialog, L"TovelaLabel");
+        ASSERT_NE(label, nullptr) << "the dialog has no label";
+        EXPECT_FALSE(IsWindowVisible(label)) << "the label shows before the install";
+        ClickWithMouse(FindChild(dialog, L"Button", kInstallButton));
+        ASSERT_NO_FATAL_FAILURE(
+            AnswerBox({kTermsTitle, kTermsText, {IDYES, IDNO}, L"information"}, IDYES, shots.terms, kWaitMs));
+
+        // The label shows through the wait that comes before any file is written.
+        ASSERT_TRUE(WaitUntil([&] { return IsWindowVisible(label) && ControlText(label) == kInstallRunningLabel; }, 2500))
+            << "the label did not show " << ToUtf8(kInstallRunningLabel) << "; it holds " << ToUtf8(ControlText(label));
+        if (!shots.running.empty()) {
+            ParkMouse();
+            SaveScreenshot(dialog, shots.running);
+        }
+        done = true;
+    }();
+    return done ? dialog : nullptr;
+}
+
+void PlayerSession::FinishInstall(HWND dialog, const ScreenshotNames& shots) {
+    ASSERT_NO_FATAL_FAILURE(AnswerBox({kInstallDoneTitle, kInstallDoneText, {IDOK}, nullptr}, IDOK, shots.installDone, 60000));
+    ExpectDialogGone(dialog);
+}
+
+void PlayerSession::PressForOneBox(const Text& gameFolder, const Text& button, const Text& title, const Text& text,
+                                   const wchar_t* icon) {
     const HWND dialog = OpenDialog();
     ASSERT_NE(dialog, nullptr);
     ASSERT_NO_FATAL_FAILURE(EnterFolder(dialog, gameFolder));
-    const HWND label = FirstChild(dialog, L"TovelaLabel");
-    ASSERT_NE(label, nullptr) << "the dialog has no label";
-    EXPECT_FALSE(IsWindowVisible(label)) << "the label shows before the install";
-    ClickWithMouse(FindChild(dialog, L"Button", kInstallButton));
-    ASSERT_NO_FATAL_FAILURE(AnswerBox({kTermsTitle, kTermsText, {IDYES, IDNO}, true}, IDYES, shots.terms, kWaitMs));
-
-    // The label shows through the wait that comes before any file is written.
-    ASSERT_TRUE(WaitUntil([&] { return IsWindowVisible(label) && ControlText(label) == kInstallRunningLabel; }, 2500))
-        << "the label did not show " << ToUtf8(kInstallRunningLabel) << "; it holds " << ToUtf8(ControlText(label));
-    if (!shots.running.empty()) {
-        ParkMouse();
-        SaveScreenshot(dialog, shots.running);
-    }
-    ASSERT_NO_FATAL_FAILURE(AnswerBox({kInstallDoneTitle, kInstallDoneText, {IDOK}, false}, IDOK, shots.installDone, 30000));
-    ExpectDialogGone(dialog);
+    ClickWithMouse(FindChild(dialog, L"Button", button));
+    ASSERT_NO_FATAL_FAILURE(AnswerBox({title, text, {IDOK}, icon}, IDOK, L"", kWaitMs));
+    Settle(300);  // a second box would show now
+    EXPECT_EQ(installer_->WaitForMessageBox(0), nullptr) << "another box followed";
+    ASSERT_TRUE(IsWindow(dialog)) << "the dialog closed";
+    PostClose(dialog);
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindow(dialog); })) << "the dialog did not close";
 }
 
 void PlayerSession::Uninstall(const Text& gameFolder, const ScreenshotNames& shots) {
@@ -236,10 +266,10 @@ void PlayerSession::Uninstall(const Text& gameFolder, const ScreenshotNames& sho
     ASSERT_NE(dialog, nullptr);
     ASSERT_NO_FATAL_FAILURE(EnterFolder(dialog, gameFolder));
     ClickWithMouse(FindChild(dialog, L"Button", kUninstallButton));
-    ASSERT_NO_FATAL_FAILURE(AnswerBox({kUninstallConfirmTitle, kUninstallConfirmText, {IDYES, IDNO}, true}, IDYES,
+    ASSERT_NO_FATAL_FAILURE(AnswerBox({kUninstallConfirmTitle, kUninstallConfirmText, {IDYES, IDNO}, L"information"}, IDYES,
                                       shots.uninstallConfirm, kWaitMs));
     ASSERT_NO_FATAL_FAILURE(
-        AnswerBox({kUninstallDoneTitle, kUninstallDoneText, {IDOK}, false}, IDOK, shots.uninstallDone, kWaitMs));
+        AnswerBox({kUninstallDoneTitle, kUninstallDoneText, {IDOK}, nullptr}, IDOK, shots.uninstallDone, kWaitMs));
     ExpectDialogGone(dialog);
 }
 

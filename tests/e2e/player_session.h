@@ -94,6 +94,15 @@ public:
     void WaitForStartWindow();
     // Through "安装或卸载", the folder typed into the box, "进行安装", Yes, the wait, OK.
     void Install(const Text& gameFolder, const ScreenshotNames& shots = {});
+    // Install in two halves: up to the label shown once the terms are accepted (the
+    // dialog, or null when a step failed), then from there to the dialog gone.
+    HWND BeginInstall(const Text& gameFolder, const ScreenshotNames& shots = {});
+    void FinishInstall(HWND dialog, const ScreenshotNames& shots = {});
+    // Through "安装或卸载", the folder typed into the box and a click on `button`, which
+    // must show exactly this one box (`icon`: "information", "warning" or none); it is
+    // answered with OK, and the dialog, which must still be open, closed.
+    void PressForOneBox(const Text& gameFolder, const Text& button, const Text& title, const Text& text,
+                        const wchar_t* icon);
     // Through "安装或卸载", the folder typed into the box, "卸载汉化", Yes, OK.
     void Uninstall(const Text& gameFolder, const ScreenshotNames& shots = {});
     // Closes the start window; the program must end with exit code 0.
@@ -107,10 +116,10 @@ public:
 private:
     void EnterFolder(HWND dialog, const Text& folder);
     struct ExpectedBox {
-        const wchar_t* title;
-        const wchar_t* text;
+        Text title;
+        Text text;
         std::vector<int> buttons;
-        bool informationIcon;
+        const wchar_t* icon;  // the standard icon it shows, or null
     };
     // Waits for the box, checks it, saves its screenshot and answers it with a click.
     void AnswerBox(const ExpectedBox& expected, int answer, const Text& screenshot, DWORD timeoutMs);

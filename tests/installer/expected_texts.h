@@ -15,4 +15,9 @@ inline constexpr char kFileInUse[] =
 inline constexpr char kLauncherNotWritten[] =
     "无法写入汉化版启动器 tovela_chs.exe，汉化没有安装，游戏目录里的文件都没有改动。\r\n"
     "如果游戏正在运行，请先关闭游戏；否则请以管理员身份运行安装程序，或者选择其他游戏目录。";
+// Another copy of the installer works on the folder.
+inline constexpr char kBusyTitle[] = "请稍等一下";
+inline constexpr char kBusy[] =
+    "另一个汉化安装程序正在处理这个游戏目录，这次什么都没有做，游戏目录里的文件都没有改动。\r\n"
+    "请等它完成以后再试一次。";
 }  // namespace expected

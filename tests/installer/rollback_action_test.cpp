@@ -8,6 +8,7 @@
 #include "platform/handles.h"
 #include "tests/installer/action_fixture.h"
 #include "tests/installer/expected_texts.h"
+#include "tests/installer/other_installer.h"
 #include "tests/payload/folder_snapshot.h"
 #include "tests/payload/zip_builder.h"
 #include "ui/install_dialog.h"
@@ -98,6 +99,29 @@ TEST_F(KilledInstall, TheUninstallFirstPutsTheFolderBack) {
     OldTimes(game);
     const FolderSnapshot before = TakeSnapshot(game.path());
     KillDuringCommit(L"rename 3");  // patch.xp3 is in place, the launcher not yet
+    const ActionRun run = Press(卸载汉化按钮, game.path(), {IDOK});
+    ASSERT_EQ(run.boxes.size(), 1u);
+    EXPECT_EQ(ToUtf8(run.boxes[0].text), "好像乃还没安装汉化耶");
+    EXPECT_EQ(DescribeDifferences(before, TakeSnapshot(game.path())), "");
+}
+
+TEST_F(KilledInstall, AJournalOfAnInstallThatStillWorksIsLeftAlone) {
+    OldTimes(game);
+    const FolderSnapshot before = TakeSnapshot(game.path());
+    KillDuringCommit(L"rename 3");
+    const FolderSnapshot leftOver = TakeSnapshot(game.path());
+    {
+        // Stands for the installer that wrote the journal, still in its commit.
+        const OtherInstaller other(game.path());
+        ASSERT_TRUE(other.held());
+        for (UnitRef button : {卸载汉化按钮, 安装汉化按钮}) {
+            const ActionRun run = Press(button, game.path(), {IDOK});
+            ASSERT_EQ(run.boxes.size(), 1u);
+            EXPECT_EQ(ToUtf8(run.boxes[0].text), expected::kBusy);
+            EXPECT_EQ(DescribeDifferences(leftOver, TakeSnapshot(game.path())), "") << "the journal was taken as left over";
+        }
+    }
+    // Free again: the journal is an interrupted install's, and is undone as before.
     const ActionRun run = Press(卸载汉化按钮, game.path(), {IDOK});
     ASSERT_EQ(run.boxes.size(), 1u);
     EXPECT_EQ(ToUtf8(run.boxes[0].text), "好像乃还没安装汉化耶");

@@ -1,0 +1,16 @@
+#pragma once
+// The game folder as the player typed, pasted or browsed it, made once, at the start of
+// an action, into the one full path that every later step uses.
+#include <string_view>
+
+#include "platform/text.h"
+
+// Without the white space around it and one pair of double quotes around that (as
+// Explorer's "Copy as path" adds them), made full relative to the current folder (the
+// installer's own), and without a trailing backslash unless it is a drive root. ""
+// when nothing is left.
+Text GameFolderFromBox(const Text& typed);
+
+// `file` (which starts with a backslash) inside `folder`, with one backslash between
+// them even when the folder is a drive root.
+Text InGameFolder(const Text& folder, std::wstring_view file);
