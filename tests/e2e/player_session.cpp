@@ -213,7 +213,9 @@ void PlayerSession::ExpectDialogGone(HWND dialog) {
 void PlayerSession::Install(const Text& gameFolder, const ScreenshotNames& shots) {
     const HWND dialog = BeginInstall(gameFolder, shots);
     ASSERT_NE(dialog, nullptr);
-    FinishInstall(dialog, shots);
+    ASSERT_NO_FATAL_FAILURE(
+        AnswerBox({kInstallDoneTitle, kInstallDoneText, {IDOK}, nullptr}, IDOK, shots.installDone, 60000));
+    ExpectDialogGone(dialog);
 }
 
 HWND PlayerSession::BeginInstall(const Text& gameFolder, const ScreenshotNames& shots) {
@@ -240,11 +242,6 @@ HWND PlayerSession::BeginInstall(const Text& gameFolder, const ScreenshotNames& 
         done = true;
     }();
     return done ? dialog : nullptr;
-}
-
-void PlayerSession::FinishInstall(HWND dialog, const ScreenshotNames& shots) {
-    ASSERT_NO_FATAL_FAILURE(AnswerBox({kInstallDoneTitle, kInstallDoneText, {IDOK}, nullptr}, IDOK, shots.installDone, 60000));
-    ExpectDialogGone(dialog);
 }
 
 void PlayerSession::PressForOneBox(const Text& gameFolder, const Text& button, const Text& title, const Text& text,

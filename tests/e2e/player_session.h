@@ -94,10 +94,9 @@ public:
     void WaitForStartWindow();
     // Through "安装或卸载", the folder typed into the box, "进行安装", Yes, the wait, OK.
     void Install(const Text& gameFolder, const ScreenshotNames& shots = {});
-    // Install in two halves: up to the label shown once the terms are accepted (the
-    // dialog, or null when a step failed), then from there to the dialog gone.
+    // The install up to the label shown once the terms are accepted: the dialog, or null
+    // when a step failed.
     HWND BeginInstall(const Text& gameFolder, const ScreenshotNames& shots = {});
-    void FinishInstall(HWND dialog, const ScreenshotNames& shots = {});
     // Through "安装或卸载", the folder typed into the box and a click on `button`, which
     // must show exactly this one box (`icon`: "information", "warning" or none); it is
     // answered with OK, and the dialog, which must still be open, closed.

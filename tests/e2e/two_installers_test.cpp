@@ -113,6 +113,23 @@ void StopIn(DWORD processId, const Text& gameFolder, Phase phase) {
     }
 }
 
+// The first's closing box, answered through its own button: the second had the
+// foreground, so the box may show behind the first's dialog, where a player would bring
+// it up from the taskbar.
+void ExpectDoneThenClose(InstallerProcess& installer, HWND dialog) {
+    const HWND box = installer.WaitForMessageBox(60000);
+    ASSERT_NE(box, nullptr) << "the first installer never finished";
+    ASSERT_TRUE(WaitUntil([&] {
+        DWORD_PTR result = 0;
+        return SendMessageTimeoutW(box, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 500, &result) != 0;
+    }, 15000)) << "the first installer does not answer";
+    const MessageBoxView view = ReadMessageBox(box);
+    EXPECT_EQ(ToUtf8(view.title), ToUtf8(kInstallDoneTitle));
+    EXPECT_EQ(ToUtf8(view.text), ToUtf8(kInstallDoneText));
+    PressButton(GetDlgItem(box, IDOK));
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindow(dialog); }, 15000)) << "the dialog stays open after the install";
+}
+
 struct BusyCase {
     const char* name;
     Phase firstIn;
@@ -142,19 +159,7 @@ TEST_P(TwoInstallers, TheSecondSaysBusyAndTheFirstEndsAsIfAlone) {
         }();
         SetRunning(first.installer().processId(), true);
     }
-    // The second had the foreground, so the first's closing box would show behind its
-    // dialog: the player brings it up, as a click on its taskbar button would, once it
-    // answers again.
-    const HWND box = first.installer().WaitForMessageBox(60000);
-    ASSERT_NE(box, nullptr) << "the first installer never finished";
-    ASSERT_TRUE(WaitUntil([&] {
-        SetForegroundWindow(box);
-        DWORD_PTR result = 0;
-        return first.installer().ActiveWindow() == box &&
-               SendMessageTimeoutW(box, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 500, &result);
-    }, 15000)) << "the first installer's box does not come up";
-    Settle(300);
-    ASSERT_NO_FATAL_FAILURE(first.FinishInstall(dialog));
+    ASSERT_NO_FATAL_FAILURE(ExpectDoneThenClose(first.installer(), dialog));
     ExpectFolderHolds(game.path(), Installed(before));
     EXPECT_TRUE(PathExists(desktop.shortcut()));
     first.Quit();
