@@ -7,28 +7,6 @@
 #include "payload/install/journal.h"
 #include "payload/install/recovery.h"
 
-namespace {
-// Every file the install wrote: the staged ones and those inside the staged folders.
-void AddFilesIn(StagingDisk& disk, const Text& folder, std::vector<Text>& files) {
-    for (const Text& name : disk.List(folder)) {
-        const Text path = folder + L"\\" + name;
-        if (disk.IsFolder(path)) {
-            AddFilesIn(disk, path, files);
-        } else {
-            files.push_back(path);
-        }
-    }
-}
-
-std::vector<Text> WrittenFiles(StagingDisk& disk, const std::vector<StagedFile>& staged,
-                               const std::vector<StagedFile>& folders) {
-    std::vector<Text> files;
-    for (const StagedFile& file : staged) files.push_back(file.stagedPath);
-    for (const StagedFile& folder : folders) AddFilesIn(disk, folder.stagedPath, files);
-    return files;
-}
-}  // namespace
-
 InstallFailure ClassifyInstallFailure(std::int32_t result, DiskError firstError) noexcept {
     if (result == 1) return InstallFailure::None;
     if (result < 0) return InstallFailure::ArchiveMissing;
@@ -119,17 +97,22 @@ void InstallTransaction::FolderNotCreated(const Text& full) {
 bool InstallTransaction::PutInPlace() {
     const std::vector<StagedFile>& staged = staging_.Staged();
     const std::vector<StagedFile>& folders = staging_.StagedFolders();
-    // The commit ends by discarding the originals, so the patch's data must be on the disk
-    // by then, not only in the system's cache, or a power cut could leave neither.
-    if (const DiskError error = disk_.FlushFiles(WrittenFiles(disk_, staged, folders)); error != DiskError::None) {
-        staging_.NoteError(error);
-        return false;
-    }
     std::vector<PlanEntry> plan;
     std::string lines;
     for (const StagedFile& file : staged) NoteFolderTime(ParentFolder(file.finalPath), lines);
     for (const StagedFile& folder : folders) NoteFolderTime(ParentFolder(folder.finalPath), lines);
     for (const StagedFile& file : staged) plan.push_back({file.id, false, disk_.IsFile(file.finalPath), file.finalPath});
+    // The commit ends by discarding the originals, so the data of each file that replaces
+    // one must be on the disk by then, not only in the system's cache, or a power cut
+    // could leave neither. A new file replaces nothing, and flushing each of them would
+    // cost a first install more than all its other work.
+    std::vector<Text> replacing;
+    for (std::size_t i = 0; i < staged.size(); ++i)
+        if (plan[i].hadOriginal) replacing.push_back(staged[i].stagedPath);
+    if (const DiskError error = disk_.FlushFiles(replacing); error != DiskError::None) {
+        staging_.NoteError(error);
+        return false;
+    }
     // After the files: the undo goes in reverse.
     for (const StagedFile& folder : folders) plan.push_back({folder.id, true, false, folder.finalPath});
     for (const PlanEntry& entry : plan) lines += journal_line::Planned(entry);

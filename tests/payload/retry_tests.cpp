@@ -230,8 +230,9 @@ TEST(Replaceable, OnlyAHolderThatDoesNotShareDeleteStopsTheInstall) {
     }
 }
 
-// Each file that is to replace an original is on the disk before the first rename.
-TEST(Flush, EveryStagedFileIsFlushedBeforeTheFirstRename) {
+// Each file that is to replace an original is on the disk before the first rename, and
+// only those.
+TEST(Flush, EveryReplacingFileIsFlushedBeforeTheFirstRename) {
     class Recording final : public ForwardingDisk {
     public:
         DiskError Rename(const Text& from, const Text& to) override {
@@ -250,9 +251,9 @@ TEST(Flush, EveryStagedFileIsFlushedBeforeTheFirstRename) {
     const Text game = work / L"game";
     MakeGame(game);
     ASSERT_TRUE(InstallStaged(archive, game, disk).committed);
-    // patch.xp3, data\readme.txt, the two new files of data\scenario (staged as a whole
-    // folder), 汉化说明.txt, zzz.dat and the launcher.
-    EXPECT_EQ(disk.flushed.size(), 7u);
+    // patch.xp3 and data\readme.txt replace the game's; the new files (those of the new
+    // folder data\scenario, 汉化说明.txt, zzz.dat and the launcher) replace nothing.
+    EXPECT_EQ(disk.flushed.size(), 2u);
     for (const Text& path : disk.flushed) EXPECT_EQ(path.rfind(StagingFolderPath(game), 0), 0u) << ToUtf8(path);
 }
 
