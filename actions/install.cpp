@@ -24,25 +24,34 @@ void SetButtonsDisabled(const DialogUnits& dialog, bool disabled) {
     SetUnitProperty(dialog.browseButton, prop::kDisabled, disabled);
 }
 
-const wchar_t* InstallProblem(InstallFailure failure) {
+Text Named(const NamedProblem& problem, const Text& name) { return problem.before + name + problem.after; }
+
+// What the player is told for a failure, naming the member or the path it concerns.
+Text ProblemText(InstallFailure failure, const Text& path) {
     switch (failure) {
-        case InstallFailure::None: return nullptr;
+        case InstallFailure::None: return L"";
         case InstallFailure::ArchiveMissing: return kArchiveMissing;
+        case InstallFailure::ArchiveDamaged: return kArchiveDamaged;
+        case InstallFailure::BadMemberName: return Named(kBadMemberName, path);
+        case InstallFailure::SameFileTwice: return Named(kSameFileTwice, path);
+        case InstallFailure::FolderInTheWay: return Named(kFolderInTheWay, path);
+        case InstallFailure::FileInTheWay: return Named(kFileInTheWay, path);
+        case InstallFailure::ReadOnlyDrive: return kReadOnlyDrive;
         case InstallFailure::FileInUse: return kFileInUse;
         case InstallFailure::FolderNotWritable: return kFolderNotWritable;
         case InstallFailure::DiskFull: return kDiskFull;
-        case InstallFailure::ArchiveDamaged: break;
+        case InstallFailure::DiskTrouble: break;
     }
-    return kArchiveDamaged;
+    return Named(kDiskTrouble, path.empty() ? Text(L"（不知道是哪一个文件）") : path);
 }
 
 // The patch did not go in: undo what it staged, say what failed and what to do, and
 // leave the dialog open.
-void ReportFailure(const DialogUnits& dialog, InstallTransaction& install, const wchar_t* problem) {
+void ReportFailure(const DialogUnits& dialog, InstallTransaction& install, const Text& problem) {
     SetButtonsDisabled(dialog, true);
     const bool restored = install.Rollback();
     SetUnitProperty(dialog.statusLabel, prop::kCaption, kLabelFailed);
-    ShowMessageBox(restored ? problem : kNotRestored, kBoxWarningOk, kFailedTitle);
+    ShowMessageBox(restored ? problem : Text(kNotRestored), kBoxWarningOk, kFailedTitle);
     SetButtonsDisabled(dialog, false);
 }
 
@@ -86,16 +95,16 @@ void InstallPatch(const DialogUnits& dialog) {
     }
     ComponentProgress progress(dialog.zip);
     const ExtractionReport extraction = install.Extract(progress, programTexts.archivePath);
-    if (const wchar_t* problem = InstallProblem(extraction.failure)) {
-        ReportFailure(dialog, install, problem);
+    if (extraction.failure != InstallFailure::None) {
+        ReportFailure(dialog, install, ProblemText(extraction.failure, extraction.path));
         return;
     }
     if (!install.StageFile(InGameFolder(installDir, kLauncherFile), LauncherPayload())) {
         ReportFailure(dialog, install, kLauncherNotWritten);
         return;
     }
-    if (const wchar_t* problem = InstallProblem(install.Commit())) {
-        ReportFailure(dialog, install, problem);
+    if (const InstallProblem problem = install.Commit(); problem.failure != InstallFailure::None) {
+        ReportFailure(dialog, install, ProblemText(problem.failure, problem.path));
         return;
     }
 

@@ -40,6 +40,34 @@ inline constexpr wchar_t kFolderNotWritable[] =
 inline constexpr wchar_t kDiskFull[] =
     L"磁盘空间不足，汉化没有安装，游戏目录里的文件都没有改动。\r\n"
     L"请清理出足够的空间，然后再安装一次。";
+// Messages that name a member or a path: the text before it, the name, the text after.
+struct NamedProblem {
+    const wchar_t* before;
+    const wchar_t* after;
+};
+inline constexpr NamedProblem kBadMemberName{
+    L"汉化数据包 database.bin 里有一个文件的名字 Windows 不能用：\r\n",
+    L"\r\n汉化没有安装，游戏目录里的文件都没有改动。\r\n"
+    L"请重新下载补丁，然后再安装一次；如果还是这样，请告诉汉化组。"};
+inline constexpr NamedProblem kSameFileTwice{
+    L"汉化数据包 database.bin 里有两个文件在 Windows 看来是同一个文件：\r\n",
+    L"\r\n汉化没有安装，游戏目录里的文件都没有改动。\r\n"
+    L"请重新下载补丁，然后再安装一次；如果还是这样，请告诉汉化组。"};
+inline constexpr NamedProblem kFolderInTheWay{
+    L"汉化补丁要在这里放一个文件，可是游戏目录里已经有一个同名的文件夹：\r\n",
+    L"\r\n汉化没有安装，游戏目录里的文件都没有改动。\r\n"
+    L"请把这个文件夹移走或者改个名字，然后再安装一次。"};
+inline constexpr NamedProblem kFileInTheWay{
+    L"汉化补丁要在这里放一个文件夹，可是游戏目录里已经有一个同名的文件：\r\n",
+    L"\r\n汉化没有安装，游戏目录里的文件都没有改动。\r\n"
+    L"请把这个文件移走或者改个名字，然后再安装一次。"};
+inline constexpr NamedProblem kDiskTrouble{
+    L"写入游戏目录的时候出错了：\r\n",
+    L"\r\n汉化没有安装，游戏目录里的文件都没有改动。\r\n"
+    L"请检查一下这个磁盘，然后再安装一次。"};
+inline constexpr wchar_t kReadOnlyDrive[] =
+    L"游戏目录所在的磁盘是只读的，汉化没有安装，游戏目录里的文件都没有改动。\r\n"
+    L"请把游戏放到可以写入的磁盘上，或者选择其他游戏目录。";
 inline constexpr wchar_t kLauncherNotWritten[] =
     L"无法写入汉化版启动器 tovela_chs.exe，汉化没有安装，游戏目录里的文件都没有改动。\r\n"
     L"如果游戏正在运行，请先关闭游戏；否则请以管理员身份运行安装程序，或者选择其他游戏目录。";
@@ -81,10 +109,12 @@ inline constexpr wchar_t kConfirmTitle[] = L"QAQ";
 inline constexpr wchar_t kDone[] = L"汉化卸载完成了 _(:3 」∠)_";
 inline constexpr wchar_t kDoneTitle[] = L"卸载完成";
 
-// When a file could not be removed.
+// When a file could not be removed: then none is, and the message names it.
 inline constexpr wchar_t kFailedTitle[] = L"汉化没有卸载干净";
 inline constexpr wchar_t kNotRemoved[] =
-    L"有文件没能删除，汉化没有卸载干净：\r\n";
-inline constexpr wchar_t kNotRemovedAdvice[] =
-    L"\r\n如果游戏正在运行，请先关闭游戏；如果文件是只读的，请去掉它的只读属性；然后再卸载一次。";
+    L"有一个文件删不掉，汉化没有卸载，游戏目录里的文件都没有改动：\r\n";
+inline constexpr wchar_t kNotRemovedInUse[] =
+    L"\r\n这个文件正被其他程序使用。请先关闭游戏（以及可能打开着游戏文件的其他程序），然后再卸载一次。";
+inline constexpr wchar_t kNotRemovedNotWritable[] =
+    L"\r\n没有权限删除这个文件。请右键点击安装程序，选择“以管理员身份运行”，然后再卸载一次。";
 }  // namespace uninstall_text

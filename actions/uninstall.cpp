@@ -6,7 +6,7 @@
 #include "actions/player_messages.h"
 #include "actions/work_guard.h"
 #include "app/program_texts.h"
-#include "payload/install/staging_disk.h"
+#include "payload/install/remove_together.h"
 #include "platform/file_services.h"
 #include "platform/framework.h"
 
@@ -40,15 +40,13 @@ void UninstallPatch(const DialogUnits& dialog) {
     }
     if (ShowMessageBox(kConfirm, kBoxInformationYesNo, kConfirmTitle) != MessageBoxResult::Yes) return;
 
-    // Removed by the names found, with the letter case stored on disk.
-    Text left;
-    for (const Text& name : {programTexts.foundPatchArchive, programTexts.foundLauncher}) {
-        if (name.empty()) continue;
-        const Text path = InGameFolder(folder, L"\\" + name);
-        if (!RemoveGameFile(path) && FileExists(path)) left += L"\r\n" + path;
-    }
-    if (!left.empty()) {
-        ShowMessageBox(kNotRemoved + left + L"\r\n" + kNotRemovedAdvice, kBoxWarningOk, kFailedTitle);
+    // Removed by the names found, with the letter case stored on disk, both or neither.
+    std::vector<Text> files;
+    for (const Text& name : {programTexts.foundPatchArchive, programTexts.foundLauncher})
+        if (!name.empty()) files.push_back(InGameFolder(folder, L"\\" + name));
+    if (const Removal removal = RemoveTogether(folder, files); !removal.removed) {
+        const wchar_t* advice = removal.error == DiskError::InUse ? kNotRemovedInUse : kNotRemovedNotWritable;
+        ShowMessageBox(kNotRemoved + removal.blocker + advice, kBoxWarningOk, kFailedTitle);
         return;
     }
     ShowMessageBox(kDone, kBoxPlainOk, kDoneTitle);

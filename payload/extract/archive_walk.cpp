@@ -47,6 +47,7 @@ public:
 
         if (!fs_.FullPath(target, targetFull_)) return Final(0);
         target_ = target;
+        refusedName_ = options.refusedName;
 
         // Destroyed before an exception's final event, so that an open file is closed first.
         MemberWriter writer(fs_);
@@ -61,9 +62,12 @@ public:
         Text name;
         Text output;
         Text outputFull;
-        if (DecodeMemberName(member.nameBytes, (member.flags & kFlagUtf8Name) != 0, name) !=
-                NameVerdict::Accepted ||
-            !fs_.FullPath(output = OutputPath(target_, name), outputFull) ||
+        if (const NameVerdict verdict = DecodeMemberName(member.nameBytes, (member.flags & kFlagUtf8Name) != 0, name);
+            verdict != NameVerdict::Accepted) {
+            if (refusedName_) *refusedName_ = {verdict, name};
+            return Fail();
+        }
+        if (!fs_.FullPath(output = OutputPath(target_, name), outputFull) ||
             !IsInsideFolder(outputFull, targetFull_, member.directory))
             return Fail();
 
@@ -157,6 +161,7 @@ private:
     Text targetFull_;
     std::set<Text> knownFolders_;  // folders of file members found or made so far
     MemberWriter* writer_ = nullptr;
+    RefusedName* refusedName_ = nullptr;
     std::uint32_t current_ = 0;  // the file member being written
 };
 

@@ -4,10 +4,18 @@
 #include <cstdint>
 
 #include "payload/extract/file_system.h"
+#include "payload/extract/member_names.h"
 #include "payload/extract/progress.h"
+
+// The member name that ended a failed walk, and why it was refused.
+struct RefusedName {
+    NameVerdict verdict = NameVerdict::Accepted;
+    Text name;  // as decoded; "" when it could not be
+};
 
 struct WalkOptions {
     bool overlapWrites = true;  // inflate on a second thread, ahead of the writing
+    RefusedName* refusedName = nullptr;  // filled in when a name ends the walk
 };
 
 // 1 when the walk reached its end or the sink cancelled it, 0 when the extraction

@@ -56,6 +56,7 @@ NameVerdict DecodeMemberName(std::string_view bytes, bool utf8, Text& name) {
     for (std::size_t i = 0; i <= name.size() && verdict == NameVerdict::Accepted; ++i) {
         if (i < name.size() && !IsSeparator(name[i])) {
             if (name[i] == L':') verdict = NameVerdict::Colon;
+            else if (name[i] < 32 || Text(L"<>\"|?*").find(name[i]) != Text::npos) verdict = NameVerdict::BadCharacter;
             continue;
         }
         const std::wstring_view level(name.data() + start, i - start);

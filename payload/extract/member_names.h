@@ -14,6 +14,7 @@ enum class NameVerdict {
     BadEncoding,    // not valid in the code page the flags name
     ParentLevel,    // "..", or a level Windows would read as one
     Colon,          // drive letters and alternate data streams
+    BadCharacter,   // < > " | ? * or a control character, which Windows refuses in names
     DeviceName,     // CON, NUL, COM1, ... with or without an extension
     Reserved,       // a level that begins with the installer's own prefix
 };

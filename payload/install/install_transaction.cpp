@@ -11,14 +11,41 @@ InstallFailure ClassifyInstallFailure(std::int32_t result, DiskError firstError)
     if (result == 1) return InstallFailure::None;
     if (result < 0) return InstallFailure::ArchiveMissing;
     switch (firstError) {
-        case DiskError::InUse: return InstallFailure::FileInUse;
-        case DiskError::AccessDenied:
-        case DiskError::WriteProtected: return InstallFailure::FolderNotWritable;
-        case DiskError::DiskFull: return InstallFailure::DiskFull;
-        default:
-            // A member whose folder is missing or whose data is bad: the archive is at fault.
+        case DiskError::None:
+        case DiskError::PathNotFound:
+            // Nothing the disk refused, or a folder of a member missing: the archive is at fault.
             return InstallFailure::ArchiveDamaged;
+        case DiskError::InUse: return InstallFailure::FileInUse;
+        case DiskError::AccessDenied: return InstallFailure::FolderNotWritable;
+        case DiskError::WriteProtected: return InstallFailure::ReadOnlyDrive;
+        case DiskError::DiskFull: return InstallFailure::DiskFull;
+        case DiskError::AlreadyExists:
+        case DiskError::NameTooLong:
+        case DiskError::Other: break;
     }
+    return InstallFailure::DiskTrouble;
+}
+
+InstallProblem ClassifyInstall(std::int32_t result, const RefusedName& refused, const StagingProblem& staging) {
+    if (result == 1) return {};
+    if (result < 0) return {InstallFailure::ArchiveMissing, {}};
+    switch (refused.verdict) {
+        case NameVerdict::BadCharacter:
+        case NameVerdict::DeviceName:
+        case NameVerdict::Colon:
+        case NameVerdict::ParentLevel:
+        case NameVerdict::Reserved: return {InstallFailure::BadMemberName, refused.name};
+        case NameVerdict::Accepted: break;
+        default: return {InstallFailure::ArchiveDamaged, {}};  // bytes that are no name at all
+    }
+    switch (staging.kind) {
+        case StagingProblem::Kind::None: return {InstallFailure::ArchiveDamaged, {}};
+        case StagingProblem::Kind::FolderInTheWay: return {InstallFailure::FolderInTheWay, staging.path};
+        case StagingProblem::Kind::FileInTheWay: return {InstallFailure::FileInTheWay, staging.path};
+        case StagingProblem::Kind::SameFileTwice: return {InstallFailure::SameFileTwice, staging.path};
+        case StagingProblem::Kind::Disk: break;
+    }
+    return {ClassifyInstallFailure(result, staging.error), staging.path};
 }
 
 InstallTransaction::InstallTransaction(Text gameFolder)
@@ -69,8 +96,15 @@ bool InstallTransaction::Begin() {
 ExtractionReport InstallTransaction::Extract(ProgressSink& progress, const Text& archivePath,
                                              const WalkOptions& options) {
     ExtractionReport report;
-    report.result = RunExtraction(staging_, progress, archivePath, game_, options);
-    report.failure = ClassifyInstallFailure(report.result, staging_.FirstError());
+    RefusedName refused;
+    WalkOptions walk = options;
+    walk.refusedName = &refused;
+    staging_.RefuseRepeats(true);
+    report.result = RunExtraction(staging_, progress, archivePath, game_, walk);
+    staging_.RefuseRepeats(false);
+    const InstallProblem problem = ClassifyInstall(report.result, refused, staging_.FirstProblem());
+    report.failure = problem.failure;
+    report.path = problem.path;
     return report;
 }
 
@@ -125,33 +159,47 @@ bool InstallTransaction::PutInPlace() {
                                               : DiskError::None;
         if (error == DiskError::None) error = disk_.Rename(file.stagedPath, file.finalPath);
         if (error != DiskError::None) {
-            staging_.NoteError(error);
+            NoteRenameRefused(error, file.finalPath, false, plan[i].hadOriginal);
             return false;
         }
     }
     for (const StagedFile& folder : folders) {
         // Fails when something of that name has appeared since.
         if (const DiskError error = disk_.Rename(folder.stagedPath, folder.finalPath); error != DiskError::None) {
-            staging_.NoteError(error);
+            NoteRenameRefused(error, folder.finalPath, true, false);
             return false;
         }
     }
     return journal_->Append(journal_line::Renamed());
 }
 
-InstallFailure InstallTransaction::Commit() {
-    if (!begun_ || rolledBack_ || committed_) return InstallFailure::ArchiveDamaged;
+void InstallTransaction::NoteRenameRefused(DiskError error, const Text& finalPath, bool folder, bool hadOriginal) {
+    using Kind = StagingProblem::Kind;
+    // Nothing was there when the commit began: what is there now is mostly a member put in
+    // place just before, whose name Windows takes for this one's.
+    if (error == DiskError::AlreadyExists && !hadOriginal) {
+        if (disk_.IsFolder(finalPath))
+            return staging_.NoteProblem(folder ? Kind::SameFileTwice : Kind::FolderInTheWay, finalPath);
+        if (disk_.IsFile(finalPath))
+            return staging_.NoteProblem(folder ? Kind::FileInTheWay : Kind::SameFileTwice, finalPath);
+    }
+    staging_.NoteError(error, finalPath);
+}
+
+InstallProblem InstallTransaction::Commit() {
+    if (!begun_ || rolledBack_ || committed_) return {InstallFailure::ArchiveDamaged, {}};
     if (!PutInPlace()) {
         static_cast<void>(Rollback());
-        const InstallFailure failure = ClassifyInstallFailure(0, staging_.FirstError());
-        // A rename that failed for no reason the player can act on is still a file in use.
-        return failure == InstallFailure::ArchiveDamaged ? InstallFailure::FileInUse : failure;
+        const StagingProblem problem = staging_.FirstProblem();
+        return ClassifyInstall(0, {}, problem.kind == StagingProblem::Kind::None
+                                          ? StagingProblem{StagingProblem::Kind::Disk, DiskError::Other, {}}
+                                          : problem);
     }
     committed_ = true;
     journal_.reset();
     // Left behind, the backups are cleaned up by the next run: the patch is in place.
     static_cast<void>(FinishFromJournal(disk_, game_, JournalState{{}, {}, {}, true}));
-    return InstallFailure::None;
+    return {};
 }
 
 bool InstallTransaction::Rollback() {

@@ -14,15 +14,38 @@
 #include "payload/install/staging_file_system.h"
 
 // Why an install did not complete, in the terms the player can act on.
-enum class InstallFailure { None, ArchiveMissing, ArchiveDamaged, FileInUse, FolderNotWritable, DiskFull };
+enum class InstallFailure {
+    None,
+    ArchiveMissing,
+    ArchiveDamaged,
+    BadMemberName,      // a member name Windows cannot use: `path` is the name
+    SameFileTwice,      // two members Windows takes for one: `path` is where
+    FolderInTheWay,     // the game folder has a folder where the patch has a file: `path`
+    FileInTheWay,       // the game folder has a file where the patch has a folder: `path`
+    ReadOnlyDrive,
+    FileInUse,
+    FolderNotWritable,  // access denied
+    DiskFull,
+    DiskTrouble,        // the disk refused for another reason; `path` when known
+};
+
+struct InstallProblem {
+    InstallFailure failure = InstallFailure::None;
+    Text path;
+};
 
 struct ExtractionReport {
     std::int32_t result = 0;  // as the walk's
     InstallFailure failure = InstallFailure::None;
+    Text path;  // what the failure names
 };
 
 // The reason for the walk's result, from what the disk refused first.
 [[nodiscard]] InstallFailure ClassifyInstallFailure(std::int32_t result, DiskError firstError) noexcept;
+// The reason for the walk's result, decided from what failed: a member's name, a clash
+// with the game folder, or the disk.
+[[nodiscard]] InstallProblem ClassifyInstall(std::int32_t result, const RefusedName& refused,
+                                             const StagingProblem& staging);
 
 class InstallTransaction final : private StagingLog {
 public:
@@ -44,7 +67,7 @@ public:
     [[nodiscard]] bool StageFile(const Text& path, std::span<const unsigned char> bytes);
     // Puts everything staged in place. Otherwise (a file came into use meanwhile) all is
     // undone, as by Rollback, and the reason is returned.
-    [[nodiscard]] InstallFailure Commit();
+    [[nodiscard]] InstallProblem Commit();
     // True when the folder is as it was before Begin.
     [[nodiscard]] bool Rollback();
 
@@ -54,6 +77,7 @@ private:
     // A line with the folder's time, once per folder that existed before.
     void NoteFolderTime(const Text& folder, std::string& lines);
     [[nodiscard]] bool PutInPlace();
+    void NoteRenameRefused(DiskError error, const Text& finalPath, bool folder, bool hadOriginal);
 
     const Text game_;
     std::unique_ptr<FileSystem> ownFiles_;  // the real disk's, unless given

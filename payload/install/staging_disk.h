@@ -55,9 +55,6 @@ public:
 // every rename and removal tried again while someone holds the file for a moment
 // (install/retrying_disk.h). Its waits keep the program's windows answering.
 [[nodiscard]] StagingDisk& Win32StagingDisk();
-// Removes a file of the game folder for the uninstall, through that disk: one the player
-// has made read-only stays, as it always has.
-[[nodiscard]] bool RemoveGameFile(const Text& path);
 // The same disk without the retries, for tests that model beneath them what Windows
 // refuses and Wine does not.
 [[nodiscard]] StagingDisk& Win32StagingDiskWithoutRetries();

@@ -36,8 +36,19 @@ StagingFileSystem::StagingFileSystem(FileSystem& inner, StagingDisk& disk, Stagi
 
 bool StagingFileSystem::CreateStagingFolder() { return inner_.CreateFolder(folder_); }
 
-void StagingFileSystem::NoteError(DiskError error) {
-    if (firstError_ == DiskError::None) firstError_ = error;
+void StagingFileSystem::NoteError(DiskError error, const Text& path) {
+    if (problem_.kind == StagingProblem::Kind::None) problem_ = {StagingProblem::Kind::Disk, error, path};
+}
+
+void StagingFileSystem::NoteProblem(StagingProblem::Kind kind, const Text& path) {
+    if (problem_.kind == StagingProblem::Kind::None) problem_ = {kind, DiskError::AlreadyExists, path};
+}
+
+StagingProblem StagingFileSystem::FirstProblem() const {
+    if (problem_.kind != StagingProblem::Kind::None) return problem_;
+    const DiskError inner = inner_.FirstError();
+    if (inner == DiskError::None) return {};
+    return {StagingProblem::Kind::Disk, inner, {}};
 }
 
 const StagedFile* StagingFileSystem::Lookup(const Text& path, Text* full) {
@@ -96,7 +107,7 @@ bool StagingFileSystem::Exists(const Text& path) {
 bool StagingFileSystem::CreateFolder(const Text& path) {
     Text full;
     if (Lookup(path, &full)) {
-        NoteError(DiskError::AlreadyExists);
+        NoteProblem(StagingProblem::Kind::SameFileTwice, WithoutTrailingSeparators(full));  // a member file of that name
         return false;
     }
     if (!full.empty()) {
@@ -117,6 +128,7 @@ bool StagingFileSystem::CreateFolder(const Text& path) {
     if (!log_.FolderAboutToBeCreated(full)) return false;
     if (!inner_.CreateFolder(path)) {
         log_.FolderNotCreated(full);
+        if (disk_.IsFile(full)) NoteProblem(StagingProblem::Kind::FileInTheWay, full);
         return false;
     }
     return true;
@@ -135,9 +147,15 @@ bool StagingFileSystem::SetAttributes(const Text& path, std::uint32_t attributes
 
 std::unique_ptr<OutputFile> StagingFileSystem::CreateOutput(const Text& path, std::uint32_t attributes) {
     Text full;
-    if (const StagedFile* again = Lookup(path, &full)) return inner_.CreateOutput(again->stagedPath, attributes);
+    if (const StagedFile* again = Lookup(path, &full)) {
+        if (refuseRepeats_) {
+            NoteProblem(StagingProblem::Kind::SameFileTwice, full);
+            return nullptr;
+        }
+        return inner_.CreateOutput(again->stagedPath, attributes);
+    }
     if (full.empty() || full.size() >= kMaxPath) {
-        NoteError(DiskError::NameTooLong);
+        NoteError(DiskError::NameTooLong, full);
         return nullptr;
     }
     // In a new folder nothing of the game's can be in the way: written under its own name.
@@ -147,11 +165,18 @@ std::unique_ptr<OutputFile> StagingFileSystem::CreateOutput(const Text& path, st
     // same member: a missing folder, a folder of that name, a file in use.
     const Text parent = ParentFolder(full);
     if (parent.empty() || !disk_.IsFolder(parent)) {
-        NoteError(DiskError::PathNotFound);
+        if (!parent.empty() && disk_.IsFile(WithoutTrailingSeparators(parent)))
+            NoteProblem(StagingProblem::Kind::FileInTheWay, WithoutTrailingSeparators(parent));
+        else
+            NoteError(DiskError::PathNotFound, full);
+        return nullptr;
+    }
+    if (disk_.IsFolder(full)) {
+        NoteProblem(StagingProblem::Kind::FolderInTheWay, full);
         return nullptr;
     }
     if (const DiskError error = disk_.CheckReplaceable(full); error != DiskError::None) {
-        NoteError(error);
+        NoteError(error, full);
         return nullptr;
     }
     StagedFile file;

@@ -23,6 +23,20 @@ public:
     virtual void FolderNotCreated(const Text& full) = 0;
 };
 
+// What stopped staging or the commit, and where, in the terms the player is told.
+struct StagingProblem {
+    enum class Kind {
+        None,
+        Disk,            // the disk refused: see `error`
+        FolderInTheWay,  // a file of the patch where the game folder has a folder
+        FileInTheWay,    // a folder of the patch where the game folder has a file
+        SameFileTwice,   // two members that Windows takes for one file or folder
+    };
+    Kind kind = Kind::None;
+    DiskError error = DiskError::None;
+    Text path;  // full; "" when not known
+};
+
 // A file, or a new folder with everything in it.
 struct StagedFile {
     std::uint32_t id = 0;
@@ -44,9 +58,15 @@ public:
     [[nodiscard]] const std::vector<StagedFile>& StagedFolders() const { return folders_; }  // in the order made
     // Staging's own refusals first: they are what the plain walk would have met.
     [[nodiscard]] DiskError FirstError() const override {
-        return firstError_ != DiskError::None ? firstError_ : inner_.FirstError();
+        return problem_.error != DiskError::None ? problem_.error : inner_.FirstError();
     }
-    void NoteError(DiskError error);
+    // The first problem noted; a disk error of the inner file system when none was.
+    [[nodiscard]] StagingProblem FirstProblem() const;
+    void NoteError(DiskError error, const Text& path = {});
+    void NoteProblem(StagingProblem::Kind kind, const Text& path);
+    // While the archive's members are staged, a second member for a path already staged
+    // is refused: Windows would take both for one file.
+    void RefuseRepeats(bool refuse) { refuseRepeats_ = refuse; }
 
     [[nodiscard]] bool Exists(const Text& path) override;
     [[nodiscard]] bool CreateFolder(const Text& path) override;
@@ -76,7 +96,8 @@ private:
     std::map<Text, std::size_t> foldersByKey_;  // PathKey -> index into folders_
     std::vector<StagedFile> folders_;
     std::uint32_t bucketsMade_ = 0;
-    DiskError firstError_ = DiskError::None;
+    StagingProblem problem_;
+    bool refuseRepeats_ = false;
 };
 
 // Where the staged file with this id lives inside the staging folder, and the original

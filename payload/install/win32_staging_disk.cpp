@@ -178,8 +178,3 @@ StagingDisk& Win32StagingDisk() {
     return retrying;
 }
 
-bool RemoveGameFile(const Text& path) {
-    const DWORD attributes = GetFileAttributesW(path.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) return false;
-    return Win32StagingDisk().RemoveFile(path);
-}

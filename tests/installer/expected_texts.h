@@ -15,6 +15,25 @@ inline constexpr char kFileInUse[] =
 inline constexpr char kLauncherNotWritten[] =
     "无法写入汉化版启动器 tovela_chs.exe，汉化没有安装，游戏目录里的文件都没有改动。\r\n"
     "如果游戏正在运行，请先关闭游戏；否则请以管理员身份运行安装程序，或者选择其他游戏目录。";
+// Messages that name a member or a path: the text before the name and after it.
+struct Named {
+    const char* before;
+    const char* after;
+};
+inline constexpr char kArchiveWrongAfter[] =
+    "\r\n汉化没有安装，游戏目录里的文件都没有改动。\r\n"
+    "请重新下载补丁，然后再安装一次；如果还是这样，请告诉汉化组。";
+inline constexpr Named kBadMemberName{"汉化数据包 database.bin 里有一个文件的名字 Windows 不能用：\r\n",
+                                      kArchiveWrongAfter};
+inline constexpr Named kSameFileTwice{"汉化数据包 database.bin 里有两个文件在 Windows 看来是同一个文件：\r\n",
+                                      kArchiveWrongAfter};
+inline constexpr Named kFolderInTheWay{
+    "汉化补丁要在这里放一个文件，可是游戏目录里已经有一个同名的文件夹：\r\n",
+    "\r\n汉化没有安装，游戏目录里的文件都没有改动。\r\n请把这个文件夹移走或者改个名字，然后再安装一次。"};
+inline constexpr Named kFileInTheWay{
+    "汉化补丁要在这里放一个文件夹，可是游戏目录里已经有一个同名的文件：\r\n",
+    "\r\n汉化没有安装，游戏目录里的文件都没有改动。\r\n请把这个文件移走或者改个名字，然后再安装一次。"};
+
 // Another copy of the installer works on the folder.
 inline constexpr char kBusyTitle[] = "请稍等一下";
 inline constexpr char kBusy[] =

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
+
+#include "platform/handles.h"
 #include "tests/installer/action_fixture.h"
 #include "ui/install_dialog.h"
 
@@ -16,6 +19,19 @@ struct Shown {
 
 const Shown kConfirm{"QAQ", "准备对汉化进行卸载\r\n真的真的要卸载汉化咩？QAQ", true};
 const Shown kDone{"卸载完成", "汉化卸载完成了 _(:3 」∠)_", false};
+
+// The names in a folder, without reading any file (one may be held open).
+std::vector<Text> PathsIn(const Text& folder) {
+    std::vector<Text> names;
+    WIN32_FIND_DATAW entry;
+    const UniqueFind search(FindFirstFileW((folder + L"\\*").c_str(), &entry));
+    for (bool more = search.valid(); more; more = FindNextFileW(search.get(), &entry)) {
+        const Text name = entry.cFileName;
+        if (name != L"." && name != L"..") names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
 
 TEST_F(UninstallAction, ChecksComeInOrderAndOnlyYesRemovesThePatch) {
     struct Case {
@@ -62,17 +78,50 @@ TEST_F(UninstallAction, ChecksComeInOrderAndOnlyYesRemovesThePatch) {
     }
 }
 
-TEST_F(UninstallAction, AFileThatCannotBeRemovedIsToldNotDone) {
-    TempFolder folder(L"只读");
-    for (const wchar_t* name : {L"tovela.exe", L"tovela_chs.exe", L"patch.xp3"}) WriteTestFile(folder / name, "x");
-    SetFileAttributesW((folder / L"tovela_chs.exe").c_str(), FILE_ATTRIBUTE_READONLY);
-    const ActionRun run = Press(卸载汉化按钮, folder.path(), {IDYES, IDOK});
-    ASSERT_EQ(run.boxes.size(), 2u);
-    EXPECT_EQ(ToUtf8(run.boxes[1].title), "汉化没有卸载干净");
-    EXPECT_NE(run.boxes[1].text.find(folder / L"tovela_chs.exe"), Text::npos) << "the box names the file left";
-    EXPECT_TRUE(run.dialogStillOpen);
-    EXPECT_TRUE(PathExists(folder / L"tovela_chs.exe"));
-    EXPECT_FALSE(PathExists(folder / L"patch.xp3"));
+TEST_F(UninstallAction, ReadOnlyAndHiddenFilesGoAndAFileInUseKeepsBoth) {
+    constexpr const char* kInUseAdvice =
+        "\r\n这个文件正被其他程序使用。请先关闭游戏（以及可能打开着游戏文件的其他程序），然后再卸载一次。";
+    struct Case {
+        const char* name;
+        const wchar_t* file;  // the one made read-only, hidden or held open
+        DWORD attributes;     // 0: held open with no sharing instead
+    } cases[] = {
+        {"read-only patch.xp3", L"patch.xp3", FILE_ATTRIBUTE_READONLY},
+        {"read-only launcher", L"tovela_chs.exe", FILE_ATTRIBUTE_READONLY},
+        {"hidden launcher", L"tovela_chs.exe", FILE_ATTRIBUTE_HIDDEN},
+        {"read-only and hidden patch.xp3", L"patch.xp3", FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN},
+        {"launcher held open", L"tovela_chs.exe", 0},
+        {"patch.xp3 held open", L"patch.xp3", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder(L"卸载");
+        for (const wchar_t* name : {L"tovela.exe", L"tovela_chs.exe", L"patch.xp3"}) WriteTestFile(folder / name, "x");
+        const std::vector<Text> before = PathsIn(folder.path());
+        UniqueFile holder;
+        if (c.attributes) {
+            ASSERT_TRUE(SetFileAttributesW((folder / c.file).c_str(), c.attributes));
+        } else {
+            holder.reset(CreateFileW((folder / c.file).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+            ASSERT_TRUE(holder);
+        }
+        const ActionRun run = Press(卸载汉化按钮, folder.path(), {IDYES, IDOK});
+        holder.reset();
+        ASSERT_EQ(run.boxes.size(), 2u);
+        if (c.attributes) {
+            EXPECT_EQ(ToUtf8(run.boxes[1].text), kDone.text);
+            EXPECT_FALSE(PathExists(folder / L"tovela_chs.exe"));
+            EXPECT_FALSE(PathExists(folder / L"patch.xp3"));
+            EXPECT_EQ(PathsIn(folder.path()), std::vector<Text>{L"tovela.exe"}) << "nothing left under another name";
+        } else {
+            EXPECT_EQ(ToUtf8(run.boxes[1].title), "汉化没有卸载干净");
+            EXPECT_EQ(ToUtf8(run.boxes[1].text), "有一个文件删不掉，汉化没有卸载，游戏目录里的文件都没有改动：\r\n" +
+                                                     ToUtf8(folder / c.file) + kInUseAdvice);
+            EXPECT_TRUE(run.dialogStillOpen);
+            EXPECT_EQ(PathsIn(folder.path()), before) << "both stay";
+            for (const wchar_t* name : {L"tovela_chs.exe", L"patch.xp3"}) EXPECT_EQ(ReadTestFile(folder / name), "x");
+        }
+    }
 }
 
 }  // namespace

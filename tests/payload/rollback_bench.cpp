@@ -177,7 +177,7 @@ int wmain(int argc, wchar_t** argv) {
                 ok = ok && transaction.Extract(sink, archive).result == 1;
                 const double extracted = Now();
                 const Tally atExtracted = disk.tally;
-                ok = ok && transaction.Commit() == InstallFailure::None;
+                ok = ok && transaction.Commit().failure == InstallFailure::None;
                 const double committed = Now();
                 begins.push_back(begun - start);
                 extractions.push_back(extracted - begun);

@@ -26,7 +26,7 @@ StagedRun InstallStaged(const Text& archive, const Text& folder, StagingDisk& di
         const auto bytes = reinterpret_cast<const unsigned char*>(kLauncherBytes.data());
         run.launcherStaged = transaction.StageFile(folder + L"\\tovela_chs.exe", {bytes, kLauncherBytes.size()});
         if (run.launcherStaged) {
-            run.failure = transaction.Commit();
+            run.failure = transaction.Commit().failure;
             run.committed = run.failure == InstallFailure::None;
         }
     }

@@ -90,5 +90,5 @@ int wmain(int argc, wchar_t** argv) {
                                {reinterpret_cast<const unsigned char*>(kLauncherBytes.data()), kLauncherBytes.size()}))
         return 5;
     // Extracting to the end without being killed is a failure of the test.
-    return transaction.Commit() == InstallFailure::None ? 0 : 6;
+    return transaction.Commit().failure == InstallFailure::None ? 0 : 6;
 }

@@ -135,6 +135,7 @@ const char* NameProblem(NameVerdict verdict, bool utf8) noexcept {
                       "as; pack with UTF-8 names (flag bit 11)";
     case NameVerdict::ParentLevel: return "has \"..\" (or a level Windows reads as it) in its name";
     case NameVerdict::Colon: return "has a colon in its name (a drive letter or an alternate data stream)";
+    case NameVerdict::BadCharacter: return "has a character Windows refuses in names (< > \" | ? * or a control character)";
     case NameVerdict::DeviceName: return "has a Windows device name (CON, NUL, COM1, ...) as a level of its name";
     case NameVerdict::Reserved: return "has a level beginning with ~tvc~, which the installer keeps for its own files";
     }

@@ -1,0 +1,78 @@
+// Archives and game folders that clash, each with the message the player gets: it names
+// what really stopped the install (the member, or the path and what is in its way), so
+// that what the player then does can help. The folder is left as it was every time.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include "tests/installer/action_fixture.h"
+#include "tests/installer/expected_texts.h"
+#include "tests/payload/folder_snapshot.h"
+#include "tests/payload/zip_builder.h"
+#include "ui/install_dialog.h"
+
+namespace {
+
+using namespace install_dialog;
+using FailureMessages = InstallerActions;
+
+ZipEntry Utf8Entry(const std::string& name, const std::string& data) {
+    ZipEntry entry = FileEntry(name, data);
+    entry.flags |= 0x0800;  // the name is UTF-8
+    return entry;
+}
+
+std::string Named(const expected::Named& message, const Text& name) {
+    return std::string(message.before) + ToUtf8(name) + message.after;
+}
+
+TEST_F(FailureMessages, EachClashNamesWhatIsInTheWay) {
+    const ZipEntry patch = FileEntry("patch.xp3", "translated scenario");
+    struct Case {
+        const char* name;
+        std::vector<ZipEntry> archive;
+        std::vector<const wchar_t*> gameFolders;   // made in the game folder first
+        std::vector<const wchar_t*> gameFiles;     // made in the game folder first
+        const expected::Named* message;
+        Text named;       // relative to the game folder, or the member's name
+        bool memberName;  // `named` is the member's name, not a path
+    } cases[] = {
+        {"question mark", {patch, FileEntry("what?.txt", "x")}, {}, {}, &expected::kBadMemberName, L"what?.txt", true},
+        {"star", {patch, FileEntry("data/a*b.txt", "x")}, {}, {}, &expected::kBadMemberName, L"data/a*b.txt", true},
+        {"less and greater", {patch, FileEntry("<b>.txt", "x")}, {}, {}, &expected::kBadMemberName, L"<b>.txt", true},
+        {"bar", {patch, FileEntry("a|b.txt", "x")}, {}, {}, &expected::kBadMemberName, L"a|b.txt", true},
+        {"double quote", {patch, FileEntry("say\"hi\".txt", "x")}, {}, {}, &expected::kBadMemberName,
+         L"say\"hi\".txt", true},
+        {"control character", {patch, FileEntry("tab\tname.txt", "x")}, {}, {}, &expected::kBadMemberName,
+         L"tab\tname.txt", true},
+        {"device name", {patch, FileEntry("data/aux.txt", "x")}, {}, {}, &expected::kBadMemberName, L"data/aux.txt",
+         true},
+        {"two names that differ in case only", {patch, FileEntry("Readme.txt", "1"), FileEntry("README.TXT", "2")}, {},
+         {}, &expected::kSameFileTwice, L"README.TXT", false},
+        {"two non-ASCII names that differ in case only",
+         {patch, Utf8Entry("\xC3\x84rger.txt", "1"), Utf8Entry("\xC3\xA4rger.txt", "2")}, {}, {},
+         &expected::kSameFileTwice, L"\u00E4rger.txt", false},
+        {"a folder where the patch has a file", {patch}, {L"patch.xp3"}, {}, &expected::kFolderInTheWay, L"patch.xp3",
+         false},
+        {"a file where the patch has a folder", {patch, FolderEntry("data/"), FileEntry("data/text.ks", "x")}, {},
+         {L"data"}, &expected::kFileInTheWay, L"data", false},
+        {"a file where the patch has a folder it does not list", {patch, FileEntry("data/sub/text.ks", "x")}, {},
+         {L"data"}, &expected::kFileInTheWay, L"data", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder(L"game");
+        MakeGameFolder(folder);
+        for (const wchar_t* name : c.gameFolders) ASSERT_TRUE(CreateDirectoryW((folder / name).c_str(), nullptr));
+        for (const wchar_t* name : c.gameFiles) WriteTestFile(folder / name, "the game's own");
+        WriteArchive(BuildZip(c.archive));
+        const FolderSnapshot before = TakeSnapshot(folder.path());
+        const ActionRun run = Press(安装汉化按钮, folder.path(), {IDYES, IDOK});
+        ASSERT_EQ(run.boxes.size(), 2u);
+        EXPECT_EQ(ToUtf8(run.boxes[1].title), expected::kFailedTitle);
+        EXPECT_EQ(ToUtf8(run.boxes[1].text), Named(*c.message, c.memberName ? c.named : folder / c.named));
+        EXPECT_TRUE(run.dialogStillOpen);
+        EXPECT_EQ(DescribeDifferences(before, TakeSnapshot(folder.path())), "");
+    }
+}
+
+}  // namespace
