@@ -1,6 +1,7 @@
 // Another program asking a window something every 100 ms, as Windows' hung-window check
 // and other programs do, until the window is gone. Writes how many times it asked, how
-// many answers took longer than 500 ms, and the slowest answer in milliseconds.
+// many answers took longer than 500 ms, and the slowest answer in milliseconds. Each
+// time it also posts the close box's WM_CLOSE, which the window must refuse while it works.
 // Usage: answer_probe WINDOW RESULT_FILE
 #include <windows.h>
 
@@ -23,6 +24,7 @@ int wmain(int argc, wchar_t** argv) {
         ++asked;
         if (!answered || took > kLate) ++late;
         if (took > worst) worst = took;
+        PostMessageW(window, WM_CLOSE, 0, 0);
         if (took < 100) Sleep(100 - took);
     }
     FILE* out = _wfopen(argv[2], L"w");

@@ -77,7 +77,8 @@ ProbeResult ReadProbe(const Text& path) {
 
 // Windows takes a window that has not looked at its messages for five seconds for hung,
 // and every program that sends it something waits meanwhile. Another process asks the
-// dialog every 100 ms from the wait before the work until the dialog is gone.
+// dialog every 100 ms from the wait before the work until the dialog is gone, and tries
+// its close box each time: the install still runs to its end.
 TEST_F(AnsweringInstall, TheDialogAnswersAnotherProgramThroughABigInstall) {
     WriteArchive(BigManyMemberArchive());
     TempFolder results(L"probe");

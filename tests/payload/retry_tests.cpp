@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <mutex>
 #include <numeric>
+#include <set>
 #include <thread>
 
 #include "payload/install/journal.h"
@@ -231,21 +233,28 @@ TEST(Replaceable, OnlyAHolderThatDoesNotShareDeleteStopsTheInstall) {
 }
 
 // Each file that is to replace an original is on the disk before the first rename, and
-// only those.
+// only those: the real layer flushes them side by side, on threads of its own.
 TEST(Flush, EveryReplacingFileIsFlushedBeforeTheFirstRename) {
     class Recording final : public ForwardingDisk {
     public:
+        Recording() : ForwardingDisk(Win32StagingDiskWithoutRetries()) {}
         DiskError Rename(const Text& from, const Text& to) override {
+            std::lock_guard lock(mutex);
             renamed = true;
             return real_.Rename(from, to);
         }
         DiskError FlushFile(const Text& path) override {
-            if (!renamed) flushed.push_back(path);
-            return real_.FlushFile(path);
+            const DiskError error = real_.FlushFile(path);
+            std::lock_guard lock(mutex);
+            if (!renamed && error == DiskError::None) flushed.insert(path);
+            return error;
         }
-        std::vector<Text> flushed;
+        std::mutex mutex;  // flushes come from several threads
+        std::set<Text> flushed;
         bool renamed = false;
-    } disk;
+    } recording;
+    CountingClock clock;
+    RetryingDisk disk(recording, clock);
     TempFolder work(L"flush");
     const Text archive = WriteArchive(work, PatchMembers());
     const Text game = work / L"game";
@@ -253,8 +262,9 @@ TEST(Flush, EveryReplacingFileIsFlushedBeforeTheFirstRename) {
     ASSERT_TRUE(InstallStaged(archive, game, disk).committed);
     // patch.xp3 and data\readme.txt replace the game's; the new files (those of the new
     // folder data\scenario, 汉化说明.txt, zzz.dat and the launcher) replace nothing.
-    EXPECT_EQ(disk.flushed.size(), 2u);
-    for (const Text& path : disk.flushed) EXPECT_EQ(path.rfind(StagingFolderPath(game), 0), 0u) << ToUtf8(path);
+    EXPECT_EQ(recording.flushed.size(), 2u);
+    for (const Text& path : recording.flushed)
+        EXPECT_EQ(path.rfind(StagingFolderPath(game), 0), 0u) << ToUtf8(path);
 }
 
 }  // namespace
