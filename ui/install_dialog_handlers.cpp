@@ -20,6 +20,9 @@ void InstallDialog_Created() {
 bool InstallDialog_MayClose() { return !IsActionRunning(); }
 
 void 浏览文件夹按钮_Clicked() {
+    // While an install or uninstall works the dialog keeps answering, but the folder it
+    // works on stays the one it read: a browser opened now would only hold the work up.
+    if (IsActionRunning()) return;
     SetUnitProperty(本体路径框, prop::kContent, BrowseFolder(L"选择《Tovela》的安装目录"));
 }
 

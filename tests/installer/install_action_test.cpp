@@ -149,7 +149,7 @@ TEST_F(InstallAction, FailuresAreToldAndTheDialogStaysOpen) {
 TEST_F(InstallAction, ClicksAndTheCloseBoxDuringTheWaitDoNothingMore) {
     WriteArchive(GoodArchive());
     const ActionRun run = Press(安装汉化按钮, game.path(), {IDYES, IDOK}, [] {
-        for (UnitRef button : {安装汉化按钮, 安装汉化按钮, 卸载汉化按钮}) {
+        for (UnitRef button : {安装汉化按钮, 安装汉化按钮, 卸载汉化按钮, 浏览文件夹按钮}) {
             PostMessageW(UnitWindowHandle(button), BM_CLICK, 0, 0);
         }
         PostMessageW(WindowHandle(kInstallDialogId), WM_CLOSE, 0, 0);
