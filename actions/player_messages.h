@@ -80,12 +80,12 @@ inline constexpr wchar_t kNotRestored[] =
     L"请先关闭游戏，然后再点一次“进行安装”：安装程序会先把游戏目录恢复原状。";
 }  // namespace install_text
 
-// When an install that was cut short (the installer was closed by force, the power went
-// off) could not be undone before this action.
+// When an install or uninstall that was cut short (the installer was closed by force, the
+// power went off) could not be finished or undone before this action.
 namespace recovery_text {
 inline constexpr wchar_t kTitle[] = L"游戏目录需要恢复";
 inline constexpr wchar_t kNotRecovered[] =
-    L"上次的汉化安装没有完成，安装程序还没能把游戏目录恢复原状（有文件正被其他程序使用）。\r\n"
+    L"上次的汉化安装或卸载没有完成，安装程序还没能把游戏目录恢复原状（有文件正被其他程序使用）。\r\n"
     L"请先关闭游戏（以及可能打开着游戏文件的其他程序），然后再试一次。";
 }  // namespace recovery_text
 
@@ -108,6 +108,21 @@ inline constexpr wchar_t kConfirm[] = L"准备对汉化进行卸载\r\n真的真
 inline constexpr wchar_t kConfirmTitle[] = L"QAQ";
 inline constexpr wchar_t kDone[] = L"汉化卸载完成了 _(:3 」∠)_";
 inline constexpr wchar_t kDoneTitle[] = L"卸载完成";
+
+// A game folder whose installs left a record: when the undo of a stopped uninstall could
+// not finish either.
+inline constexpr wchar_t kNotRestored[] =
+    L"汉化没有卸载成功，而且游戏目录没能完全恢复原状（有文件正被其他程序使用）：\r\n";
+inline constexpr wchar_t kNotRestoredAdvice[] =
+    L"\r\n请先关闭游戏，然后再点一次“卸载汉化”：安装程序会先把游戏目录恢复原状。";
+// Told after the completion message: what the uninstall left because the player changed it.
+inline constexpr wchar_t kKeptTitle[] = L"保留了改动过的文件";
+inline constexpr wchar_t kKeptChanged[] =
+    L"下面这些文件在安装汉化以后被改动过，卸载时原样保留了下来：\r\n";
+inline constexpr wchar_t kOriginalsBeside[] =
+    L"\r\n被汉化替换掉的原来的游戏文件，放回到了它们旁边：\r\n";
+// The name an original gets beside a changed file that took its place, before the extension.
+inline constexpr wchar_t kOriginalMark[] = L" (原文件)";
 
 // When a file could not be removed: then none is, and the message names it.
 inline constexpr wchar_t kFailedTitle[] = L"汉化没有卸载干净";

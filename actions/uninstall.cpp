@@ -7,11 +7,73 @@
 #include "actions/work_guard.h"
 #include "app/program_texts.h"
 #include "payload/install/remove_together.h"
+#include "payload/install/uninstall_transaction.h"
 #include "platform/file_services.h"
 #include "platform/framework.h"
+#include "platform/shell_services.h"
 
 using namespace game_files;
 using namespace uninstall_text;
+
+namespace {
+
+Text Lines(const std::vector<Text>& paths) {
+    Text lines;
+    for (const Text& path : paths) lines += path + L"\r\n";
+    return lines;
+}
+
+// Why the uninstall stopped, naming the file; the folder is as it was, unless the undo
+// could not finish either.
+void ReportStopped(const UninstallOutcome& outcome) {
+    Text text;
+    switch (outcome.status) {
+        case UninstallStatus::FileInUse: text = kNotRemoved + outcome.blocker + kNotRemovedInUse; break;
+        case UninstallStatus::NotRestored: text = kNotRestored + outcome.blocker + kNotRestoredAdvice; break;
+        case UninstallStatus::Done:
+        case UninstallStatus::NotWritable: text = kNotRemoved + outcome.blocker + kNotRemovedNotWritable; break;
+    }
+    ShowMessageBox(text, kBoxWarningOk, kFailedTitle);
+}
+
+void TellWhatWasKept(const UninstallOutcome& outcome) {
+    if (outcome.keptChanged.empty()) return;
+    Text text = kKeptChanged + Lines(outcome.keptChanged);
+    if (!outcome.originalsBeside.empty()) text += kOriginalsBeside + Lines(outcome.originalsBeside);
+    ShowMessageBox(text, kBoxInformationOk, kKeptTitle);
+}
+
+// Everything the installs recorded goes as one transaction, then the shortcut to this
+// folder's launcher.
+void UndoRecordedInstalls(const DialogUnits& dialog, UninstallTransaction& uninstall, const Text& folder,
+                          const std::vector<Text>& always) {
+    const UninstallOutcome outcome = uninstall.Run(always, kOriginalMark);
+    if (outcome.status != UninstallStatus::Done) {
+        ReportStopped(outcome);
+        return;
+    }
+    const Text desktop = SpecialFolder(kSpecialFolderDesktop);
+    // A shortcut that cannot be removed is only a link to nothing: not worth a message.
+    if (!desktop.empty())
+        static_cast<void>(RemoveShortcutTo(desktop + install_text::kShortcutName, InGameFolder(folder, kLauncherFile)));
+    ShowMessageBox(kDone, kBoxPlainOk, kDoneTitle);
+    TellWhatWasKept(outcome);
+    UnloadWindow(dialog.dialog);
+}
+
+// Without a record (an older build's install, or one by hand): the two files alone, both
+// or neither.
+void RemovePatchAndLauncher(const DialogUnits& dialog, const Text& folder, const std::vector<Text>& files) {
+    if (const Removal removal = RemoveTogether(folder, files); !removal.removed) {
+        const wchar_t* advice = removal.error == DiskError::InUse ? kNotRemovedInUse : kNotRemovedNotWritable;
+        ShowMessageBox(kNotRemoved + removal.blocker + advice, kBoxWarningOk, kFailedTitle);
+        return;
+    }
+    ShowMessageBox(kDone, kBoxPlainOk, kDoneTitle);
+    UnloadWindow(dialog.dialog);
+}
+
+}  // namespace
 
 void UninstallPatch(const DialogUnits& dialog) {
     const ActionGuard guard;
@@ -40,15 +102,14 @@ void UninstallPatch(const DialogUnits& dialog) {
     }
     if (ShowMessageBox(kConfirm, kBoxInformationYesNo, kConfirmTitle) != MessageBoxResult::Yes) return;
 
-    // Removed by the names found, with the letter case stored on disk, both or neither.
-    std::vector<Text> files;
+    // By the names found, with the letter case stored on disk, whatever a record says of them.
+    std::vector<Text> patchAndLauncher;
     for (const Text& name : {programTexts.foundPatchArchive, programTexts.foundLauncher})
-        if (!name.empty()) files.push_back(InGameFolder(folder, L"\\" + name));
-    if (const Removal removal = RemoveTogether(folder, files); !removal.removed) {
-        const wchar_t* advice = removal.error == DiskError::InUse ? kNotRemovedInUse : kNotRemovedNotWritable;
-        ShowMessageBox(kNotRemoved + removal.blocker + advice, kBoxWarningOk, kFailedTitle);
-        return;
+        if (!name.empty()) patchAndLauncher.push_back(InGameFolder(folder, L"\\" + name));
+    UninstallTransaction uninstall(folder);
+    if (uninstall.LoadRecord()) {
+        UndoRecordedInstalls(dialog, uninstall, folder, patchAndLauncher);
+    } else {
+        RemovePatchAndLauncher(dialog, folder, patchAndLauncher);
     }
-    ShowMessageBox(kDone, kBoxPlainOk, kDoneTitle);
-    UnloadWindow(dialog.dialog);
 }

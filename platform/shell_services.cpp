@@ -88,6 +88,43 @@ bool CreateShortcut(const Text& linkPath, const Text& target, const Text& descri
     return SUCCEEDED(file->Save(savedPath.c_str(), TRUE));
 }
 
+namespace {
+Text FullPathOf(const Text& path) {
+    wchar_t full[32768];
+    const DWORD length = GetFullPathNameW(path.c_str(), static_cast<DWORD>(std::size(full)), full, nullptr);
+    return length == 0 || length >= std::size(full) ? path : Text(full, length);
+}
+
+bool SamePath(const Text& a, const Text& b) {
+    return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()), TRUE) ==
+           CSTR_EQUAL;
+}
+}  // namespace
+
+bool RemoveShortcutTo(const Text& linkPath, const Text& target) {
+    const Text savedPath = EndsWith(linkPath, L".lnk") ? linkPath : linkPath + L".lnk";
+    if (GetFileAttributesW(savedPath.c_str()) == INVALID_FILE_ATTRIBUTES) return true;
+    ComPtr<IShellLinkW> link;
+    if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW, link.putVoid())))
+        return false;
+    ComPtr<IPersistFile> file;
+    if (FAILED(link->QueryInterface(IID_IPersistFile, file.putVoid())) || FAILED(file->Load(savedPath.c_str(), STGM_READ)))
+        return false;
+    // The item list holds the target as saved; the path block only its ANSI form.
+    wchar_t pointsAt[MAX_PATH] = L"";
+    PIDLIST_ABSOLUTE items = nullptr;
+    if (SUCCEEDED(link->GetIDList(&items)) && items) {
+        if (!SHGetPathFromIDListW(items, pointsAt)) pointsAt[0] = L'\0';
+        CoTaskMemFree(items);
+    }
+    if (pointsAt[0] == L'\0' && FAILED(link->GetPath(pointsAt, MAX_PATH, nullptr, 0))) return true;
+    if (pointsAt[0] == L'\0') return true;
+    if (!SamePath(FullPathOf(pointsAt), FullPathOf(target))) return true;
+    file.reset();  // the link is closed before it is deleted
+    link.reset();
+    return DeleteFileW(savedPath.c_str()) || GetFileAttributesW(savedPath.c_str()) == INVALID_FILE_ATTRIBUTES;
+}
+
 void OpenUrl(const Text& url) noexcept {
     StartOleOnce();  // the shell may hand the link to a COM handler
     if (const auto execute = SystemFunction<decltype(ShellExecuteW)>(SystemDll::Shell32, "ShellExecuteW")) {

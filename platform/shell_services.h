@@ -12,4 +12,8 @@ Text SpecialFolder(int kind);
 // Saves a shell link; ".lnk" is appended to a link path that lacks it. True when saved.
 [[nodiscard]] bool CreateShortcut(const Text& linkPath, const Text& target, const Text& description,
                                   const Text& arguments, const Text& workingFolder);
+// Deletes the shell link at `linkPath` (".lnk" appended when it lacks it) when it points
+// at `target`, both taken as full paths, letter case ignored. True when no such link is
+// left; a link that points elsewhere stays and gives true too.
+[[nodiscard]] bool RemoveShortcutTo(const Text& linkPath, const Text& target);
 void OpenUrl(const Text& url) noexcept;

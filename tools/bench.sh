@@ -159,3 +159,14 @@ for name in bench many; do
     ratio_line 'bare / unzip:' "$work/$name.bare" "$work/$name.unzip"
     printf '%-40s %s KiB (target <= 16384)\n' 'peak memory beyond idle, dialog:' "$(sort -n "$work/$name.memory" | tail -1)"
 done
+
+echo
+# What the install record costs: keeping every original aside on an install over a folder
+# that already holds every file, against an install over that install; and uninstalls.
+echo "install record and uninstall:"
+if ! wine "$rollback_exe" "$(winpath "$archive")" "$(winpath "$work/rollback")" "$runs" record >"$work/record.out"; then
+    tr -d '\r' <"$work/record.out" >&2
+    echo "the install record bench failed" >&2
+    exit 1
+fi
+tr -d '\r' <"$work/record.out" | grep '^record: '

@@ -83,6 +83,7 @@ public:
         job.attributes = member.attributes;
         job.times = member.times;
         job.size = member.uncompressedSize;
+        job.crc = member.crc;
         current_ = member.index;
         return writer_->Open(std::move(job)) || Fail();
     }

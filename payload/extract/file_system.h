@@ -38,6 +38,8 @@ public:
     // Makes the attributes normal through the open file, which spares opening it again
     // by path after closing. False when it cannot, and the caller does it by path.
     [[nodiscard]] virtual bool ClearAttributes() { return false; }
+    // The writer found the file whole, with this CRC-32 (the install records it).
+    virtual void Verified(std::uint32_t /*crc*/) {}
 };
 
 class FileSystem {

@@ -34,6 +34,7 @@ bool MemberWriter::Close(bool decodedWhole) {
     if (whole) {
         if (file_->IsDiskFile()) file_->SetTimes(job_.times);
         cleared = file_->ClearAttributes();
+        file_->Verified(job_.crc);
     }
     file_.reset();
     if (!whole) return false;

@@ -4,6 +4,7 @@
 
 #include "payload/extract/paths.h"
 #include "payload/extract/win32_file_system.h"
+#include "payload/install/install_record.h"
 #include "payload/install/journal.h"
 #include "payload/install/recovery.h"
 
@@ -74,15 +75,17 @@ InstallTransaction::~InstallTransaction() {
 void InstallTransaction::NoteFolderTime(const Text& folder, std::string& lines) {
     const Text key = PathKey(folder);
     if (created_.count(key) || !timed_.insert(key).second) return;
-    if (const auto time = disk_.FolderWriteTime(folder)) lines += journal_line::FolderTime(folder, *time);
+    if (const auto time = disk_.FolderWriteTime(folder)) {
+        lines += journal_line::FolderTime(folder, *time);
+        times_.emplace_back(folder, *time);
+    }
 }
 
 bool InstallTransaction::Begin() {
     if (disk_.IsFile(JournalPath(game_)) || disk_.IsFolder(StagingFolderPath(game_))) return false;
-    Text full;
-    if (!staging_.FullPath(game_, full)) return false;
+    if (!staging_.FullPath(game_, gameFull_)) return false;
     std::string lines = journal_line::Header();
-    NoteFolderTime(full, lines);  // before the journal itself changes it
+    NoteFolderTime(gameFull_, lines);  // before the journal itself changes it
     journal_ = disk_.CreateJournal(JournalPath(game_));
     if (!journal_) return false;
     begun_ = true;
@@ -119,30 +122,112 @@ bool InstallTransaction::FolderAboutToBeCreated(const Text& full) {
     lines += journal_line::FolderAboutToBeMade(full);
     if (!journal_->Append(lines)) return false;
     created_.insert(PathKey(full));
+    made_.push_back(full);
     return true;
 }
 
 void InstallTransaction::FolderNotCreated(const Text& full) {
     created_.erase(PathKey(full));
+    const Text key = PathKey(full);
+    for (auto made = made_.rbegin(); made != made_.rend(); ++made) {
+        if (PathKey(*made) != key) continue;
+        made_.erase(std::next(made).base());
+        break;
+    }
     // Were this line lost, the undo would only try to remove a folder that is not there.
     if (journal_) static_cast<void>(journal_->Append(journal_line::FolderNotMade(full)));
 }
 
+bool InstallTransaction::MakeOwnFolder(const Text& full, std::string& lines) {
+    if (disk_.IsFolder(full)) {
+        NoteFolderTime(full, lines);
+        return true;
+    }
+    if (!FolderAboutToBeCreated(full)) return false;
+    made_.pop_back();  // the installer's own: not one the uninstall looks for in the record
+    if (longPaths_.CreateFolder(full)) return true;
+    FolderNotCreated(full);
+    return false;
+}
+
+bool InstallTransaction::StageRecord(std::map<std::uint32_t, std::uint32_t>& kept, std::string& lines) {
+    const Text recordPath = RecordPath(gameFull_);
+    std::optional<InstallRecord> record = InstallRecord{};
+    if (disk_.IsFile(recordPath)) {
+        const auto bytes = disk_.ReadWhole(recordPath);
+        if (!bytes) return false;
+        record = ParseRecord(*bytes);
+        // A record this build cannot read is left as it is, with whatever it kept: this
+        // install then goes as one without a record.
+        if (!record) return true;
+    }
+    std::uint32_t nextKept = record->NextKept();
+    std::set<std::uint32_t> keptBuckets;
+    std::map<Text, std::uint32_t> stagedIds;  // PathKey of a staged file -> its id
+    for (const StagedFile& file : staging_.Staged()) stagedIds.emplace(PathKey(file.finalPath), file.id);
+    for (const WrittenFile& file : staging_.Written()) {
+        RecordedFile entry;
+        entry.path = RelativeToGame(gameFull_, file.finalPath);
+        if (entry.path.empty()) continue;
+        const auto state = disk_.StateOf(file.stagedPath);
+        const auto crc = file.crc ? file.crc : disk_.Crc32Of(file.stagedPath);
+        if (!state || !crc) return false;
+        entry.size = state->size;
+        entry.lastWrite = state->lastWrite;
+        entry.crc = *crc;
+        const auto staged = stagedIds.find(PathKey(file.finalPath));
+        if (const RecordedFile* before = record->FindFile(entry.path)) {
+            // What an earlier install put there goes; the original from before it stays kept.
+            entry.kept = before->kept;
+        } else if (staged != stagedIds.end() && disk_.IsFile(file.finalPath)) {
+            entry.kept = nextKept++;
+            kept[staged->second] = *entry.kept;
+            keptBuckets.insert(*entry.kept / kKeptPerBucket);
+        }
+        record->SetFile(std::move(entry));
+    }
+    auto addFolder = [&](const Text& full) {
+        const Text relative = RelativeToGame(gameFull_, full);
+        if (!relative.empty() && relative != L".") record->AddFolder(relative);
+    };
+    for (const StagedFile& folder : staging_.StagedFolders()) addFolder(folder.finalPath);
+    for (const Text& folder : staging_.FoldersInStaged()) addFolder(folder);
+    for (const Text& folder : made_) addFolder(folder);
+    for (const auto& [folder, time] : times_) {
+        const Text relative = RelativeToGame(gameFull_, folder);
+        if (!relative.empty() && !record->HasFolder(relative) && !record->HasFolderTime(relative))
+            record->AddFolderTime({relative, time});
+    }
+    if (!keptBuckets.empty() && !MakeOwnFolder(KeptFolderPath(gameFull_), lines)) return false;
+    for (const std::uint32_t bucket : keptBuckets)
+        if (!MakeOwnFolder(KeptBucket(gameFull_, bucket * kKeptPerBucket), lines)) return false;
+    const std::string bytes = FormatRecord(*record);
+    return staging_.StageBytes(recordPath, {reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()});
+}
+
 bool InstallTransaction::PutInPlace() {
+    std::string lines;
+    for (const StagedFile& file : staging_.Staged()) NoteFolderTime(ParentFolder(file.finalPath), lines);
+    for (const StagedFile& folder : staging_.StagedFolders()) NoteFolderTime(ParentFolder(folder.finalPath), lines);
+    std::map<std::uint32_t, std::uint32_t> kept;
+    if (!StageRecord(kept, lines)) return false;
     const std::vector<StagedFile>& staged = staging_.Staged();
     const std::vector<StagedFile>& folders = staging_.StagedFolders();
     std::vector<PlanEntry> plan;
-    std::string lines;
-    for (const StagedFile& file : staged) NoteFolderTime(ParentFolder(file.finalPath), lines);
-    for (const StagedFile& folder : folders) NoteFolderTime(ParentFolder(folder.finalPath), lines);
-    for (const StagedFile& file : staged) plan.push_back({file.id, false, disk_.IsFile(file.finalPath), file.finalPath});
-    // The commit ends by discarding the originals, so the data of each file that replaces
-    // one must be on the disk by then, not only in the system's cache, or a power cut
-    // could leave neither. A new file replaces nothing, and flushing each of them would
+    for (const StagedFile& file : staged) {
+        plan.push_back({file.id, false, disk_.IsFile(file.finalPath), file.finalPath});
+        if (const auto found = kept.find(file.id); found != kept.end()) plan.back().kept = found->second;
+    }
+    // The commit ends by discarding the originals it does not keep, so the data of each
+    // file that replaces one must be on the disk by then, not only in the system's cache,
+    // or a power cut could leave neither; and the record, without which the kept ones
+    // would not go back. A new file replaces nothing, and flushing each of them would
     // cost a first install more than all its other work.
+    const Text recordKey = PathKey(RecordPath(gameFull_));
     std::vector<Text> replacing;
     for (std::size_t i = 0; i < staged.size(); ++i)
-        if (plan[i].hadOriginal) replacing.push_back(staged[i].stagedPath);
+        if ((plan[i].hadOriginal && !plan[i].kept) || PathKey(staged[i].finalPath) == recordKey)
+            replacing.push_back(staged[i].stagedPath);
     if (const DiskError error = disk_.FlushFiles(replacing); error != DiskError::None) {
         staging_.NoteError(error);
         return false;
@@ -155,8 +240,8 @@ bool InstallTransaction::PutInPlace() {
     const Text stagingFolder = StagingFolderPath(game_);
     for (std::size_t i = 0; i < staged.size(); ++i) {
         const StagedFile& file = staged[i];
-        DiskError error = plan[i].hadOriginal ? disk_.Rename(file.finalPath, BackupName(stagingFolder, file.id))
-                                              : DiskError::None;
+        const Text aside = plan[i].kept ? KeptName(game_, *plan[i].kept) : BackupName(stagingFolder, file.id);
+        DiskError error = plan[i].hadOriginal ? disk_.Rename(file.finalPath, aside) : DiskError::None;
         if (error == DiskError::None) error = disk_.Rename(file.stagedPath, file.finalPath);
         if (error != DiskError::None) {
             NoteRenameRefused(error, file.finalPath, false, plan[i].hadOriginal);
@@ -198,7 +283,9 @@ InstallProblem InstallTransaction::Commit() {
     committed_ = true;
     journal_.reset();
     // Left behind, the backups are cleaned up by the next run: the patch is in place.
-    static_cast<void>(FinishFromJournal(disk_, game_, JournalState{{}, {}, {}, true}));
+    JournalState done;
+    done.renamed = true;
+    static_cast<void>(FinishFromJournal(disk_, game_, done));
     return {};
 }
 

@@ -4,9 +4,12 @@
 // patched or exactly as it was. The journal (install/journal.h), on disk before the
 // first change, lets the next run finish what a killed one left (install/recovery.h).
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <set>
 #include <span>
+#include <utility>
+#include <vector>
 
 #include "payload/extract/archive_walk.h"
 #include "payload/install/long_path.h"
@@ -78,6 +81,13 @@ private:
     void NoteFolderTime(const Text& folder, std::string& lines);
     [[nodiscard]] bool PutInPlace();
     void NoteRenameRefused(DiskError error, const Text& finalPath, bool folder, bool hadOriginal);
+    // Adds what this install does to the folder's install record and stages the record,
+    // so that the commit puts it in place with the rest. `kept` gets, for each staged
+    // file whose original is kept for good, the number it is kept under.
+    [[nodiscard]] bool StageRecord(std::map<std::uint32_t, std::uint32_t>& kept, std::string& lines);
+    // A folder the install needs for itself (for kept originals), made for real; the time
+    // of one that is there already goes into `lines`, for an undo.
+    [[nodiscard]] bool MakeOwnFolder(const Text& full, std::string& lines);
 
     const Text game_;
     std::unique_ptr<FileSystem> ownFiles_;  // the real disk's, unless given
@@ -87,6 +97,9 @@ private:
     std::unique_ptr<JournalFile> journal_;
     std::set<Text> timed_;    // keys of folders whose time the journal holds
     std::set<Text> created_;  // keys of folders this install made
+    std::vector<Text> made_;  // the folders this install made for real, in the order made
+    std::vector<std::pair<Text, FileTime>> times_;  // what the journal's time lines hold
+    Text gameFull_;
     bool begun_ = false;
     bool committed_ = false;
     bool rolledBack_ = false;

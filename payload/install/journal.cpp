@@ -58,6 +58,27 @@ JournalState ReadJournal(std::string_view bytes) {
                 entry.finalPath = RestAsPath(fields);
                 state.plan.push_back(std::move(entry));
             }
+        } else if (kind == 'O') {
+            PlanEntry entry;
+            std::uint32_t kept = 0;
+            if (fields >> entry.id >> kept) {
+                entry.hadOriginal = true;
+                entry.kept = kept;
+                entry.finalPath = RestAsPath(fields);
+                state.plan.push_back(std::move(entry));
+            }
+        } else if (kind == 'A' || kind == 'B') {
+            RemovalStep step;
+            step.kind = kind == 'A' ? RemovalStep::Kind::Aside : RemovalStep::Kind::Back;
+            if (fields >> step.id) {
+                step.path = RestAsPath(fields);
+                state.removal.push_back(std::move(step));
+            }
+        } else if (kind == 'X') {
+            state.emptied.push_back(FromUtf8(line.size() > 2 ? line.substr(2) : std::string()));
+        } else if (kind == 'Y') {
+            unsigned long long ticks = 0;
+            if (fields >> ticks) state.finalTimes.emplace_back(RestAsPath(fields), ticks);
         } else if (kind == 'P') {
             PlanEntry entry;
             int had = 0;
@@ -80,7 +101,16 @@ std::string FolderAboutToBeMade(const Text& folder) { return Line('D', ToUtf8(fo
 std::string FolderNotMade(const Text& folder) { return Line('d', ToUtf8(folder)); }
 std::string Planned(const PlanEntry& entry) {
     if (entry.folder) return Line('F', std::to_string(entry.id) + " " + ToUtf8(entry.finalPath));
+    if (entry.kept)
+        return Line('O', std::to_string(entry.id) + " " + std::to_string(*entry.kept) + " " + ToUtf8(entry.finalPath));
     return Line('P', std::to_string(entry.id) + (entry.hadOriginal ? " 1 " : " 0 ") + ToUtf8(entry.finalPath));
+}
+std::string Planned(const RemovalStep& step) {
+    return Line(step.kind == RemovalStep::Kind::Aside ? 'A' : 'B', std::to_string(step.id) + " " + ToUtf8(step.path));
+}
+std::string RemoveIfEmpty(const Text& folder) { return Line('X', ToUtf8(folder)); }
+std::string FinalFolderTime(const Text& folder, FileTime time) {
+    return Line('Y', std::to_string(time) + " " + ToUtf8(folder));
 }
 std::string Renamed() { return "C\n"; }
 }  // namespace journal_line

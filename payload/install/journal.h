@@ -11,9 +11,19 @@
 //   P <id> <0|1> <path>      staged file p<n>\s<id> goes to path; 1: the file there moves
 //                            to p<n>\b<id> beside it (n: the bucket of 128 that holds id)
 //   F <id> <path>            staged folder d<id>, with all in it, goes to path
+//   O <id> <kept> <path>     staged file p<n>\s<id> goes to path; the original there is
+//                            kept for good as ~tvc~originals\p<m>\o<kept> (install/install_record.h)
+// An uninstall's plan:
+//   A <id> <path>            the file at path moves aside, to p<n>\a<id>
+//   B <kept> <path>          the kept original o<kept> goes back to path
+//   X <folder>               once the renames are done: removed if it is empty
+//   Y <ticks> <folder>       once the renames are done: the folder's time from before the
+//                            first install
 //   C                        every rename is done: only the clean-up is left
 // The lines of the commit's plan reach the disk in one write, before its first rename.
-// Earlier builds wrote the same lines, so a journal they left is read the same way.
+// Earlier builds wrote the same lines (all but O, A, B, X and Y), so a journal they left
+// is read the same way.
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -32,6 +42,14 @@ struct PlanEntry {
     bool folder = false;       // a staged folder rather than a file
     bool hadOriginal = false;  // the file at finalPath moves aside first
     Text finalPath;
+    std::optional<std::uint32_t> kept;  // the original is kept for good, under this number
+};
+
+// One rename of an uninstall.
+struct RemovalStep {
+    enum class Kind { Aside, Back } kind = Kind::Aside;
+    std::uint32_t id = 0;  // Aside: where in the staging folder; Back: the kept original
+    Text path;
 };
 
 // What a journal says, read back.
@@ -39,6 +57,9 @@ struct JournalState {
     std::vector<std::pair<Text, FileTime>> times;
     std::vector<Text> folders;  // made by the install, in the order made
     std::vector<PlanEntry> plan;
+    std::vector<RemovalStep> removal;
+    std::vector<Text> emptied;  // removed once the renames are done, if empty, in this order
+    std::vector<std::pair<Text, FileTime>> finalTimes;  // set once the renames are done
     bool renamed = false;       // every rename of the plan was done
 };
 
@@ -53,5 +74,8 @@ namespace journal_line {
 [[nodiscard]] std::string FolderAboutToBeMade(const Text& folder);
 [[nodiscard]] std::string FolderNotMade(const Text& folder);
 [[nodiscard]] std::string Planned(const PlanEntry& entry);
+[[nodiscard]] std::string Planned(const RemovalStep& step);
+[[nodiscard]] std::string RemoveIfEmpty(const Text& folder);
+[[nodiscard]] std::string FinalFolderTime(const Text& folder, FileTime time);
 [[nodiscard]] std::string Renamed();
 }  // namespace journal_line

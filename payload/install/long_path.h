@@ -73,6 +73,13 @@ public:
         return inner_.ReadWhole(LongPathForm(path));
     }
     [[nodiscard]] DiskError FlushFile(const Text& path) override { return inner_.FlushFile(LongPathForm(path)); }
+    [[nodiscard]] bool CreateFolder(const Text& path) override { return inner_.CreateFolder(LongPathForm(path)); }
+    [[nodiscard]] std::optional<FileState> StateOf(const Text& path) override {
+        return inner_.StateOf(LongPathForm(path));
+    }
+    [[nodiscard]] std::optional<std::uint32_t> Crc32Of(const Text& path) override {
+        return inner_.Crc32Of(LongPathForm(path));
+    }
 
 private:
     StagingDisk& inner_;

@@ -1,5 +1,6 @@
 #include "payload/install/recovery.h"
 
+#include "payload/install/install_record.h"
 #include "payload/install/staging_file_system.h"
 
 namespace {
@@ -15,7 +16,8 @@ bool ClearStagingFolder(StagingDisk& disk, const Text& folder) {
 }
 
 // Puts every planned file back as it was before its renames, in reverse order.
-bool UndoRenames(StagingDisk& disk, const Text& stagingFolder, const std::vector<PlanEntry>& plan) {
+bool UndoRenames(StagingDisk& disk, const Text& gameFolder, const std::vector<PlanEntry>& plan) {
+    const Text stagingFolder = StagingFolderPath(gameFolder);
     bool undone = true;
     for (auto entry = plan.rbegin(); entry != plan.rend(); ++entry) {
         if (entry->folder) {
@@ -27,7 +29,7 @@ bool UndoRenames(StagingDisk& disk, const Text& stagingFolder, const std::vector
             continue;
         }
         const Text staged = StagedName(stagingFolder, entry->id);
-        const Text backup = BackupName(stagingFolder, entry->id);
+        const Text backup = entry->kept ? KeptName(gameFolder, *entry->kept) : BackupName(stagingFolder, entry->id);
         const Text& target = entry->finalPath;
         // No staged file: it went into place, unless the original is already back.
         if (!disk.IsFile(staged) && disk.IsFile(target) && (!entry->hadOriginal || disk.IsFile(backup)) &&
@@ -39,17 +41,41 @@ bool UndoRenames(StagingDisk& disk, const Text& stagingFolder, const std::vector
     }
     return undone;
 }
+// Puts every file an uninstall moved back where it was, in reverse order: a kept
+// original into its place among the originals, a file moved aside back to its path.
+bool UndoRemoval(StagingDisk& disk, const Text& gameFolder, const std::vector<RemovalStep>& steps) {
+    const Text stagingFolder = StagingFolderPath(gameFolder);
+    bool undone = true;
+    for (auto step = steps.rbegin(); step != steps.rend(); ++step) {
+        if (step->kind == RemovalStep::Kind::Back) {
+            // Gone from among the originals and a file at its path: it went back.
+            const Text kept = KeptName(gameFolder, step->id);
+            if (!disk.IsFile(kept) && disk.IsFile(step->path) && disk.Rename(step->path, kept) != DiskError::None)
+                undone = false;
+        } else {
+            const Text aside = AsideName(stagingFolder, step->id);
+            if (disk.IsFile(aside) && !disk.IsFile(step->path) && disk.Rename(aside, step->path) != DiskError::None)
+                undone = false;
+        }
+    }
+    return undone;
+}
 }  // namespace
 
 Recovery FinishFromJournal(StagingDisk& disk, const Text& gameFolder, const JournalState& state) {
     const Text stagingFolder = StagingFolderPath(gameFolder);
     const Text journal = JournalPath(gameFolder);
     if (state.renamed) {
-        // The patch is in place: only the backups and the journal are left to go.
-        if (!ClearStagingFolder(disk, stagingFolder) || !disk.RemoveFile(journal)) return Recovery::Failed;
+        // The renames are done: only what was moved aside (backups, or the files an
+        // uninstall removes), the folders it emptied and the journal are left to go.
+        if (!ClearStagingFolder(disk, stagingFolder)) return Recovery::Failed;
+        for (const Text& folder : state.emptied) static_cast<void>(disk.RemoveFolder(folder));
+        if (!disk.RemoveFile(journal)) return Recovery::Failed;
+        for (const auto& [folder, time] : state.finalTimes) disk.SetFolderWriteTime(folder, time);
         return Recovery::Completed;
     }
-    if (!UndoRenames(disk, stagingFolder, state.plan)) return Recovery::Failed;
+    if (!UndoRenames(disk, gameFolder, state.plan) || !UndoRemoval(disk, gameFolder, state.removal))
+        return Recovery::Failed;
     if (!ClearStagingFolder(disk, stagingFolder)) return Recovery::Failed;
     // A folder the player has put something into since stays; it is theirs now.
     for (auto folder = state.folders.rbegin(); folder != state.folders.rend(); ++folder)

@@ -154,3 +154,15 @@ std::vector<Text> RetryingDisk::List(const Text& folder) {
 }
 std::unique_ptr<JournalFile> RetryingDisk::CreateJournal(const Text& path) { return inner_.CreateJournal(path); }
 std::optional<std::string> RetryingDisk::ReadWhole(const Text& path) { return inner_.ReadWhole(path); }
+bool RetryingDisk::CreateFolder(const Text& path) {
+    clock_.Between();
+    return inner_.CreateFolder(path);
+}
+std::optional<FileState> RetryingDisk::StateOf(const Text& path) {
+    clock_.Between();
+    return inner_.StateOf(path);
+}
+std::optional<std::uint32_t> RetryingDisk::Crc32Of(const Text& path) {
+    clock_.Between();
+    return inner_.Crc32Of(path);
+}

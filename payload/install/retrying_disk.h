@@ -43,6 +43,9 @@ public:
     [[nodiscard]] std::vector<Text> List(const Text& folder) override;
     [[nodiscard]] std::unique_ptr<JournalFile> CreateJournal(const Text& path) override;
     [[nodiscard]] std::optional<std::string> ReadWhole(const Text& path) override;
+    [[nodiscard]] bool CreateFolder(const Text& path) override;
+    [[nodiscard]] std::optional<FileState> StateOf(const Text& path) override;
+    [[nodiscard]] std::optional<std::uint32_t> Crc32Of(const Text& path) override;
 
 private:
     // Whether a file somewhere inside the folder is held so that it could not be moved:

@@ -12,6 +12,11 @@
 
 #include "payload/extract/file_system.h"
 
+struct FileState {
+    std::uint64_t size = 0;
+    FileTime lastWrite = 0;
+};
+
 // An append-only file; each Append is on the disk when it returns true.
 class JournalFile {
 public:
@@ -49,6 +54,11 @@ public:
             if (const DiskError error = FlushFile(path); error != DiskError::None) return error;
         return DiskError::None;
     }
+    [[nodiscard]] virtual bool CreateFolder(const Text& path) = 0;
+    // A file's size and last-write time; empty when there is no such file.
+    [[nodiscard]] virtual std::optional<FileState> StateOf(const Text& path) = 0;
+    // The CRC-32 of a file's bytes, read piece by piece; empty when it cannot be read.
+    [[nodiscard]] virtual std::optional<std::uint32_t> Crc32Of(const Text& path) = 0;
 };
 
 // The real disk, with staged paths past the path limit given in their long form, and

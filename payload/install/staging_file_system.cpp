@@ -1,5 +1,7 @@
 #include "payload/install/staging_file_system.h"
 
+#include <zlib.h>
+
 #include <algorithm>
 
 #include "payload/extract/paths.h"
@@ -18,6 +20,23 @@ bool IsPlainLevel(const Text& full) {
 }
 }  // namespace
 
+// Passes everything on, and notes the CRC-32 its writer found it whole with.
+class NotedOutput final : public OutputFile {
+public:
+    NotedOutput(std::unique_ptr<OutputFile> inner, StagingFileSystem& staging, std::size_t index)
+        : inner_(std::move(inner)), staging_(staging), index_(index) {}
+    bool Write(const void* data, std::size_t size) override { return inner_->Write(data, size); }
+    bool IsDiskFile() override { return inner_->IsDiskFile(); }
+    void SetTimes(const FileTimes& times) override { inner_->SetTimes(times); }
+    bool ClearAttributes() override { return inner_->ClearAttributes(); }
+    void Verified(std::uint32_t crc) override { staging_.written_[index_].crc = crc; }
+
+private:
+    std::unique_ptr<OutputFile> inner_;
+    StagingFileSystem& staging_;
+    std::size_t index_;
+};
+
 Text StagedBucket(const Text& stagingFolder, std::uint32_t id) {
     return stagingFolder + L"\\p" + std::to_wstring(id / kStagedPerBucket);
 }
@@ -26,6 +45,9 @@ Text StagedName(const Text& stagingFolder, std::uint32_t id) {
 }
 Text BackupName(const Text& stagingFolder, std::uint32_t id) {
     return StagedBucket(stagingFolder, id) + L"\\b" + std::to_wstring(id);
+}
+Text AsideName(const Text& stagingFolder, std::uint32_t id) {
+    return StagedBucket(stagingFolder, id) + L"\\a" + std::to_wstring(id);
 }
 Text StagedFolderName(const Text& stagingFolder, std::uint32_t id) {
     return stagingFolder + L"\\d" + std::to_wstring(id);
@@ -118,7 +140,9 @@ bool StagingFileSystem::CreateFolder(const Text& path) {
                 NoteError(DiskError::NameTooLong);
                 return false;
             }
-            return inner_.CreateFolder(inside);
+            if (!inner_.CreateFolder(inside)) return false;
+            foldersInStaged_.push_back(full);
+            return true;
         }
         bool staged = false;
         const bool made = StageFolder(full, staged);
@@ -152,7 +176,8 @@ std::unique_ptr<OutputFile> StagingFileSystem::CreateOutput(const Text& path, st
             NoteProblem(StagingProblem::Kind::SameFileTwice, full);
             return nullptr;
         }
-        return inner_.CreateOutput(again->stagedPath, attributes);
+        const Text stagedPath = again->stagedPath;
+        return Noted(inner_.CreateOutput(stagedPath, attributes), full, stagedPath);
     }
     if (full.empty() || full.size() >= kMaxPath) {
         NoteError(DiskError::NameTooLong, full);
@@ -160,7 +185,7 @@ std::unique_ptr<OutputFile> StagingFileSystem::CreateOutput(const Text& path, st
     }
     // In a new folder nothing of the game's can be in the way: written under its own name.
     Text inside;
-    if (InStagedFolder(full, inside)) return inner_.CreateOutput(inside, attributes);
+    if (InStagedFolder(full, inside)) return Noted(inner_.CreateOutput(inside, attributes), full, inside);
     // Refused now for what the plain write would have refused, so the walk ends at the
     // same member: a missing folder, a folder of that name, a file in use.
     const Text parent = ParentFolder(full);
@@ -190,8 +215,17 @@ std::unique_ptr<OutputFile> StagingFileSystem::CreateOutput(const Text& path, st
     auto output = inner_.CreateOutput(file.stagedPath, attributes);
     if (!output) return nullptr;
     byKey_.emplace(PathKey(full), staged_.size());
-    staged_.push_back(std::move(file));
-    return output;
+    staged_.push_back(file);
+    return Noted(std::move(output), full, file.stagedPath);
+}
+
+std::unique_ptr<OutputFile> StagingFileSystem::Noted(std::unique_ptr<OutputFile> output, const Text& full,
+                                                     const Text& stagedPath) {
+    if (!output) return output;
+    const auto [at, added] = writtenByKey_.emplace(PathKey(full), written_.size());
+    if (added) written_.push_back({full, stagedPath, std::nullopt});
+    written_[at->second].crc.reset();  // written again: whole only once its writer says so
+    return std::make_unique<NotedOutput>(std::move(output), *this, at->second);
 }
 
 bool StagingFileSystem::StageBytes(const Text& path, std::span<const unsigned char> bytes) {
@@ -200,5 +234,6 @@ bool StagingFileSystem::StageBytes(const Text& path, std::span<const unsigned ch
     for (std::size_t done = 0; done < bytes.size(); done += kPieceSize) {
         if (!output->Write(bytes.data() + done, std::min(kPieceSize, bytes.size() - done))) return false;
     }
+    output->Verified(static_cast<std::uint32_t>(crc32(0, bytes.data(), static_cast<uInt>(bytes.size()))));
     return true;
 }

@@ -9,6 +9,7 @@
 // cannot be staged so is made for real, and reported first, so that a rollback knows
 // what to remove.
 #include <map>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -44,6 +45,13 @@ struct StagedFile {
     Text stagedPath;  // where it is now
 };
 
+// A file written through staging, as the install record needs it.
+struct WrittenFile {
+    Text finalPath;   // full path where it goes
+    Text stagedPath;  // where it is now
+    std::optional<std::uint32_t> crc;  // as its writer found it whole
+};
+
 class StagingFileSystem final : public FileSystem {
 public:
     // `inner` is given the staged paths as they are: the caller wraps it in the
@@ -56,6 +64,10 @@ public:
 
     [[nodiscard]] const std::vector<StagedFile>& Staged() const { return staged_; }  // in the order first staged
     [[nodiscard]] const std::vector<StagedFile>& StagedFolders() const { return folders_; }  // in the order made
+    // Every file written, staged ones and those inside staged folders, in the order first written.
+    [[nodiscard]] const std::vector<WrittenFile>& Written() const { return written_; }
+    // The folders made inside staged folders, as full paths where they go, in the order made.
+    [[nodiscard]] const std::vector<Text>& FoldersInStaged() const { return foldersInStaged_; }
     // Staging's own refusals first: they are what the plain walk would have met.
     [[nodiscard]] DiskError FirstError() const override {
         return problem_.error != DiskError::None ? problem_.error : inner_.FirstError();
@@ -86,6 +98,10 @@ private:
     // Makes a new folder inside the staging folder, when the plain call would surely
     // have made it in the real one.
     [[nodiscard]] bool StageFolder(const Text& full, bool& staged);
+    // The output, noted as written to `full` from now on.
+    [[nodiscard]] std::unique_ptr<OutputFile> Noted(std::unique_ptr<OutputFile> output, const Text& full,
+                                                    const Text& stagedPath);
+    friend class NotedOutput;
 
     FileSystem& inner_;
     StagingDisk& disk_;
@@ -95,6 +111,9 @@ private:
     std::vector<StagedFile> staged_;
     std::map<Text, std::size_t> foldersByKey_;  // PathKey -> index into folders_
     std::vector<StagedFile> folders_;
+    std::map<Text, std::size_t> writtenByKey_;  // PathKey -> index into written_
+    std::vector<WrittenFile> written_;
+    std::vector<Text> foldersInStaged_;
     std::uint32_t bucketsMade_ = 0;
     StagingProblem problem_;
     bool refuseRepeats_ = false;
@@ -109,3 +128,5 @@ Text StagedBucket(const Text& stagingFolder, std::uint32_t id);
 Text StagedName(const Text& stagingFolder, std::uint32_t id);
 Text BackupName(const Text& stagingFolder, std::uint32_t id);
 Text StagedFolderName(const Text& stagingFolder, std::uint32_t id);
+// Where an uninstall moves a file aside until it is removed for good.
+Text AsideName(const Text& stagingFolder, std::uint32_t id);

@@ -1,4 +1,5 @@
 #include <windows.h>
+#include <zlib.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -15,6 +16,9 @@
 #include "platform/handles.h"
 
 namespace {
+// Reading a whole file to check it: larger pieces than the walk's, fewer calls.
+constexpr DWORD kReadPiece = 256 * 1024;
+
 // Every append is flushed before it is relied on. That flush waits for whatever else the
 // install has written and the system has not yet put on the disk (hundreds of megabytes at
 // the commit), so a second thread keeps flushing while the extraction runs and the final
@@ -152,6 +156,31 @@ public:
             if (!ReadFile(file.get(), piece.data(), static_cast<DWORD>(piece.size()), &got, nullptr)) return std::nullopt;
             if (got == 0) return bytes;
             bytes.append(piece.data(), got);
+        }
+    }
+
+    bool CreateFolder(const Text& path) override { return CreateDirectoryW(path.c_str(), nullptr) != 0; }
+
+    std::optional<FileState> StateOf(const Text& path) override {
+        WIN32_FILE_ATTRIBUTE_DATA data{};
+        if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data) ||
+            (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+            return std::nullopt;
+        return FileState{JoinHalves(data.nFileSizeLow, data.nFileSizeHigh),
+                         JoinHalves(data.ftLastWriteTime.dwLowDateTime, data.ftLastWriteTime.dwHighDateTime)};
+    }
+
+    std::optional<std::uint32_t> Crc32Of(const Text& path) override {
+        UniqueFile file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                    FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+        if (!file) return std::nullopt;
+        auto piece = std::make_unique<unsigned char[]>(kReadPiece);
+        auto crc = static_cast<std::uint32_t>(crc32(0, nullptr, 0));
+        for (;;) {
+            DWORD got = 0;
+            if (!ReadFile(file.get(), piece.get(), kReadPiece, &got, nullptr)) return std::nullopt;
+            if (got == 0) return crc;
+            crc = static_cast<std::uint32_t>(crc32(crc, piece.get(), got));
         }
     }
 };

@@ -33,6 +33,7 @@ void ExpectInstalled(const FolderSnapshot& before, const FolderSnapshot& install
         expectedPaths.push_back(ToUtf8(member.path) + (member.folder ? "\\" : ""));
     }
     expectedPaths.push_back("tovela_chs.exe");
+    expectedPaths.push_back("~tvc~record");  // what the install did, for the uninstall
     std::sort(expectedPaths.begin(), expectedPaths.end());
     EXPECT_EQ(PathsOf(installed), expectedPaths) << "the game folder after the install";
 
@@ -83,7 +84,7 @@ struct FolderCase {
 
 class InstallAndUninstall : public testing::TestWithParam<FolderCase> {};
 
-TEST_P(InstallAndUninstall, EveryMemberArrivesThenExactlyThePatchAndTheLauncherGo) {
+TEST_P(InstallAndUninstall, EveryMemberArrivesThenTheFolderIsAsBefore) {
     const FolderCase& c = GetParam();
     const GameFolder game(c.folder);
     const OwnDesktop desktop;
@@ -103,18 +104,8 @@ TEST_P(InstallAndUninstall, EveryMemberArrivesThenExactlyThePatchAndTheLauncherG
     EXPECT_EQ(PathsOf(TakeSnapshot(desktop.folder())), std::vector<std::string>{ToUtf8(kShortcutFile)});
 
     ASSERT_NO_FATAL_FAILURE(session.Uninstall(game.path(), shots));
-    FolderSnapshot expected = installed;
-    expected.erase(L"patch.xp3");
-    expected.erase(L"tovela_chs.exe");
-    const FolderSnapshot after = TakeSnapshot(game.path());
-    EXPECT_EQ(PathsOf(after), PathsOf(expected)) << "the uninstall removes patch.xp3 and tovela_chs.exe, nothing else";
-    for (const auto& [path, entry] : expected) {
-        const auto found = after.find(path);
-        if (found == after.end() || entry.folder) continue;
-        ExpectSameFile(found->second, entry.bytes, path);
-        EXPECT_EQ(found->second.lastWrite, entry.lastWrite) << ToUtf8(path) << " was written to";
-    }
-    EXPECT_TRUE(PathExists(desktop.shortcut())) << "the uninstall leaves the desktop shortcut alone";
+    EXPECT_EQ(DescribeDifferences(before, TakeSnapshot(game.path())), "") << "the uninstall gives the folder back";
+    EXPECT_FALSE(PathExists(desktop.shortcut())) << "the uninstall removes the shortcut to this folder's launcher";
     session.Quit();
 }
 

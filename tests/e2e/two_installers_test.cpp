@@ -49,8 +49,12 @@ FolderSnapshot Installed(const FolderSnapshot& before) {
     return expected;
 }
 
+// The install's record and the originals it keeps aside are there exactly when the patch
+// is; what they hold the payload's tests check.
 void ExpectFolderHolds(const Text& folder, const FolderSnapshot& expected) {
-    const FolderSnapshot found = TakeSnapshot(folder);
+    FolderSnapshot found = TakeSnapshot(folder);
+    EXPECT_EQ(found.count(L"~tvc~record"), expected.count(L"tovela_chs.exe")) << "the install record";
+    std::erase_if(found, [](const auto& entry) { return entry.first.starts_with(L"~tvc~"); });
     ASSERT_EQ(PathsOf(found), PathsOf(expected)) << "names in the game folder";
     int different = 0;
     for (const auto& [path, entry] : expected) {

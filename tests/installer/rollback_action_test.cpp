@@ -133,8 +133,9 @@ TEST_F(KilledInstall, TheNextInstallFinishesTheCleanUpThenInstalls) {
     const ActionRun run = Press(安装汉化按钮, game.path(), {IDYES, IDOK});
     ASSERT_EQ(run.boxes.size(), 2u);
     EXPECT_FALSE(run.dialogStillOpen);
-    EXPECT_EQ(NamesIn(game.path()),
-              (std::vector<Text>{L"data", L"data.xp3", L"patch.xp3", L"tovela.exe", L"tovela_chs.exe"}));
+    // With the installs' record, and data.xp3 as it was before the first, kept aside.
+    EXPECT_EQ(NamesIn(game.path()), (std::vector<Text>{L"data", L"data.xp3", L"patch.xp3", L"tovela.exe",
+                                                       L"tovela_chs.exe", L"~tvc~originals", L"~tvc~record"}));
     EXPECT_EQ(NamesIn(game / L"data"), std::vector<Text>{L"text.ks"});
     EXPECT_EQ(ReadTestFile(game / L"tovela_chs.exe"), Payload());
     EXPECT_EQ(ReadTestFile(game / L"data.xp3"), "translated data");

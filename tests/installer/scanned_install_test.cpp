@@ -31,6 +31,12 @@ std::vector<FolderSnapshot> ScannedInstall::InstallTwiceThenUninstall(const Text
         FolderSnapshot snapshot = TakeSnapshot(folder);
         for (auto& [path, entry] : snapshot)
             if (entry.folder || path == L"tovela_chs.exe") entry.lastWrite = 0;
+        // The install record and the kept originals tell when each folder was made.
+        for (auto& [path, entry] : snapshot) {
+            if (!path.starts_with(L"~tvc~")) continue;
+            entry.lastWrite = 0;
+            entry.bytes.clear();
+        }
         steps.push_back(std::move(snapshot));
     };
     for (int install = 0; install < 2; ++install) {
@@ -58,11 +64,13 @@ std::vector<FolderSnapshot> ScannedInstall::InstallTwiceThenUninstall(const Text
 TEST_F(ScannedInstall, InstallsAndTheUninstallEndAsWithoutAScanner) {
     WriteArchive(Patch());
     SetOldTimes(game / L"tovela.exe");
+    SetOldTimes(game / L"data.xp3");  // the uninstall puts it back as it was
     const std::vector<FolderSnapshot> plain = InstallTwiceThenUninstall(game.path());
 
     TempFolder scanned(L"游戏");
     MakeGameFolder(scanned);
     SetOldTimes(scanned / L"tovela.exe");
+    SetOldTimes(scanned / L"data.xp3");
     ScannerStandIn scanner(scanned.path(), 300);
     const std::vector<FolderSnapshot> got = InstallTwiceThenUninstall(scanned.path());
     EXPECT_GT(scanner.Stop(), 20u) << "the stand-in should have held the new files";

@@ -4,7 +4,11 @@
 #include <algorithm>
 
 #include "platform/handles.h"
+#include "platform/shell_services.h"
 #include "tests/installer/action_fixture.h"
+#include "tests/payload/folder_snapshot.h"
+#include "tests/payload/zip_builder.h"
+#include "tests/support/shortcut_reader.h"
 #include "ui/install_dialog.h"
 
 namespace {
@@ -122,6 +126,69 @@ TEST_F(UninstallAction, ReadOnlyAndHiddenFilesGoAndAFileInUseKeepsBoth) {
             for (const wchar_t* name : {L"tovela_chs.exe", L"patch.xp3"}) EXPECT_EQ(ReadTestFile(folder / name), "x");
         }
     }
+}
+
+// After an install through the dialog of an archive that adds files and a folder and
+// replaces a game file.
+class RecordedUninstall : public UninstallAction {
+protected:
+    void Install() {
+        WriteArchive(BuildZip({FileEntry("patch.xp3", "translated"), FileEntry("data.xp3", "translated data"),
+                               FileEntry("movie/op.mpg", "film"), FileEntry("readme.txt", "read me")}));
+        const ActionRun run = Press(安装汉化按钮, game.path(), {IDYES, IDOK});
+        ASSERT_EQ(run.boxes.size(), 2u);
+        ASSERT_FALSE(run.dialogStillOpen);
+        ASSERT_TRUE(PathExists(DesktopLink()));
+    }
+};
+
+TEST_F(RecordedUninstall, GivesTheFolderBackKeepsThePlayersFilesAndRemovesTheShortcut) {
+    const FolderSnapshot before = TakeSnapshot(game.path());
+    Install();
+    WriteTestFile(game / L"save.dat", "saved game");
+    WriteTestFile(game / L"readme.txt", "the player's notes");
+
+    const ActionRun run = Press(卸载汉化按钮, game.path(), {IDYES, IDOK, IDOK});
+    ASSERT_EQ(run.boxes.size(), 3u);
+    EXPECT_EQ(ToUtf8(run.boxes[1].text), kDone.text);
+    EXPECT_EQ(ToUtf8(run.boxes[2].title), "保留了改动过的文件");
+    EXPECT_NE(run.boxes[2].text.find(game / L"readme.txt"), Text::npos) << "the box names the file kept";
+    EXPECT_EQ(run.boxes[2].text.find(L"save.dat"), Text::npos) << "the player's own files are not the patch's";
+    EXPECT_FALSE(run.dialogStillOpen);
+    EXPECT_FALSE(PathExists(DesktopLink()));
+
+    FolderSnapshot after = TakeSnapshot(game.path());
+    EXPECT_EQ(after.at(L"readme.txt").bytes, "the player's notes");
+    EXPECT_EQ(after.at(L"save.dat").bytes, "saved game");
+    after.erase(L"readme.txt");
+    after.erase(L"save.dat");
+    EXPECT_EQ(DescribeDifferences(before, after), "");
+}
+
+TEST_F(RecordedUninstall, AFileInUseIsNamedAndNothingIsChanged) {
+    Install();
+    const FolderSnapshot installed = TakeSnapshot(game.path());
+    UniqueFile held(CreateFileW((game / L"movie\\op.mpg").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(held.valid());
+    const ActionRun run = Press(卸载汉化按钮, game.path(), {IDYES, IDOK});
+    held.reset();
+    ASSERT_EQ(run.boxes.size(), 2u);
+    EXPECT_EQ(ToUtf8(run.boxes[1].title), "汉化没有卸载干净");
+    EXPECT_NE(run.boxes[1].text.find(game / L"movie\\op.mpg"), Text::npos) << "the box names the file in use";
+    EXPECT_TRUE(run.dialogStillOpen);
+    EXPECT_EQ(DescribeDifferences(installed, TakeSnapshot(game.path())), "");
+    EXPECT_TRUE(PathExists(DesktopLink()));
+}
+
+TEST_F(RecordedUninstall, AShortcutToAnotherFoldersLauncherStays) {
+    Install();
+    TempFolder other(L"其他");
+    ASSERT_TRUE(CreateShortcut(DesktopLink(), other / L"tovela_chs.exe", L"", L"", other.path() + L"\\"));
+    const ActionRun run = Press(卸载汉化按钮, game.path(), {IDYES, IDOK});
+    EXPECT_EQ(run.boxes.size(), 2u);
+    EXPECT_FALSE(PathExists(game / L"tovela_chs.exe"));
+    EXPECT_TRUE(PathExists(DesktopLink()));
 }
 
 }  // namespace

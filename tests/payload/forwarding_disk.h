@@ -20,6 +20,9 @@ public:
     std::unique_ptr<JournalFile> CreateJournal(const Text& p) override { return real_.CreateJournal(p); }
     std::optional<std::string> ReadWhole(const Text& p) override { return real_.ReadWhole(p); }
     DiskError FlushFile(const Text& p) override { return real_.FlushFile(p); }
+    bool CreateFolder(const Text& p) override { return real_.CreateFolder(p); }
+    std::optional<FileState> StateOf(const Text& p) override { return real_.StateOf(p); }
+    std::optional<std::uint32_t> Crc32Of(const Text& p) override { return real_.Crc32Of(p); }
 
 protected:
     StagingDisk& real_;

@@ -74,4 +74,27 @@ TEST(Journal, TheLinesItWritesReadBackAsWritten) {
     EXPECT_EQ(state.plan[1].finalPath, folder.finalPath);
     EXPECT_TRUE(state.renamed);
 }
+TEST(Journal, KeptOriginalsAndAnUninstallsLinesReadBackAsWritten) {
+    PlanEntry kept{3, false, true, L"D:\\游戏\\data.xp3"};
+    kept.kept = 12;
+    const RemovalStep aside{RemovalStep::Kind::Aside, 0, L"D:\\游戏\\汉化 说明.txt"};
+    const RemovalStep back{RemovalStep::Kind::Back, 12, L"D:\\游戏\\data.xp3"};
+    const std::string bytes = journal_line::Header() + journal_line::Planned(kept) + journal_line::Planned(aside) +
+                              journal_line::Planned(back) + journal_line::RemoveIfEmpty(L"D:\\游戏\\字体") +
+                              journal_line::FinalFolderTime(L"D:\\游戏", 99) + journal_line::Renamed();
+    const JournalState state = ReadJournal(bytes);
+    ASSERT_EQ(state.plan.size(), 1u);
+    EXPECT_EQ(state.plan[0].kept, std::optional<std::uint32_t>(12));
+    EXPECT_TRUE(state.plan[0].hadOriginal);
+    EXPECT_EQ(state.plan[0].finalPath, kept.finalPath);
+    ASSERT_EQ(state.removal.size(), 2u);
+    EXPECT_EQ(state.removal[0].kind, RemovalStep::Kind::Aside);
+    EXPECT_EQ(state.removal[0].path, aside.path);
+    EXPECT_EQ(state.removal[1].kind, RemovalStep::Kind::Back);
+    EXPECT_EQ(state.removal[1].id, 12u);
+    EXPECT_EQ(state.emptied, std::vector<Text>{L"D:\\游戏\\字体"});
+    ASSERT_EQ(state.finalTimes.size(), 1u);
+    EXPECT_EQ(state.finalTimes[0], (std::pair<Text, FileTime>{L"D:\\游戏", 99}));
+    EXPECT_TRUE(state.renamed);
+}
 }  // namespace

@@ -116,7 +116,7 @@ TEST_P(RealTools, InstallsTheTreePythonReads) {
     const StagedRun run = InstallStaged(Archive(L".zip"), game);
     EXPECT_EQ(run.result, expected.result);
     EXPECT_TRUE(run.committed);
-    ExpectTree(game, expected, {L"tovela_chs.exe"});
+    ExpectTree(game, expected, {L"tovela_chs.exe", L"~tvc~record"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Archives, RealTools, testing::ValuesIn(Archives()),

@@ -232,8 +232,9 @@ TEST(Replaceable, OnlyAHolderThatDoesNotShareDeleteStopsTheInstall) {
     }
 }
 
-// Each file that is to replace an original is on the disk before the first rename, and
-// only those: the real layer flushes them side by side, on threads of its own.
+// Each file that is to replace an original that then goes for good is on the disk before
+// the first rename, and so is the install record; only those: the real layer flushes them
+// side by side, on threads of its own.
 TEST(Flush, EveryReplacingFileIsFlushedBeforeTheFirstRename) {
     class Recording final : public ForwardingDisk {
     public:
@@ -259,10 +260,21 @@ TEST(Flush, EveryReplacingFileIsFlushedBeforeTheFirstRename) {
     const Text archive = WriteArchive(work, PatchMembers());
     const Text game = work / L"game";
     MakeGame(game);
+    // The first install keeps the originals of patch.xp3 and data\readme.txt, so only its
+    // record must be on the disk; the new files replace nothing.
     ASSERT_TRUE(InstallStaged(archive, game, disk).committed);
-    // patch.xp3 and data\readme.txt replace the game's; the new files (those of the new
-    // folder data\scenario, 汉化说明.txt, zzz.dat and the launcher) replace nothing.
-    EXPECT_EQ(recording.flushed.size(), 2u);
+    EXPECT_EQ(recording.flushed.size(), 1u);
+    for (const Text& path : recording.flushed)
+        EXPECT_EQ(path.rfind(StagingFolderPath(game), 0), 0u) << ToUtf8(path);
+    // One over it replaces every file of the first, which then go (data\scenario is there
+    // now, so its files are staged one by one): all seven, and the record.
+    {
+        std::lock_guard lock(recording.mutex);
+        recording.flushed.clear();
+        recording.renamed = false;
+    }
+    ASSERT_TRUE(InstallStaged(archive, game, disk).committed);
+    EXPECT_EQ(recording.flushed.size(), 8u);
     for (const Text& path : recording.flushed)
         EXPECT_EQ(path.rfind(StagingFolderPath(game), 0), 0u) << ToUtf8(path);
 }

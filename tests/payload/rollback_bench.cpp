@@ -2,9 +2,12 @@
 // plainly and through an install transaction (staged, then committed), alternately.
 // For the staged runs it also shows where the time goes (begin, extraction, commit) and
 // how often the disk is asked for each kind of thing, and for how long.
-//   rollback_bench ARCHIVE WORK_FOLDER RUNS [probe | over]
+//   rollback_bench ARCHIVE WORK_FOLDER RUNS [probe | over | record]
 // With "over", every run installs over a folder that already holds the archive's files,
 // as a second install of the patch does: then every file is a replacement.
+// With "record", what the install record costs: an install over a folder that holds
+// every file but no record (every original is kept), one over that install (nothing
+// more is kept), and the uninstalls of an install over game files and into an empty folder.
 #include <windows.h>
 
 #include <algorithm>
@@ -15,6 +18,7 @@
 
 #include "payload/extract/archive_walk.h"
 #include "payload/install/install_transaction.h"
+#include "payload/install/uninstall_transaction.h"
 #include "payload/extract/win32_file_system.h"
 
 namespace {
@@ -51,11 +55,11 @@ void RemoveTree(const Text& path) {
 }
 
 enum Call { kRename, kRemoveFile, kRemoveFolder, kIsFile, kIsFolder, kCheck, kFolderTime, kSetFolderTime, kList,
-            kCreateJournal, kRead, kAppend, kFlush, kCallKinds };
+            kCreateJournal, kRead, kAppend, kFlush, kCreateFolder, kState, kCrc, kCallKinds };
 constexpr const char* kCallNames[kCallKinds] = {"rename",     "remove file", "remove folder", "is file",
                                                "is folder",  "replaceable", "folder time",   "set folder time",
                                                "list",       "new journal", "read whole",    "journal write",
-                                               "flush"};
+                                               "flush",      "new folder",  "file state",    "file crc"};
 
 struct Tally {
     std::array<long, kCallKinds> count{};
@@ -113,6 +117,15 @@ public:
     DiskError FlushFiles(const std::vector<Text>& paths) override {
         return Timed(kFlush, [&] { return inner_.FlushFiles(paths); });
     }
+    bool CreateFolder(const Text& path) override {
+        return Timed(kCreateFolder, [&] { return inner_.CreateFolder(path); });
+    }
+    std::optional<FileState> StateOf(const Text& path) override {
+        return Timed(kState, [&] { return inner_.StateOf(path); });
+    }
+    std::optional<std::uint32_t> Crc32Of(const Text& path) override {
+        return Timed(kCrc, [&] { return inner_.Crc32Of(path); });
+    }
 
 private:
     class CountingJournal final : public JournalFile {
@@ -143,16 +156,69 @@ double Median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
 }
+
+// Seconds of one install into `target` as it is; negative when it failed.
+double TimedInstall(const Text& archive, const Text& target) {
+    const double start = Now();
+    QuietSink sink;
+    InstallTransaction transaction(target);
+    const bool ok = transaction.Begin() && transaction.Extract(sink, archive).result == 1 &&
+                    transaction.Commit().failure == InstallFailure::None;
+    return ok ? Now() - start : -1;
+}
+
+double TimedUninstall(const Text& target) {
+    const double start = Now();
+    UninstallTransaction uninstall(target);
+    const bool ok = uninstall.LoadRecord() && uninstall.Run({}, L" (original)").status == UninstallStatus::Done;
+    return ok ? Now() - start : -1;
+}
+
+int RecordCosts(const Text& archive, const Text& target, int runs) {
+    std::vector<double> keeping, overInstall, restoring, removing;
+    for (int run = 0; run < runs; ++run) {
+        RemoveTree(target);
+        CreateDirectoryW(target.c_str(), nullptr);
+        Win32FileSystem fs;
+        QuietSink sink;
+        if (RunExtraction(fs, sink, archive, target) != 1) return std::printf("run %d: the plain extraction failed\n", run), 1;
+        const double kept = TimedInstall(archive, target);
+        const double again = TimedInstall(archive, target);
+        const double restored = TimedUninstall(target);
+        RemoveTree(target);
+        CreateDirectoryW(target.c_str(), nullptr);
+        const double fresh = TimedInstall(archive, target);
+        const double removed = TimedUninstall(target);
+        if (kept < 0 || again < 0 || restored < 0 || fresh < 0 || removed < 0)
+            return std::printf("run %d failed\n", run), 1;
+        std::printf("run %d: over unrecorded files %.3f s, over that install %.3f s, uninstalls %.3f s and %.3f s\n",
+                    run, kept, again, restored, removed);
+        keeping.push_back(kept);
+        overInstall.push_back(again);
+        restoring.push_back(restored);
+        removing.push_back(removed);
+    }
+    RemoveTree(target);
+    const double k = Median(keeping), o = Median(overInstall);
+    std::printf("record: install over every file, each original kept aside: median %.3f s\n"
+                "record: install over the first install, nothing more kept:   median %.3f s\n"
+                "record: keeping the originals costs %+.3f s (%+.1f %%)\n"
+                "record: uninstall, every original put back:                   median %.3f s\n"
+                "record: uninstall of an install into an empty folder:         median %.3f s\n",
+                k, o, k - o, 100.0 * (k - o) / o, Median(restoring), Median(removing));
+    return 0;
+}
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
     if (argc < 4) {
-        std::fprintf(stderr, "usage: rollback_bench ARCHIVE WORK_FOLDER RUNS [probe | over]\n");
+        std::fprintf(stderr, "usage: rollback_bench ARCHIVE WORK_FOLDER RUNS [probe | over | record]\n");
         return 2;
     }
     const Text archive = argv[1];
     const Text target = Text(argv[2]) + L"\\out";
     const int runs = _wtoi(argv[3]);
+    if (argc > 4 && Text(argv[4]) == L"record") return RecordCosts(archive, target, runs);
     const bool probe = argc > 4 && Text(argv[4]) == L"probe";
     const bool over = argc > 4 && Text(argv[4]) == L"over";
     std::vector<double> plain, staged, begins, extractions, commits, flushes;

@@ -64,9 +64,25 @@ std::vector<ZipEntry> PatchMembers() {
     return members;
 }
 
+FolderSnapshot TakeOwn(FolderSnapshot& snapshot) {
+    FolderSnapshot own;
+    for (auto entry = snapshot.begin(); entry != snapshot.end();) {
+        if (entry->first.starts_with(L"~tvc~record") || entry->first.starts_with(L"~tvc~originals")) {
+            own.insert(*entry);
+            entry = snapshot.erase(entry);
+        } else {
+            ++entry;
+        }
+    }
+    return own;
+}
+
 std::string DifferencesFromPlain(const Text& plain, const Text& game) {
     FolderSnapshot want = TakeSnapshot(plain);
     FolderSnapshot got = TakeSnapshot(game);
+    // The record and the kept originals tell of when each folder was made, not what it holds.
+    static_cast<void>(TakeOwn(want));
+    static_cast<void>(TakeOwn(got));
     for (FolderSnapshot* side : {&want, &got})
         for (auto& [path, entry] : *side)
             if (entry.folder || path == L"tovela_chs.exe") entry.lastWrite = 0;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "payload/install/install_transaction.h"
+#include "tests/payload/folder_snapshot.h"
 #include "tests/payload/zip_builder.h"
 
 struct StagedRun {
@@ -30,5 +31,9 @@ void MakeGame(const Text& folder);
 std::vector<ZipEntry> PatchMembers();
 
 // How an installed game folder differs from its twin that the plain walk wrote (and
-// the launcher beside it). Folders and the launcher carry the time of writing in both.
+// the launcher beside it), the installers' own entries apart. Folders and the launcher
+// carry the time of writing in both.
 std::string DifferencesFromPlain(const Text& plain, const Text& game);
+// Takes the installer's own entries (its record and the originals it keeps) out of a
+// snapshot of a game folder, and returns them.
+FolderSnapshot TakeOwn(FolderSnapshot& snapshot);

@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include <cstdlib>
+#include <set>
 
 #include "payload/extract/member_names.h"
 #include "payload/install/journal.h"
@@ -24,6 +25,14 @@ Text WriteArchive(const TempFolder& at, const std::vector<ZipEntry>& members) {
 
 UniqueFile HoldOpen(const Text& path) {
     return UniqueFile(CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+}
+
+// The bytes of the originals the installs keep aside, whatever their numbers.
+std::multiset<std::string> KeptBytes(const FolderSnapshot& own) {
+    std::multiset<std::string> kept;
+    for (const auto& [path, entry] : own)
+        if (!entry.folder && path.starts_with(L"~tvc~originals\\")) kept.insert(entry.bytes);
+    return kept;
 }
 
 // Lets the n-th rename (from 1) fail as if the file had just come into use.
@@ -160,10 +169,20 @@ TEST(Rollback, ACommittedInstallEndsAsThePlainOneWithNothingExtra) {
     EXPECT_EQ(run.events, expected.events);
 
     EXPECT_EQ(DifferencesFromPlain(plain, game), "");
-    const FolderSnapshot got = TakeSnapshot(game);
+    FolderSnapshot got = TakeSnapshot(game);
     ASSERT_TRUE(got.count(L"patch.xp3") && got.count(L"data\\readme.txt"));
     EXPECT_EQ(got.at(L"patch.xp3").attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN), 0u);
     EXPECT_EQ(got.at(L"data\\readme.txt").attributes & FILE_ATTRIBUTE_HIDDEN, 0u);
+    // Besides the patch: its record, and the two game files it replaced, moved aside as
+    // they were (read-only, hidden).
+    const FolderSnapshot own = TakeOwn(got);
+    EXPECT_EQ(KeptBytes(own), (std::multiset<std::string>{"old patch", "read me"}));
+    DWORD keptAttributes = 0;
+    for (const auto& [path, entry] : own)
+        if (!entry.folder && path != L"~tvc~record") keptAttributes |= entry.attributes;
+    EXPECT_EQ(keptAttributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN),
+              DWORD{FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN});
+    EXPECT_TRUE(own.count(L"~tvc~record"));
 }
 
 // Staged, a file lies deeper than where it goes (a new folder "a" is made as
@@ -257,7 +276,12 @@ TEST(Rollback, ReplacementsAcrossStagingBucketsCommitAndRollBack) {
             EXPECT_EQ(DescribeDifferences(before, TakeSnapshot(game)), "");
             continue;
         }
-        const FolderSnapshot after = TakeSnapshot(game);
+        FolderSnapshot after = TakeSnapshot(game);
+        // Every original kept aside, across buckets of their own.
+        const FolderSnapshot own = TakeOwn(after);
+        std::multiset<std::string> originals;
+        for (int i = 0; i < files; ++i) originals.insert(text("old ", i));
+        EXPECT_EQ(KeptBytes(own), originals);
         // Only the members and the launcher beside the folder itself (""): nothing staged is left.
         for (const auto& [path, entry] : after)
             EXPECT_TRUE(path.empty() || path == L"tovela_chs.exe" || (path[0] == L'f' && path.ends_with(L".ks")))
@@ -356,7 +380,8 @@ TEST(Rollback, AnInstallKilledMidwayIsFinishedByTheNextRun) {
             EXPECT_EQ(DescribeDifferences(before, after), "");
         } else {
             EXPECT_EQ(ListFolder(game), (std::vector<Text>{L"data", L"data.xp3", L"patch.xp3", L"tovela.exe",
-                                                           L"tovela_chs.exe", L"zzz.dat", L"汉化说明.txt"}));
+                                                           L"tovela_chs.exe", L"zzz.dat", L"~tvc~originals",
+                                                           L"~tvc~record", L"汉化说明.txt"}));
             EXPECT_EQ(ReadTestFile(game + L"\\tovela_chs.exe"), kLauncherBytes);
             EXPECT_EQ(ListFolder(game + L"\\data\\scenario").size(), 62u);
         }

@@ -3,6 +3,8 @@
 //   rollback_victim rename N  EVENT ARCHIVE FOLDER   dies just before the commit's n-th rename
 //   rollback_victim note 0    EVENT ARCHIVE FOLDER   dies after every rename, before noting it
 //   rollback_victim noted 0   EVENT ARCHIVE FOLDER   dies right after the commit is noted
+// and an uninstall of the installed FOLDER (ARCHIVE unused), killed the same ways:
+//   rollback_victim unrename N EVENT - FOLDER, unnote 0 ..., unnoted 0 ...
 #include <windows.h>
 
 #include <cwchar>
@@ -10,6 +12,7 @@
 
 #include "payload/extract/archive_walk.h"
 #include "payload/install/install_transaction.h"
+#include "payload/install/uninstall_transaction.h"
 #include "payload/install/journal.h"
 #include "payload/extract/win32_file_system.h"
 #include "tests/payload/forwarding_disk.h"
@@ -72,15 +75,28 @@ private:
 };
 }  // namespace
 
+int Uninstall(const Text& folder, StagingDisk& disk) {
+    Win32FileSystem fs;
+    UninstallTransaction uninstall(folder, fs, disk);
+    if (!uninstall.LoadRecord()) return 3;
+    const UninstallOutcome outcome =
+        uninstall.Run({folder + L"\\patch.xp3", folder + L"\\tovela_chs.exe"}, L" (original)");
+    // Getting to the end without being killed is a failure of the test.
+    return outcome.status == UninstallStatus::Done ? 0 : 6;
+}
+
 int wmain(int argc, wchar_t** argv) {
     if (argc != 6) return 2;
-    const std::wstring word = argv[1];
+    std::wstring word = argv[1];
+    const bool uninstall = word.rfind(L"un", 0) == 0;
+    if (uninstall) word = word.substr(2);
     const Mode mode = word == L"extract" ? Mode::Extract
                       : word == L"rename" ? Mode::Rename
                       : word == L"note"   ? Mode::Note
                                           : Mode::Noted;
     HANDLE event = OpenEventW(EVENT_MODIFY_STATE, FALSE, argv[3]);
     DyingDisk disk(mode, _wtoi(argv[2]));
+    if (uninstall) return Uninstall(argv[5], disk);
     Win32FileSystem fs;
     InstallTransaction transaction(argv[5], fs, disk);
     if (!transaction.Begin()) return 3;

@@ -1,0 +1,76 @@
+#pragma once
+// What the installs did to a game folder, kept in the folder itself so that an uninstall
+// can give it back: the files and folders they made, the files they replaced (whose
+// originals are kept aside in the folder, moved there, never copied), and the folders'
+// times from before the first install. A second install, or a newer patch over an
+// older one, adds to the record and keeps the originals from before the first.
+//
+// The record (UTF-8 lines; paths relative to the game folder, "." for the folder):
+//   tovela-chs-record 1
+//   T <ticks> <folder>                     the folder's last-write time before the first install
+//   D <folder>                             a folder the installs made
+//   F <size> <ticks> <crc> <path>          a file the installs made, as they left it
+//   R <kept> <size> <ticks> <crc> <path>   a file the installs replaced; its original is
+//                                          kept as ~tvc~originals\p<n>\o<kept>
+//   E                                      the end: a record without it is damaged
+// <ticks> is the last-write time as FILETIME ticks, <crc> the CRC-32 in hex.
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "payload/zip/archive_source.h"
+#include "platform/text.h"
+
+struct RecordedFile {
+    Text path;  // relative to the game folder
+    std::uint64_t size = 0;
+    FileTime lastWrite = 0;
+    std::uint32_t crc = 0;
+    std::optional<std::uint32_t> kept;  // the original this file replaced
+};
+
+struct RecordedFolderTime {
+    Text path;  // relative; "." is the game folder itself
+    FileTime lastWrite = 0;
+};
+
+struct InstallRecord {
+    // Each keyed by its path with the letter case folded: Windows names ignore it.
+    std::map<Text, RecordedFolderTime> folderTimes;
+    std::map<Text, Text> folders;
+    std::map<Text, RecordedFile> files;
+
+    void AddFolderTime(RecordedFolderTime time);
+    void AddFolder(Text path);
+    // Replaces what the record says of that path.
+    void SetFile(RecordedFile file);
+    [[nodiscard]] const RecordedFile* FindFile(const Text& path) const;
+    [[nodiscard]] bool HasFolder(const Text& path) const { return folders.count(RecordKey(path)) != 0; }
+    [[nodiscard]] bool HasFolderTime(const Text& path) const { return folderTimes.count(RecordKey(path)) != 0; }
+    // One more than the highest number an original is kept under.
+    [[nodiscard]] std::uint32_t NextKept() const;
+
+    [[nodiscard]] static Text RecordKey(const Text& path);
+};
+
+[[nodiscard]] std::string FormatRecord(const InstallRecord& record);
+// Empty when the bytes are not a whole record of a format this build knows.
+[[nodiscard]] std::optional<InstallRecord> ParseRecord(std::string_view bytes);
+
+// Where, in the game folder, the record and the kept originals live (the installer's
+// reserved names, which no member may have).
+Text RecordPath(const Text& gameFolder);
+Text KeptFolderPath(const Text& gameFolder);
+// Kept originals share bucket folders of a few each, as staged files do: under Wine every
+// new name costs a read of its whole folder.
+inline constexpr std::uint32_t kKeptPerBucket = 128;
+Text KeptBucket(const Text& gameFolder, std::uint32_t kept);
+Text KeptName(const Text& gameFolder, std::uint32_t kept);
+
+// A path inside the game folder relative to it ("." for the folder), and back.
+// RelativeToGame is empty when `full` is not inside `gameFull`.
+Text RelativeToGame(const Text& gameFull, const Text& full);
+Text InGame(const Text& gameFull, const Text& relative);

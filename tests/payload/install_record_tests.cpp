@@ -1,0 +1,79 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "payload/install/install_record.h"
+
+namespace {
+// A record as this build writes it; later builds must go on reading these bytes.
+const std::string kWritten =
+    "tovela-chs-record 1\n"
+    "T 130000000000000000 .\n"
+    "T 130000000000000001 data\n"
+    "D data\\scenario\n"
+    "D 字体\n"
+    "F 3 132000000000000000 1a2b3c4d data\\scenario\\第一章.ks\n"
+    "R 0 16 132000000000000001 ffffffff patch.xp3\n"
+    "R 129 0 132000000000000002 0 数据 文件.txt\n"
+    "E\n";
+
+TEST(InstallRecord, WhatThisBuildWritesIsReadBack) {
+    const auto record = ParseRecord(kWritten);
+    ASSERT_TRUE(record);
+    EXPECT_TRUE(record->HasFolderTime(L"."));
+    EXPECT_TRUE(record->HasFolderTime(L"DATA"));
+    EXPECT_TRUE(record->HasFolder(L"Data\\Scenario")) << "names ignore letter case";
+    EXPECT_TRUE(record->HasFolder(L"字体"));
+    const RecordedFile* created = record->FindFile(L"data\\scenario\\第一章.ks");
+    ASSERT_NE(created, nullptr);
+    EXPECT_EQ(created->size, 3u);
+    EXPECT_EQ(created->lastWrite, 132000000000000000ull);
+    EXPECT_EQ(created->crc, 0x1a2b3c4du);
+    EXPECT_FALSE(created->kept);
+    const RecordedFile* replaced = record->FindFile(L"数据 文件.txt");
+    ASSERT_NE(replaced, nullptr) << "a path may hold spaces";
+    EXPECT_EQ(replaced->kept, std::optional<std::uint32_t>(129));
+    EXPECT_EQ(record->FindFile(L"PATCH.XP3")->crc, 0xffffffffu);
+    EXPECT_EQ(record->NextKept(), 130u);
+    EXPECT_EQ(FormatRecord(*record), FormatRecord(*ParseRecord(FormatRecord(*record))));
+}
+
+TEST(InstallRecord, ARecordThatIsNotWholeIsNotTaken) {
+    const std::string header = "tovela-chs-record 1\n";
+    const struct {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"empty", ""},
+        {"another format", "tovela-chs-record 2\nE\n"},
+        {"without its end", header + "F 1 2 3 a.txt\n"},
+        {"cut inside a line", header + "F 1 2"},
+        {"a line after its end", header + "E\nF 1 2 3 a.txt\n"},
+        {"a kind it does not know", header + "Q 1 a.txt\nE\n"},
+        {"a file without its path", header + "F 1 2 3\nE\n"},
+        {"a number that is not one", header + "R x 1 2 3 a.txt\nE\n"},
+        {"an empty line", header + "\nE\n"},
+    };
+    for (const auto& c : cases) EXPECT_FALSE(ParseRecord(c.bytes)) << c.what;
+    EXPECT_TRUE(ParseRecord(header + "E\n")) << "an empty record is whole";
+}
+
+TEST(InstallRecord, PathsRelativeToTheGameFolder) {
+    const struct {
+        Text full, relative;
+    } cases[] = {
+        {L"C:\\games\\Tovela", L"."},
+        {L"C:\\games\\Tovela\\", L"."},
+        {L"C:\\GAMES\\tovela\\data\\a.txt", L"data\\a.txt"},
+        {L"C:\\games\\Tovela2\\a.txt", L""},
+        {L"C:\\games\\a.txt", L""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(RelativeToGame(L"C:\\games\\Tovela", c.full), c.relative) << ToUtf8(c.full);
+        if (!c.relative.empty() && c.relative != L".") {
+            EXPECT_EQ(InGame(L"C:\\games\\Tovela", c.relative), L"C:\\games\\Tovela\\" + c.relative);
+        }
+    }
+    EXPECT_EQ(KeptName(L"C:\\g", 129), L"C:\\g\\~tvc~originals\\p1\\o129");
+}
+}  // namespace

@@ -1,0 +1,280 @@
+// The install record and the uninstall that gives the game folder back, on the real disk.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <functional>
+
+#include "payload/extract/win32_file_system.h"
+#include "payload/install/install_record.h"
+#include "payload/install/journal.h"
+#include "payload/install/recovery.h"
+#include "payload/install/uninstall_transaction.h"
+#include "platform/handles.h"
+#include "tests/payload/extract_support.h"
+#include "tests/payload/folder_snapshot.h"
+#include "tests/payload/forwarding_disk.h"
+#include "tests/payload/rollback_support.h"
+
+namespace {
+const Text kMark = L" (original)";
+
+Text WriteArchive(const TempFolder& at, const wchar_t* name, const std::vector<ZipEntry>& members) {
+    const Text path = at / name;
+    WriteTestFile(path, BuildZip(members));
+    return path;
+}
+
+void Install(const Text& archive, const Text& game) {
+    const StagedRun run = InstallStaged(archive, game);
+    ASSERT_TRUE(run.committed);
+}
+
+UninstallOutcome Uninstall(const Text& game) {
+    UninstallTransaction uninstall(game);
+    EXPECT_TRUE(uninstall.LoadRecord()) << "the install should have left its record";
+    return uninstall.Run({game + L"\\patch.xp3", game + L"\\tovela_chs.exe"}, kMark);
+}
+
+// An older patch: it replaces data.xp3 (which the newer one leaves alone) and brings a
+// file and a folder of its own.
+std::vector<ZipEntry> OlderPatchMembers() {
+    std::vector<ZipEntry> members = PatchMembers();
+    members[0] = FileEntry("patch.xp3", "the older patch");
+    members.push_back(FileEntry("data.xp3", "older data"));
+    members.push_back(FileEntry("old only.txt", "gone in the newer"));
+    members.push_back(FileEntry("movie/op.mpg", NoiseBytes(40'000, 3)));
+    return members;
+}
+
+// The newer one: other bytes for some files, a new one over a game file, one over a
+// file only the older one made.
+std::vector<ZipEntry> NewerPatchMembers() {
+    std::vector<ZipEntry> members = PatchMembers();
+    members[0] = FileEntry("patch.xp3", "the newer patch, longer");
+    members.push_back(FileEntry("tovela.exe", "MZ patched game"));
+    members.push_back(FileEntry("movie/op.mpg", "a shorter film"));
+    members.push_back(FileEntry("fonts/new.ttf", "font"));
+    return members;
+}
+
+TEST(Uninstall, GivesTheFolderBackAsItWasBeforeTheFirstInstall) {
+    struct Case {
+        const char* name;
+        std::vector<std::vector<ZipEntry>> installs;
+    } cases[] = {
+        {"one install", {PatchMembers()}},
+        {"two installs in a row", {PatchMembers(), PatchMembers()}},
+        {"an older patch, then a newer one", {OlderPatchMembers(), NewerPatchMembers()}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder work(L"uninstall");
+        const Text game = work / L"game";
+        MakeGame(game);
+        const FolderSnapshot before = TakeSnapshot(game);
+        for (std::size_t i = 0; i < c.installs.size(); ++i)
+            Install(WriteArchive(work, i == 0 ? L"first.bin" : L"second.bin", c.installs[i]), game);
+        ASSERT_TRUE(PathExists(RecordPath(game)));
+
+        const UninstallOutcome outcome = Uninstall(game);
+        EXPECT_EQ(outcome.status, UninstallStatus::Done);
+        EXPECT_TRUE(outcome.keptChanged.empty());
+        EXPECT_EQ(DescribeDifferences(before, TakeSnapshot(game)), "");
+        EXPECT_EQ(RecoverInterruptedInstall(game), Recovery::NothingToDo);
+    }
+}
+
+TEST(Uninstall, KeepsWhatThePlayerMadeOrChanged) {
+    TempFolder work(L"uninstall");
+    const Text game = work / L"game";
+    MakeGame(game);
+    Install(WriteArchive(work, L"database.bin", PatchMembers()), game);
+    CreateDirectoryW((game + L"\\save").c_str(), nullptr);
+    WriteTestFile(game + L"\\save\\slot1.sav", "a save");
+    WriteTestFile(game + L"\\data\\scenario\\notes.txt", "the player's own notes");
+    WriteTestFile(game + L"\\汉化说明.txt", "edited by the player");
+    WriteTestFile(game + L"\\data\\readme.txt", "the translated read me, edited");
+    // Same size and time as installed, other bytes: only the CRC tells.
+    const Text second = game + L"\\data\\scenario\\second.ks";
+    const DiskTimes times = TimesOf(second);
+    WriteTestFile(second, std::string(ReadTestFile(second).size(), 'x'));
+    SetOldTimes(second, times.write);
+    // The patch archive goes whatever the player did to it.
+    WriteTestFile(game + L"\\patch.xp3", "changed patch");
+
+    const UninstallOutcome outcome = Uninstall(game);
+    EXPECT_EQ(outcome.status, UninstallStatus::Done);
+    EXPECT_EQ(ReadTestFile(game + L"\\save\\slot1.sav"), "a save");
+    EXPECT_EQ(ReadTestFile(game + L"\\data\\scenario\\notes.txt"), "the player's own notes");
+    EXPECT_EQ(ReadTestFile(game + L"\\汉化说明.txt"), "edited by the player");
+    EXPECT_EQ(ReadTestFile(game + L"\\data\\readme.txt"), "the translated read me, edited");
+    EXPECT_EQ(ReadTestFile(game + L"\\data\\readme (original).txt"), "read me");
+    EXPECT_EQ(ReadTestFile(game + L"\\patch.xp3"), "old patch");
+    EXPECT_FALSE(PathExists(game + L"\\data\\scenario\\first.ks"));
+    EXPECT_FALSE(PathExists(game + L"\\tovela_chs.exe"));
+    EXPECT_FALSE(PathExists(game + L"\\zzz.dat"));
+    EXPECT_FALSE(PathExists(RecordPath(game)));
+    EXPECT_FALSE(PathExists(KeptFolderPath(game)));
+    std::vector<Text> kept = outcome.keptChanged;
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(kept, (std::vector<Text>{game + L"\\data\\readme.txt", game + L"\\data\\scenario\\second.ks",
+                                        game + L"\\汉化说明.txt"}));
+    EXPECT_EQ(outcome.originalsBeside, std::vector<Text>{game + L"\\data\\readme (original).txt"});
+}
+
+UniqueFile HoldOpen(const Text& path) {
+    return UniqueFile(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+}
+
+TEST(Uninstall, AFileInUseStopsItWithNothingChangedAndIsNamed) {
+    for (const wchar_t* held : {L"data\\scenario\\first.ks", L"tovela_chs.exe", L"data\\readme.txt"}) {
+        SCOPED_TRACE(ToUtf8(held));
+        TempFolder work(L"uninstall");
+        const Text game = work / L"game";
+        MakeGame(game);
+        Install(WriteArchive(work, L"database.bin", PatchMembers()), game);
+        const FolderSnapshot installed = TakeSnapshot(game);
+        UniqueFile holder = HoldOpen(game + L"\\" + held);
+        ASSERT_TRUE(holder.valid());
+
+        const UninstallOutcome outcome = Uninstall(game);
+        holder.reset();
+        EXPECT_EQ(outcome.status, UninstallStatus::FileInUse);
+        EXPECT_EQ(outcome.blocker, game + L"\\" + held);
+        EXPECT_EQ(DescribeDifferences(installed, TakeSnapshot(game)), "");
+    }
+}
+
+// A rename that fails midway (the file came into use after the check): all is undone.
+class FailingRename final : public ForwardingDisk {
+public:
+    explicit FailingRename(int n) : failAt_(n) {}
+    DiskError Rename(const Text& from, const Text& to) override {
+        return ++renames_ == failAt_ ? DiskError::InUse : real_.Rename(from, to);
+    }
+
+private:
+    int failAt_;
+    int renames_ = 0;
+};
+
+TEST(Uninstall, ARenameThatFailsMidwayIsUndone) {
+    for (const int failAt : {1, 2, 6, 10}) {
+        SCOPED_TRACE(failAt);
+        TempFolder work(L"uninstall");
+        const Text game = work / L"game";
+        MakeGame(game);
+        Install(WriteArchive(work, L"database.bin", PatchMembers()), game);
+        const FolderSnapshot installed = TakeSnapshot(game);
+        FailingRename disk(failAt);
+        Win32FileSystem files;
+        UninstallTransaction uninstall(game, files, disk);
+        ASSERT_TRUE(uninstall.LoadRecord());
+        const UninstallOutcome outcome = uninstall.Run({game + L"\\patch.xp3", game + L"\\tovela_chs.exe"}, kMark);
+        EXPECT_EQ(outcome.status, UninstallStatus::FileInUse);
+        EXPECT_FALSE(outcome.blocker.empty());
+        EXPECT_EQ(DescribeDifferences(installed, TakeSnapshot(game)), "");
+    }
+}
+
+TEST(Uninstall, AFolderWithoutARecordHasNone) {
+    TempFolder work(L"uninstall");
+    const Text game = work / L"game";
+    MakeGame(game);
+    WriteTestFile(game + L"\\tovela_chs.exe", kLauncherBytes);
+    UninstallTransaction uninstall(game);
+    EXPECT_FALSE(uninstall.LoadRecord());
+    WriteTestFile(RecordPath(game), "tovela-chs-record 1\nF 1 2 3 data.xp3\n");  // cut short
+    EXPECT_FALSE(uninstall.LoadRecord()) << "a damaged record is no record";
+    // Without one, only the files given go; read-only ones too, all or nothing.
+    SetFileAttributesW((game + L"\\tovela_chs.exe").c_str(), FILE_ATTRIBUTE_READONLY);
+    const UninstallOutcome outcome = uninstall.Run({game + L"\\patch.xp3", game + L"\\tovela_chs.exe"}, kMark);
+    EXPECT_EQ(outcome.status, UninstallStatus::Done);
+    EXPECT_FALSE(PathExists(game + L"\\patch.xp3"));
+    EXPECT_FALSE(PathExists(game + L"\\tovela_chs.exe"));
+    EXPECT_TRUE(PathExists(game + L"\\data.xp3"));
+    EXPECT_TRUE(PathExists(RecordPath(game))) << "what this build cannot read, it leaves alone";
+}
+
+TEST(InstallRecord, AFailedInstallLeavesTheRecordAndTheKeptOriginalsAsTheyWere) {
+    TempFolder work(L"uninstall");
+    const Text game = work / L"game";
+    MakeGame(game);
+    Install(WriteArchive(work, L"first.bin", OlderPatchMembers()), game);
+    const FolderSnapshot installed = TakeSnapshot(game);
+    std::vector<ZipEntry> damaged = NewerPatchMembers();
+    damaged.back().crc = 0x12345678;
+    const StagedRun run = InstallStaged(WriteArchive(work, L"second.bin", damaged), game);
+    EXPECT_FALSE(run.committed);
+    EXPECT_TRUE(run.restored);
+    EXPECT_EQ(DescribeDifferences(installed, TakeSnapshot(game)), "");
+}
+
+Text Victim() {
+    wchar_t self[MAX_PATH];
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    const Text path = self;
+    return path.substr(0, path.find_last_of(L'\\')) + L"\\rollback_victim.exe";
+}
+
+// Runs the victim and checks that it was killed, leaving a journal.
+void RunKilled(const Text& mode, const Text& archive, const Text& game) {
+    Text command = L"\"" + Victim() + L"\" " + mode + L" unused \"" + archive + L"\" \"" + game + L"\"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION started{};
+    ASSERT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &started));
+    UniqueKernelHandle process(started.hProcess);
+    UniqueKernelHandle thread(started.hThread);
+    ASSERT_EQ(WaitForSingleObject(process.get(), 60'000), WAIT_OBJECT_0);
+    DWORD code = 0;
+    GetExitCodeProcess(process.get(), &code);
+    EXPECT_EQ(code, 9u) << "it was to be killed, not to end";
+    EXPECT_TRUE(PathExists(JournalPath(game))) << "the kill should leave a journal";
+}
+
+TEST(InstallRecord, ASecondInstallKilledInItsCommitLeavesTheFirstAsItWas) {
+    for (const wchar_t* mode : {L"rename 2", L"rename 7", L"note 0"}) {
+        SCOPED_TRACE(ToUtf8(mode));
+        TempFolder work(L"uninstall");
+        const Text game = work / L"game";
+        MakeGame(game);
+        Install(WriteArchive(work, L"first.bin", OlderPatchMembers()), game);
+        const FolderSnapshot installed = TakeSnapshot(game);
+        ASSERT_NO_FATAL_FAILURE(RunKilled(mode, WriteArchive(work, L"second.bin", NewerPatchMembers()), game));
+        EXPECT_EQ(RecoverInterruptedInstall(game), Recovery::RolledBack);
+        EXPECT_EQ(DescribeDifferences(installed, TakeSnapshot(game)), "");
+    }
+}
+
+TEST(Uninstall, KilledMidwayItIsUndoneOrFinishedByTheNextRun) {
+    struct Case {
+        const char* name;
+        const wchar_t* mode;
+        Recovery recovery;
+    } cases[] = {
+        {"killed before the first rename", L"unrename 1", Recovery::RolledBack},
+        {"killed before the first kept original goes back", L"unrename 2", Recovery::RolledBack},
+        {"killed between the renames", L"unrename 6", Recovery::RolledBack},
+        {"killed before the last rename", L"unrename 10", Recovery::RolledBack},
+        {"killed after the last rename", L"unnote 0", Recovery::RolledBack},
+        {"killed after the renames were noted", L"unnoted 0", Recovery::Completed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder work(L"uninstall");
+        const Text game = work / L"game";
+        MakeGame(game);
+        const FolderSnapshot before = TakeSnapshot(game);
+        Install(WriteArchive(work, L"database.bin", PatchMembers()), game);
+        const FolderSnapshot installed = TakeSnapshot(game);
+
+        ASSERT_NO_FATAL_FAILURE(RunKilled(c.mode, L"-", game));
+
+        EXPECT_EQ(RecoverInterruptedInstall(game), c.recovery);
+        const FolderSnapshot& expected = c.recovery == Recovery::RolledBack ? installed : before;
+        EXPECT_EQ(DescribeDifferences(expected, TakeSnapshot(game)), "");
+        EXPECT_EQ(RecoverInterruptedInstall(game), Recovery::NothingToDo) << "nothing is left for a third run";
+    }
+}
+}  // namespace
