@@ -90,7 +90,7 @@ void InstallPatch(const DialogUnits& dialog) {
     DelayWithEvents(3000);
     InstallTransaction install(installDir);
     if (!install.Begin()) {
-        ReportFailure(dialog, install, kFolderNotWritable);
+        ReportFailure(dialog, install, ProblemText(install.BeginFailure(), installDir));
         return;
     }
     ComponentProgress progress(dialog.zip);

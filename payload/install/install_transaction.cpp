@@ -85,15 +85,27 @@ bool InstallTransaction::Begin() {
     if (disk_.IsFile(JournalPath(game_)) || disk_.IsFolder(StagingFolderPath(game_))) return false;
     if (!staging_.FullPath(game_, gameFull_)) return false;
     std::string lines = journal_line::Header();
-    NoteFolderTime(gameFull_, lines);  // before the journal itself changes it
+    NoteFolderTime(gameFull_, lines);  // before anything made here changes it
+    // The staging folder first: a drive that takes nothing says why here (read-only,
+    // access denied), and a staging folder left without a journal is only cleared away
+    // by the next run.
+    if (!staging_.CreateStagingFolder()) return false;
     journal_ = disk_.CreateJournal(JournalPath(game_));
-    if (!journal_) return false;
+    if (!journal_) {
+        static_cast<void>(disk_.RemoveFolder(StagingFolderPath(game_)));
+        return false;
+    }
     begun_ = true;
-    if (!journal_->Append(lines) || !staging_.CreateStagingFolder()) {
+    if (!journal_->Append(lines)) {
         static_cast<void>(Rollback());
         return false;
     }
     return true;
+}
+
+InstallFailure InstallTransaction::BeginFailure() const {
+    return staging_.FirstProblem().error == DiskError::WriteProtected ? InstallFailure::ReadOnlyDrive
+                                                                      : InstallFailure::FolderNotWritable;
 }
 
 ExtractionReport InstallTransaction::Extract(ProgressSink& progress, const Text& archivePath,

@@ -63,6 +63,8 @@ public:
     // Writes the journal. False when the folder cannot take it, or still holds an
     // interrupted install (finish that first); nothing is changed then.
     [[nodiscard]] bool Begin();
+    // Why Begin failed, for the player: a read-only drive, or a folder that takes nothing.
+    [[nodiscard]] InstallFailure BeginFailure() const;
     // Unpacks the archive into the game folder, staged, with the walk's events and result.
     [[nodiscard]] ExtractionReport Extract(ProgressSink& progress, const Text& archivePath,
                                            const WalkOptions& options = {});

@@ -71,6 +71,41 @@ private:
     Win32FileSystem real_;
 };
 
+// A drive that takes nothing, as Windows answers for a read-only medium (Wine reports a
+// read-only mount as access denied).
+class WriteProtectedDrive final : public FileSystem {
+public:
+    bool Exists(const Text& path) override { return real_.Exists(path); }
+    bool CreateFolder(const Text&) override {
+        error_ = DiskError::WriteProtected;
+        return false;
+    }
+    bool SetAttributes(const Text&, std::uint32_t) override { return false; }
+    std::unique_ptr<OutputFile> CreateOutput(const Text&, std::uint32_t) override {
+        error_ = DiskError::WriteProtected;
+        return nullptr;
+    }
+    bool FullPath(const Text& path, Text& full) override { return real_.FullPath(path, full); }
+    Text CurrentDirectory() override { return real_.CurrentDirectory(); }
+    std::unique_ptr<ArchiveSource> OpenArchive(const Text& path) override { return real_.OpenArchive(path); }
+    DiskError FirstError() const override { return error_; }
+
+private:
+    Win32FileSystem real_;
+    DiskError error_ = DiskError::None;
+};
+
+TEST(Rollback, AnInstallOnAReadOnlyDriveSaysSoAndChangesNothing) {
+    TempFolder game;
+    MakeGame(game.path());
+    const FolderSnapshot before = TakeSnapshot(game.path());
+    WriteProtectedDrive drive;
+    InstallTransaction install(game.path(), drive, Win32StagingDisk());
+    EXPECT_FALSE(install.Begin());
+    EXPECT_EQ(install.BeginFailure(), InstallFailure::ReadOnlyDrive);
+    EXPECT_EQ(DescribeDifferences(before, TakeSnapshot(game.path())), "");
+}
+
 TEST(ReservedNames, NoMemberLevelMayBeginWithTheInstallersPrefix) {
     struct Case {
         const char* name;
