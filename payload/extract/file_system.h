@@ -53,7 +53,6 @@ public:
     [[nodiscard]] virtual std::unique_ptr<OutputFile> CreateOutput(const Text& path, std::uint32_t attributes) = 0;
     // The absolute, normalised form of a path, as the system would resolve it.
     [[nodiscard]] virtual bool FullPath(const Text& path, Text& full) = 0;
-    [[nodiscard]] virtual Text CurrentDirectory() = 0;
     // Null when the file cannot be opened for reading.
     [[nodiscard]] virtual std::unique_ptr<ArchiveSource> OpenArchive(const Text& path) = 0;
     // Why the first folder, file or write that failed did so; None when none did.

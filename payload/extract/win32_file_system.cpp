@@ -155,13 +155,6 @@ bool Win32FileSystem::FullPath(const Text& path, Text& full) {
     return true;
 }
 
-Text Win32FileSystem::CurrentDirectory() {
-    Text directory(GetCurrentDirectoryW(0, nullptr), L'\0');
-    const DWORD length = GetCurrentDirectoryW(static_cast<DWORD>(directory.size()), directory.data());
-    directory.resize(length < directory.size() ? length : 0);
-    return directory;
-}
-
 std::unique_ptr<ArchiveSource> Win32FileSystem::OpenArchive(const Text& path) {
     UniqueFile file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                 FILE_FLAG_SEQUENTIAL_SCAN, nullptr));

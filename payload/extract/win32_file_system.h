@@ -10,7 +10,6 @@ public:
     [[nodiscard]] bool SetAttributes(const Text& path, std::uint32_t attributes) override;
     [[nodiscard]] std::unique_ptr<OutputFile> CreateOutput(const Text& path, std::uint32_t attributes) override;
     [[nodiscard]] bool FullPath(const Text& path, Text& full) override;
-    [[nodiscard]] Text CurrentDirectory() override;
     [[nodiscard]] std::unique_ptr<ArchiveSource> OpenArchive(const Text& path) override;
     // It tells the player why an extraction failed: a file in use, a full disk, ...
     [[nodiscard]] DiskError FirstError() const override { return firstError_; }

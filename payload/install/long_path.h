@@ -31,7 +31,6 @@ public:
         return inner_.CreateOutput(Long(path), attributes);
     }
     [[nodiscard]] bool FullPath(const Text& path, Text& full) override { return inner_.FullPath(path, full); }
-    [[nodiscard]] Text CurrentDirectory() override { return inner_.CurrentDirectory(); }
     [[nodiscard]] std::unique_ptr<ArchiveSource> OpenArchive(const Text& path) override {
         return inner_.OpenArchive(path);
     }

@@ -85,7 +85,6 @@ public:
     [[nodiscard]] bool SetAttributes(const Text& path, std::uint32_t attributes) override;
     [[nodiscard]] std::unique_ptr<OutputFile> CreateOutput(const Text& path, std::uint32_t attributes) override;
     [[nodiscard]] bool FullPath(const Text& path, Text& full) override { return inner_.FullPath(path, full); }
-    [[nodiscard]] Text CurrentDirectory() override { return inner_.CurrentDirectory(); }
     [[nodiscard]] std::unique_ptr<ArchiveSource> OpenArchive(const Text& path) override {
         return inner_.OpenArchive(path);
     }

@@ -168,7 +168,6 @@ public:
         CallClock::Scope scope(clock_, kFullPath);
         return inner_.FullPath(path, full);
     }
-    Text CurrentDirectory() override { return inner_.CurrentDirectory(); }
     std::unique_ptr<ArchiveSource> OpenArchive(const Text& path) override {
         auto source = inner_.OpenArchive(path);
         if (!source) return nullptr;

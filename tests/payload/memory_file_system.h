@@ -41,7 +41,6 @@ public:
     bool SetAttributes(const Text& path, std::uint32_t attributes) override;
     std::unique_ptr<OutputFile> CreateOutput(const Text& path, std::uint32_t attributes) override;
     bool FullPath(const Text& path, Text& full) override;
-    Text CurrentDirectory() override { return currentDirectory; }
     std::unique_ptr<ArchiveSource> OpenArchive(const Text& path) override;
 
 private:

@@ -61,7 +61,6 @@ public:
         return Refused(path, 260) ? nullptr : real_.CreateOutput(path, attributes);
     }
     bool FullPath(const Text& path, Text& full) override { return real_.FullPath(path, full); }
-    Text CurrentDirectory() override { return real_.CurrentDirectory(); }
     std::unique_ptr<ArchiveSource> OpenArchive(const Text& path) override { return real_.OpenArchive(path); }
 
 private:
@@ -86,7 +85,6 @@ public:
         return nullptr;
     }
     bool FullPath(const Text& path, Text& full) override { return real_.FullPath(path, full); }
-    Text CurrentDirectory() override { return real_.CurrentDirectory(); }
     std::unique_ptr<ArchiveSource> OpenArchive(const Text& path) override { return real_.OpenArchive(path); }
     DiskError FirstError() const override { return error_; }
 

@@ -225,7 +225,6 @@ public:
         return std::make_unique<Output>(*this);
     }
     bool FullPath(const Text& path, Text& full) override { return inner_.FullPath(path, full); }
-    Text CurrentDirectory() override { return inner_.CurrentDirectory(); }
     std::unique_ptr<ArchiveSource> OpenArchive(const Text&) override {
         return std::make_unique<BorrowedArchive>(archive_);
     }

@@ -89,7 +89,6 @@ public:
         return std::make_unique<DiscardedFile>(std::move(inner));
     }
     [[nodiscard]] bool FullPath(const Text& path, Text& full) override { return tree_.FullPath(path, full); }
-    [[nodiscard]] Text CurrentDirectory() override { return tree_.CurrentDirectory(); }
     [[nodiscard]] std::unique_ptr<ArchiveSource> OpenArchive(const Text& path) override {
         Text full;
         if (!tree_.FullPath(path, full) || full != kArchivePath) return nullptr;
