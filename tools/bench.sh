@@ -75,8 +75,11 @@ echo "install transaction on the same archive (plain and staged extraction, alte
 mkdir -p "$work/rollback"
 wine "$rollback_exe" "$(winpath "$archive")" "$(winpath "$work/rollback")" "$runs" | tr -d '\r' |
     grep -E '^(median|staged)'
-echo "install transaction over a folder that already holds every file (a second install):"
+echo "install transaction over a folder that already holds every file, which no install made:"
 wine "$rollback_exe" "$(winpath "$archive")" "$(winpath "$work/rollback")" "$runs" over | tr -d '\r' |
+    grep -E '^(median|staged)' | sed 's/ (target <= 1.05)//'
+echo "install transaction over an install of the same archive (a second install; plain: extracted over it):"
+wine "$rollback_exe" "$(winpath "$archive")" "$(winpath "$work/rollback")" "$runs" second | tr -d '\r' |
     grep -E '^(median|staged)' | sed 's/ (target <= 1.05)//'
 
 # --- Start-up: the installer to a visible, painted start window, against an empty Win32
@@ -163,6 +166,7 @@ done
 echo
 # What the install record costs: keeping every original aside on an install over a folder
 # that already holds every file, against an install over that install; and uninstalls.
+# And what the player waits for when installing again: a second install over a first.
 echo "install record and uninstall:"
 if ! wine "$rollback_exe" "$(winpath "$archive")" "$(winpath "$work/rollback")" "$runs" record >"$work/record.out"; then
     tr -d '\r' <"$work/record.out" >&2

@@ -46,6 +46,13 @@ void InstallRecord::SetFile(RecordedFile file) {
     files[key] = std::move(file);
 }
 
+void InstallRecord::ForgetInside(const Text& folder) {
+    const Text prefix = RecordKey(folder) + L"\\";
+    const auto inside = [&](const auto& entry) { return entry.first.compare(0, prefix.size(), prefix) == 0; };
+    std::erase_if(files, inside);
+    std::erase_if(folders, inside);
+}
+
 const RecordedFile* InstallRecord::FindFile(const Text& path) const {
     const auto found = files.find(RecordKey(path));
     return found == files.end() ? nullptr : &found->second;

@@ -47,6 +47,9 @@ struct InstallRecord {
     void AddFolder(Text path);
     // Replaces what the record says of that path.
     void SetFile(RecordedFile file);
+    // Drops every file and folder below the folder (not the folder itself): an install
+    // replaced it whole.
+    void ForgetInside(const Text& folder);
     [[nodiscard]] const RecordedFile* FindFile(const Text& path) const;
     [[nodiscard]] bool HasFolder(const Text& path) const { return folders.count(RecordKey(path)) != 0; }
     [[nodiscard]] bool HasFolderTime(const Text& path) const { return folderTimes.count(RecordKey(path)) != 0; }

@@ -150,6 +150,47 @@ void InstallTransaction::FolderNotCreated(const Text& full) {
     if (journal_) static_cast<void>(journal_->Append(journal_line::FolderNotMade(full)));
 }
 
+const InstallRecord* InstallTransaction::PriorRecord() {
+    if (!priorRead_) {
+        priorRead_ = true;
+        const Text recordPath = RecordPath(gameFull_);
+        if (disk_.IsFile(recordPath))
+            if (const auto bytes = disk_.ReadWhole(recordPath)) prior_ = ParseRecord(*bytes);
+    }
+    return prior_ ? &*prior_ : nullptr;
+}
+
+bool InstallTransaction::AsAnInstallLeftIt(const Text& full, const Text& relative) {
+    const RecordedFile* made = PriorRecord() ? prior_->FindFile(relative) : nullptr;
+    const auto state = made ? disk_.StateOf(full) : std::nullopt;
+    return state && state->size == made->size && state->lastWrite == made->lastWrite;
+}
+
+bool InstallTransaction::MayReplaceWhole(const Text& full) {
+    if (!PriorRecord()) return false;
+    const Text relative = RelativeToGame(gameFull_, full);
+    return !relative.empty() && relative != L"." && prior_->HasFolder(relative) &&
+           HoldsOnlyWhatInstallsMade(full, relative);
+}
+
+bool InstallTransaction::HoldsOnlyWhatInstallsMade(const Text& folder, const Text& relative) {
+    const std::vector<Text> names = disk_.List(folder);
+    // Nothing listed may also be a folder that could not be read: it goes file by file.
+    if (names.empty()) return false;
+    for (const Text& name : names) {
+        const Text path = folder + L"\\" + name;
+        const Text inside = relative + L"\\" + name;
+        if (disk_.IsFolder(path)) {
+            if (!prior_->HasFolder(inside) || !HoldsOnlyWhatInstallsMade(path, inside)) return false;
+            continue;
+        }
+        // A file that replaced a game file has its original kept for this path: file by file.
+        const RecordedFile* made = prior_->FindFile(inside);
+        if (!made || made->kept || !AsAnInstallLeftIt(path, inside)) return false;
+    }
+    return true;
+}
+
 bool InstallTransaction::MakeOwnFolder(const Text& full, std::string& lines) {
     if (disk_.IsFolder(full)) {
         NoteFolderTime(full, lines);
@@ -175,6 +216,9 @@ bool InstallTransaction::StageRecord(std::map<std::uint32_t, std::uint32_t>& kep
     }
     std::uint32_t nextKept = record->NextKept();
     std::set<std::uint32_t> keptBuckets;
+    // What was in a folder replaced whole goes with it.
+    for (const StagedFile& folder : staging_.StagedFolders())
+        if (folder.replaces) record->ForgetInside(RelativeToGame(gameFull_, folder.finalPath));
     std::map<Text, std::uint32_t> stagedIds;  // PathKey of a staged file -> its id
     for (const StagedFile& file : staging_.Staged()) stagedIds.emplace(PathKey(file.finalPath), file.id);
     for (const WrittenFile& file : staging_.Written()) {
@@ -234,18 +278,24 @@ bool InstallTransaction::PutInPlace() {
     // file that replaces one must be on the disk by then, not only in the system's cache,
     // or a power cut could leave neither; and the record, without which the kept ones
     // would not go back. A new file replaces nothing, and flushing each of them would
-    // cost a first install more than all its other work.
+    // cost a first install more than all its other work. Nor does one that replaces an
+    // earlier install's file as it left it (so everything in a folder replaced whole):
+    // a power cut could cost only the patch's own bytes, which any install writes again,
+    // and flushing them would cost a second install more than half a first.
     const Text recordKey = PathKey(RecordPath(gameFull_));
     std::vector<Text> replacing;
-    for (std::size_t i = 0; i < staged.size(); ++i)
-        if ((plan[i].hadOriginal && !plan[i].kept) || PathKey(staged[i].finalPath) == recordKey)
-            replacing.push_back(staged[i].stagedPath);
+    for (std::size_t i = 0; i < staged.size(); ++i) {
+        const Text& finalPath = staged[i].finalPath;
+        const bool discarding = plan[i].hadOriginal && !plan[i].kept &&
+                                !AsAnInstallLeftIt(finalPath, RelativeToGame(gameFull_, finalPath));
+        if (discarding || PathKey(finalPath) == recordKey) replacing.push_back(staged[i].stagedPath);
+    }
     if (const DiskError error = disk_.FlushFiles(replacing); error != DiskError::None) {
         staging_.NoteError(error);
         return false;
     }
     // After the files: the undo goes in reverse.
-    for (const StagedFile& folder : folders) plan.push_back({folder.id, true, false, folder.finalPath});
+    for (const StagedFile& folder : folders) plan.push_back({folder.id, true, folder.replaces, folder.finalPath});
     for (const PlanEntry& entry : plan) lines += journal_line::Planned(entry);
     if (!journal_->Append(lines)) return false;
 
@@ -261,9 +311,13 @@ bool InstallTransaction::PutInPlace() {
         }
     }
     for (const StagedFile& folder : folders) {
+        // The one it replaces goes aside first; on Windows that fails while a file in it is in use.
+        DiskError error = folder.replaces ? disk_.Rename(folder.finalPath, ReplacedFolderName(stagingFolder, folder.id))
+                                          : DiskError::None;
         // Fails when something of that name has appeared since.
-        if (const DiskError error = disk_.Rename(folder.stagedPath, folder.finalPath); error != DiskError::None) {
-            NoteRenameRefused(error, folder.finalPath, true, false);
+        if (error == DiskError::None) error = disk_.Rename(folder.stagedPath, folder.finalPath);
+        if (error != DiskError::None) {
+            NoteRenameRefused(error, folder.finalPath, true, folder.replaces);
             return false;
         }
     }

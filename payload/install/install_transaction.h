@@ -6,12 +6,14 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <span>
 #include <utility>
 #include <vector>
 
 #include "payload/extract/archive_walk.h"
+#include "payload/install/install_record.h"
 #include "payload/install/long_path.h"
 #include "payload/install/staging_disk.h"
 #include "payload/install/staging_file_system.h"
@@ -79,6 +81,14 @@ public:
 private:
     [[nodiscard]] bool FolderAboutToBeCreated(const Text& full) override;
     void FolderNotCreated(const Text& full) override;
+    [[nodiscard]] bool MayReplaceWhole(const Text& full) override;
+    // The folder's record from before this install; null when there is none this build reads.
+    [[nodiscard]] const InstallRecord* PriorRecord();
+    // The file is one an earlier install put there, with the size and time it left it.
+    [[nodiscard]] bool AsAnInstallLeftIt(const Text& full, const Text& relative);
+    // Everything in the folder, all the way down, is as the installs left it: folders they
+    // made, files they made with the size and time they left them, no original kept.
+    [[nodiscard]] bool HoldsOnlyWhatInstallsMade(const Text& folder, const Text& relative);
     // A line with the folder's time, once per folder that existed before.
     void NoteFolderTime(const Text& folder, std::string& lines);
     [[nodiscard]] bool PutInPlace();
@@ -102,6 +112,8 @@ private:
     std::vector<Text> made_;  // the folders this install made for real, in the order made
     std::vector<std::pair<Text, FileTime>> times_;  // what the journal's time lines hold
     Text gameFull_;
+    std::optional<InstallRecord> prior_;  // the folder's record before this install, when readable
+    bool priorRead_ = false;
     bool begun_ = false;
     bool committed_ = false;
     bool rolledBack_ = false;

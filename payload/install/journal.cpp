@@ -51,9 +51,10 @@ JournalState ReadJournal(std::string_view bytes) {
                 const auto found = std::find(state.folders.rbegin(), state.folders.rend(), path);
                 if (found != state.folders.rend()) state.folders.erase(std::next(found).base());
             }
-        } else if (kind == 'F') {
+        } else if (kind == 'F' || kind == 'S') {
             PlanEntry entry;
             entry.folder = true;
+            entry.hadOriginal = kind == 'S';
             if (fields >> entry.id) {
                 entry.finalPath = RestAsPath(fields);
                 state.plan.push_back(std::move(entry));
@@ -100,7 +101,8 @@ std::string FolderTime(const Text& folder, FileTime time) {
 std::string FolderAboutToBeMade(const Text& folder) { return Line('D', ToUtf8(folder)); }
 std::string FolderNotMade(const Text& folder) { return Line('d', ToUtf8(folder)); }
 std::string Planned(const PlanEntry& entry) {
-    if (entry.folder) return Line('F', std::to_string(entry.id) + " " + ToUtf8(entry.finalPath));
+    if (entry.folder)
+        return Line(entry.hadOriginal ? 'S' : 'F', std::to_string(entry.id) + " " + ToUtf8(entry.finalPath));
     if (entry.kept)
         return Line('O', std::to_string(entry.id) + " " + std::to_string(*entry.kept) + " " + ToUtf8(entry.finalPath));
     return Line('P', std::to_string(entry.id) + (entry.hadOriginal ? " 1 " : " 0 ") + ToUtf8(entry.finalPath));

@@ -11,6 +11,8 @@
 //   P <id> <0|1> <path>      staged file p<n>\s<id> goes to path; 1: the file there moves
 //                            to p<n>\b<id> beside it (n: the bucket of 128 that holds id)
 //   F <id> <path>            staged folder d<id>, with all in it, goes to path
+//   S <id> <path>            the same over a folder that earlier installs made with all in
+//                            it: that folder moves to e<id> in the staging folder first
 //   O <id> <kept> <path>     staged file p<n>\s<id> goes to path; the original there is
 //                            kept for good as ~tvc~originals\p<m>\o<kept> (install/install_record.h)
 // An uninstall's plan:
@@ -21,8 +23,8 @@
 //                            first install
 //   C                        every rename is done: only the clean-up is left
 // The lines of the commit's plan reach the disk in one write, before its first rename.
-// Earlier builds wrote the same lines (all but O, A, B, X and Y), so a journal they left
-// is read the same way.
+// Earlier builds wrote the same lines (all but O, S, A, B, X and Y), so a journal they
+// left is read the same way.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -40,7 +42,7 @@
 struct PlanEntry {
     std::uint32_t id = 0;
     bool folder = false;       // a staged folder rather than a file
-    bool hadOriginal = false;  // the file at finalPath moves aside first
+    bool hadOriginal = false;  // the file (or folder) at finalPath moves aside first
     Text finalPath;
     std::optional<std::uint32_t> kept;  // the original is kept for good, under this number
 };

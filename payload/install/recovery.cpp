@@ -21,10 +21,17 @@ bool UndoRenames(StagingDisk& disk, const Text& gameFolder, const std::vector<Pl
     bool undone = true;
     for (auto entry = plan.rbegin(); entry != plan.rend(); ++entry) {
         if (entry->folder) {
-            // The folder did not exist when it was staged, so one there now is the staged one.
+            // No staged folder: it went into place, after the one it replaces went aside.
             const Text staged = StagedFolderName(stagingFolder, entry->id);
+            const Text replaced = ReplacedFolderName(stagingFolder, entry->id);
             if (!disk.IsFolder(staged) && disk.IsFolder(entry->finalPath) &&
-                disk.Rename(entry->finalPath, staged) != DiskError::None)
+                (!entry->hadOriginal || disk.IsFolder(replaced)) &&
+                disk.Rename(entry->finalPath, staged) != DiskError::None) {
+                undone = false;
+                continue;
+            }
+            if (entry->hadOriginal && disk.IsFolder(replaced) && !disk.IsFolder(entry->finalPath) &&
+                disk.Rename(replaced, entry->finalPath) != DiskError::None)
                 undone = false;
             continue;
         }

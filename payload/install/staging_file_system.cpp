@@ -52,6 +52,9 @@ Text AsideName(const Text& stagingFolder, std::uint32_t id) {
 Text StagedFolderName(const Text& stagingFolder, std::uint32_t id) {
     return stagingFolder + L"\\d" + std::to_wstring(id);
 }
+Text ReplacedFolderName(const Text& stagingFolder, std::uint32_t id) {
+    return stagingFolder + L"\\e" + std::to_wstring(id);
+}
 
 StagingFileSystem::StagingFileSystem(FileSystem& inner, StagingDisk& disk, StagingLog& log, Text stagingFolder)
     : inner_(inner), disk_(disk), log_(log), folder_(std::move(stagingFolder)) {}
@@ -112,9 +115,39 @@ bool StagingFileSystem::StageFolder(const Text& full, bool& staged) {
     return true;
 }
 
+void StagingFileSystem::StageReplacementsAbove(const Text& full, bool asFolder) {
+    const Text game = WithTrailingBackslash(ParentFolder(folder_));
+    const Text path = WithoutTrailingSeparators(full);
+    if (path.size() <= game.size() || PathKey(path.substr(0, game.size())) != PathKey(game)) return;
+    for (std::size_t end = game.size(); end <= path.size(); ++end) {
+        if (end < path.size() && !IsSeparator(path[end])) continue;
+        if (end == path.size() && !asFolder) return;
+        const Text level = path.substr(0, end);
+        const Text key = PathKey(level);
+        if (foldersByKey_.count(key) || byKey_.count(key)) return;  // staged already, all below with it
+        // Asked once: once the walk has gone into a folder file by file, it stays so.
+        if (!examined_.insert(key).second) continue;
+        if (!disk_.IsFolder(level) || !log_.MayReplaceWhole(level)) continue;
+        StagedFile folder;
+        folder.id = static_cast<std::uint32_t>(folders_.size());
+        folder.finalPath = level;
+        folder.stagedPath = StagedFolderName(folder_, folder.id);
+        folder.replaces = true;
+        // Not made: its files go in one by one instead, as they would have.
+        if (!inner_.CreateFolder(folder.stagedPath)) return;
+        foldersByKey_.emplace(key, folders_.size());
+        folders_.push_back(std::move(folder));
+        return;
+    }
+}
+
 bool StagingFileSystem::Exists(const Text& path) {
+    Text full;
+    // Asked before anything of a folder is written: the first time is when its
+    // replacement, if it may have one, is staged.
+    if (!path.empty() && inner_.FullPath(WithoutTrailingSeparators(path), full))
+        StageReplacementsAbove(full, IsSeparator(path.back()));
     if (!staged_.empty() || !folders_.empty()) {
-        Text full;
         // A staged file is there for the walk, as a file: "name\" still names nothing.
         if (Lookup(path, &full)) return path.empty() || !IsSeparator(path.back());
         Text staged;
@@ -134,6 +167,7 @@ bool StagingFileSystem::CreateFolder(const Text& path) {
     }
     if (!full.empty()) {
         full = WithoutTrailingSeparators(full);
+        StageReplacementsAbove(full, true);
         Text inside;
         if (InStagedFolder(full, inside)) {
             if (full.size() >= kMaxFolderPath) {
@@ -163,8 +197,10 @@ bool StagingFileSystem::SetAttributes(const Text& path, std::uint32_t attributes
     Text full;
     if (const StagedFile* file = Lookup(path, &full)) {
         staged = file->stagedPath;
-    } else if (full.empty() || !InStagedFolder(full, staged)) {
-        return false;  // the game's own files stay as they are until the commit
+    } else {
+        if (full.empty()) return false;
+        StageReplacementsAbove(full, false);
+        if (!InStagedFolder(full, staged)) return false;  // the game's own files stay as they are until the commit
     }
     return inner_.SetAttributes(staged, attributes);
 }
@@ -184,6 +220,7 @@ std::unique_ptr<OutputFile> StagingFileSystem::CreateOutput(const Text& path, st
         return nullptr;
     }
     // In a new folder nothing of the game's can be in the way: written under its own name.
+    StageReplacementsAbove(full, false);
     Text inside;
     if (InStagedFolder(full, inside)) return Noted(inner_.CreateOutput(inside, attributes), full, inside);
     // Refused now for what the plain write would have refused, so the walk ends at the

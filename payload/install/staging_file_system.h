@@ -7,9 +7,12 @@
 // many files it holds, and making it needs no note in the journal first: until then it
 // is only inside the staging folder, which a rollback removes whole. A folder that
 // cannot be staged so is made for real, and reported first, so that a rollback knows
-// what to remove.
+// what to remove. An existing folder that the log lets go whole (earlier installs made
+// it and all in it) is staged as a new tree too, and swapped for the old one at the
+// commit: a second install then costs about what the first did.
 #include <map>
 #include <optional>
+#include <set>
 #include <span>
 #include <vector>
 
@@ -22,6 +25,9 @@ public:
     virtual ~StagingLog() = default;
     [[nodiscard]] virtual bool FolderAboutToBeCreated(const Text& full) = 0;  // false: do not make it
     virtual void FolderNotCreated(const Text& full) = 0;
+    // True when the existing folder may be replaced as a whole by the patch's tree: nothing
+    // in it would be lost that the install would otherwise have kept.
+    [[nodiscard]] virtual bool MayReplaceWhole(const Text& /*full*/) { return false; }
 };
 
 // What stopped staging or the commit, and where, in the terms the player is told.
@@ -43,6 +49,7 @@ struct StagedFile {
     std::uint32_t id = 0;
     Text finalPath;   // full path where it goes
     Text stagedPath;  // where it is now
+    bool replaces = false;  // a folder that takes the place of the existing one there
 };
 
 // A file written through staging, as the install record needs it.
@@ -97,6 +104,10 @@ private:
     // Makes a new folder inside the staging folder, when the plain call would surely
     // have made it in the real one.
     [[nodiscard]] bool StageFolder(const Text& full, bool& staged);
+    // Before the walk first reaches into an existing folder that may go whole, stages a
+    // new tree in its place; from the top level of the game folder down to the folder
+    // that holds `full`, and `full` itself when `asFolder`.
+    void StageReplacementsAbove(const Text& full, bool asFolder);
     // The output, noted as written to `full` from now on.
     [[nodiscard]] std::unique_ptr<OutputFile> Noted(std::unique_ptr<OutputFile> output, const Text& full,
                                                     const Text& stagedPath);
@@ -113,6 +124,7 @@ private:
     std::map<Text, std::size_t> writtenByKey_;  // PathKey -> index into written_
     std::vector<WrittenFile> written_;
     std::vector<Text> foldersInStaged_;
+    std::set<Text> examined_;  // PathKeys of existing folders asked about
     std::uint32_t bucketsMade_ = 0;
     StagingProblem problem_;
     bool refuseRepeats_ = false;
@@ -127,5 +139,7 @@ Text StagedBucket(const Text& stagingFolder, std::uint32_t id);
 Text StagedName(const Text& stagingFolder, std::uint32_t id);
 Text BackupName(const Text& stagingFolder, std::uint32_t id);
 Text StagedFolderName(const Text& stagingFolder, std::uint32_t id);
+// Where the existing folder that a staged one replaces waits until the commit is done.
+Text ReplacedFolderName(const Text& stagingFolder, std::uint32_t id);
 // Where an uninstall moves a file aside until it is removed for good.
 Text AsideName(const Text& stagingFolder, std::uint32_t id);

@@ -59,19 +59,26 @@ TEST(Journal, WhatAKillCutShortIsNotTaken) {
 TEST(Journal, TheLinesItWritesReadBackAsWritten) {
     const PlanEntry file{7, false, true, L"D:\\游戏 文件夹\\patch.xp3"};
     const PlanEntry folder{2, true, false, L"D:\\游戏 文件夹\\字体"};
+    const PlanEntry replacing{3, true, true, L"D:\\游戏 文件夹\\剧本"};  // over a folder the installs made
     const std::string bytes = journal_line::Header() + journal_line::FolderTime(L"D:\\游戏 文件夹", 42) +
                               journal_line::FolderAboutToBeMade(L"D:\\游戏 文件夹\\新") +
-                              journal_line::Planned(file) + journal_line::Planned(folder) + journal_line::Renamed();
+                              journal_line::Planned(file) + journal_line::Planned(folder) +
+                              journal_line::Planned(replacing) + journal_line::Renamed();
     const JournalState state = ReadJournal(bytes);
     ASSERT_EQ(state.times.size(), 1u);
     EXPECT_EQ(state.times[0].first, L"D:\\游戏 文件夹");
     EXPECT_EQ(state.folders, std::vector<Text>{L"D:\\游戏 文件夹\\新"});
-    ASSERT_EQ(state.plan.size(), 2u);
+    ASSERT_EQ(state.plan.size(), 3u);
     EXPECT_EQ(state.plan[0].id, 7u);
     EXPECT_TRUE(state.plan[0].hadOriginal);
     EXPECT_EQ(state.plan[0].finalPath, file.finalPath);
     EXPECT_TRUE(state.plan[1].folder);
+    EXPECT_FALSE(state.plan[1].hadOriginal);
     EXPECT_EQ(state.plan[1].finalPath, folder.finalPath);
+    EXPECT_TRUE(state.plan[2].folder);
+    EXPECT_TRUE(state.plan[2].hadOriginal);
+    EXPECT_EQ(state.plan[2].id, 3u);
+    EXPECT_EQ(state.plan[2].finalPath, replacing.finalPath);
     EXPECT_TRUE(state.renamed);
 }
 TEST(Journal, KeptOriginalsAndAnUninstallsLinesReadBackAsWritten) {

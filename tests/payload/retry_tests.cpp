@@ -232,6 +232,28 @@ TEST(Replaceable, OnlyAHolderThatDoesNotShareDeleteStopsTheInstall) {
     }
 }
 
+// A folder an earlier install made goes whole at the next install. On Windows its move
+// aside fails while the running game holds a file in it: then nothing changes.
+TEST(Replaceable, TheRunningGameHoldingAFileInAFolderReplacedWholeStopsTheInstall) {
+    TempFolder work(L"replaceable");
+    const Text archive = WriteArchive(work, PatchMembers());
+    const Text game = work / L"game";
+    MakeGame(game);
+    ASSERT_TRUE(InstallStaged(archive, game).committed);
+    const FolderSnapshot installed = TakeSnapshot(game);
+    UniqueFile gameReading(CreateFileW((game + L"\\data\\scenario\\first.ks").c_str(), GENERIC_READ,
+                                        FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(gameReading.valid());
+    CountingClock clock;
+    FolderRenameRule windows;
+    RetryingDisk disk(windows, clock);
+    const StagedRun run = InstallStaged(archive, game, disk);
+    gameReading.reset();
+    EXPECT_EQ(run.failure, InstallFailure::FileInUse);
+    EXPECT_TRUE(run.restored);
+    EXPECT_EQ(DescribeDifferences(installed, TakeSnapshot(game)), "");
+}
+
 // Each file that is to replace an original that then goes for good is on the disk before
 // the first rename, and so is the install record; only those: the real layer flushes them
 // side by side, on threads of its own.
@@ -266,17 +288,25 @@ TEST(Flush, EveryReplacingFileIsFlushedBeforeTheFirstRename) {
     EXPECT_EQ(recording.flushed.size(), 1u);
     for (const Text& path : recording.flushed)
         EXPECT_EQ(path.rfind(StagingFolderPath(game), 0), 0u) << ToUtf8(path);
-    // One over it replaces every file of the first, which then go (data\scenario is there
-    // now, so its files are staged one by one): all seven, and the record.
-    {
-        std::lock_guard lock(recording.mutex);
-        recording.flushed.clear();
-        recording.renamed = false;
-    }
-    ASSERT_TRUE(InstallStaged(archive, game, disk).committed);
-    EXPECT_EQ(recording.flushed.size(), 8u);
-    for (const Text& path : recording.flushed)
-        EXPECT_EQ(path.rfind(StagingFolderPath(game), 0), 0u) << ToUtf8(path);
+    const auto again = [&] {
+        {
+            std::lock_guard lock(recording.mutex);
+            recording.flushed.clear();
+            recording.renamed = false;
+        }
+        ASSERT_TRUE(InstallStaged(archive, game, disk).committed);
+        for (const Text& path : recording.flushed)
+            EXPECT_EQ(path.rfind(StagingFolderPath(game), 0), 0u) << ToUtf8(path);
+    };
+    // One over it replaces only the first's files as it left them, the patch's own bytes,
+    // which any install writes again: the record alone must be on the disk.
+    again();
+    EXPECT_EQ(recording.flushed.size(), 1u);
+    // What the player changed since goes only once what replaces it is on the disk.
+    WriteTestFile(game + L"\\patch.xp3", "edited by the player");
+    WriteTestFile(game + L"\\data\\scenario\\first.ks", "edited too");
+    again();
+    EXPECT_EQ(recording.flushed.size(), 3u);
 }
 
 }  // namespace

@@ -2,12 +2,15 @@
 // plainly and through an install transaction (staged, then committed), alternately.
 // For the staged runs it also shows where the time goes (begin, extraction, commit) and
 // how often the disk is asked for each kind of thing, and for how long.
-//   rollback_bench ARCHIVE WORK_FOLDER RUNS [probe | over | record]
+//   rollback_bench ARCHIVE WORK_FOLDER RUNS [probe | over | second | record]
 // With "over", every run installs over a folder that already holds the archive's files,
-// as a second install of the patch does: then every file is a replacement.
+// which no install made: then every file is a replacement, its original kept.
+// With "second", every run installs over an install of the same archive, as a second
+// install of the patch does.
 // With "record", what the install record costs: an install over a folder that holds
 // every file but no record (every original is kept), one over that install (nothing
-// more is kept), and the uninstalls of an install over game files and into an empty folder.
+// more is kept), and the uninstalls of an install over game files; a first install into
+// an empty folder against a second over it, and the uninstall of both.
 #include <windows.h>
 
 #include <algorithm>
@@ -175,7 +178,7 @@ double TimedUninstall(const Text& target) {
 }
 
 int RecordCosts(const Text& archive, const Text& target, int runs) {
-    std::vector<double> keeping, overInstall, restoring, removing;
+    std::vector<double> keeping, overInstall, restoring, firsts, seconds, removing, secondRatios;
     for (int run = 0; run < runs; ++run) {
         RemoveTree(target);
         CreateDirectoryW(target.c_str(), nullptr);
@@ -188,14 +191,19 @@ int RecordCosts(const Text& archive, const Text& target, int runs) {
         RemoveTree(target);
         CreateDirectoryW(target.c_str(), nullptr);
         const double fresh = TimedInstall(archive, target);
+        const double second = TimedInstall(archive, target);
         const double removed = TimedUninstall(target);
-        if (kept < 0 || again < 0 || restored < 0 || fresh < 0 || removed < 0)
+        if (kept < 0 || again < 0 || restored < 0 || fresh < 0 || second < 0 || removed < 0)
             return std::printf("run %d failed\n", run), 1;
-        std::printf("run %d: over unrecorded files %.3f s, over that install %.3f s, uninstalls %.3f s and %.3f s\n",
-                    run, kept, again, restored, removed);
+        std::printf("run %d: over unrecorded files %.3f s, over that install %.3f s, uninstalls %.3f s; "
+                    "into an empty folder %.3f s, again over it %.3f s, uninstall %.3f s\n",
+                    run, kept, again, restored, fresh, second, removed);
         keeping.push_back(kept);
         overInstall.push_back(again);
         restoring.push_back(restored);
+        firsts.push_back(fresh);
+        seconds.push_back(second);
+        secondRatios.push_back(second / fresh);
         removing.push_back(removed);
     }
     RemoveTree(target);
@@ -204,15 +212,19 @@ int RecordCosts(const Text& archive, const Text& target, int runs) {
                 "record: install over the first install, nothing more kept:   median %.3f s\n"
                 "record: keeping the originals costs %+.3f s (%+.1f %%)\n"
                 "record: uninstall, every original put back:                   median %.3f s\n"
-                "record: uninstall of an install into an empty folder:         median %.3f s\n",
-                k, o, k - o, 100.0 * (k - o) / o, Median(restoring), Median(removing));
+                "record: first install into an empty folder:                   median %.3f s\n"
+                "record: second install over it:                               median %.3f s\n"
+                "record: second / first: %.3f (median of the runs' own %.3f; target <= 1.3)\n"
+                "record: uninstall of those installs:                          median %.3f s\n",
+                k, o, k - o, 100.0 * (k - o) / o, Median(restoring), Median(firsts), Median(seconds),
+                Median(seconds) / Median(firsts), Median(secondRatios), Median(removing));
     return 0;
 }
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
     if (argc < 4) {
-        std::fprintf(stderr, "usage: rollback_bench ARCHIVE WORK_FOLDER RUNS [probe | over | record]\n");
+        std::fprintf(stderr, "usage: rollback_bench ARCHIVE WORK_FOLDER RUNS [probe | over | second | record]\n");
         return 2;
     }
     const Text archive = argv[1];
@@ -221,6 +233,7 @@ int wmain(int argc, wchar_t** argv) {
     if (argc > 4 && Text(argv[4]) == L"record") return RecordCosts(archive, target, runs);
     const bool probe = argc > 4 && Text(argv[4]) == L"probe";
     const bool over = argc > 4 && Text(argv[4]) == L"over";
+    const bool second = argc > 4 && Text(argv[4]) == L"second";
     std::vector<double> plain, staged, begins, extractions, commits, flushes;
     for (int run = 0; run < runs; ++run) {
         for (const bool staging : {false, true}) {
@@ -230,6 +243,10 @@ int wmain(int argc, wchar_t** argv) {
             QuietSink sink;
             if (over && RunExtraction(fs, sink, archive, target) != 1) {
                 std::printf("run %d: the first extraction failed\n", run);
+                return 1;
+            }
+            if (second && TimedInstall(archive, target) < 0) {
+                std::printf("run %d: the first install failed\n", run);
                 return 1;
             }
             const double start = Now();

@@ -233,8 +233,40 @@ void RunKilled(const Text& mode, const Text& archive, const Text& game) {
     EXPECT_TRUE(PathExists(JournalPath(game))) << "the kill should leave a journal";
 }
 
+// The numbers (from 1) of the renames that move a folder replaced whole aside, as a
+// second install over the first does them on a twin.
+std::vector<int> RenamesAsideOfReplacedFolders(const TempFolder& work) {
+    class Recording final : public ForwardingDisk {
+    public:
+        DiskError Rename(const Text& from, const Text& to) override {
+            ++renames;
+            if (to.find(L"\\e", to.find(L"~tvc~stage")) != Text::npos) aside.push_back(renames);
+            return real_.Rename(from, to);
+        }
+        int renames = 0;
+        std::vector<int> aside;
+    } recording;
+    const Text twin = work / L"twin";
+    MakeGame(twin);
+    Install(WriteArchive(work, L"first.bin", OlderPatchMembers()), twin);
+    EXPECT_TRUE(InstallStaged(WriteArchive(work, L"second.bin", NewerPatchMembers()), twin, recording).committed);
+    return recording.aside;
+}
+
 TEST(InstallRecord, ASecondInstallKilledInItsCommitLeavesTheFirstAsItWas) {
-    for (const wchar_t* mode : {L"rename 2", L"rename 7", L"note 0"}) {
+    std::vector<Text> modes = {L"rename 2", L"rename 7", L"note 0"};
+    {
+        // data\scenario and movie, which the first made, go whole: killed once each is
+        // aside, and once its replacement is in place.
+        TempFolder work(L"uninstall");
+        const std::vector<int> aside = RenamesAsideOfReplacedFolders(work);
+        ASSERT_EQ(aside.size(), 2u);
+        for (const int rename : aside) {
+            modes.push_back(L"rename " + std::to_wstring(rename + 1));
+            modes.push_back(L"rename " + std::to_wstring(rename + 2));
+        }
+    }
+    for (const Text& mode : modes) {
         SCOPED_TRACE(ToUtf8(mode));
         TempFolder work(L"uninstall");
         const Text game = work / L"game";
@@ -245,6 +277,42 @@ TEST(InstallRecord, ASecondInstallKilledInItsCommitLeavesTheFirstAsItWas) {
         EXPECT_EQ(RecoverInterruptedInstall(game), Recovery::RolledBack);
         EXPECT_EQ(DescribeDifferences(installed, TakeSnapshot(game)), "");
     }
+}
+
+// A folder that earlier installs made, with nothing else in it, is replaced whole by
+// the patch's: what only the older patch had there goes. One holding a file of the
+// player's is not: that file stays, as every other way.
+TEST(InstallRecord, ANewerPatchReplacesTheFoldersTheOlderMadeButNotWhatThePlayerPutThere) {
+    TempFolder work(L"uninstall");
+    const Text game = work / L"game";
+    MakeGame(game);
+    const FolderSnapshot before = TakeSnapshot(game);
+    std::vector<ZipEntry> older = OlderPatchMembers();
+    older.push_back(FileEntry("data/scenario/older only.ks", "gone with the older patch"));
+    older.push_back(FileEntry("data/scenario/old/deep.ks", "and its folder"));
+    Install(WriteArchive(work, L"first.bin", older), game);
+    WriteTestFile(game + L"\\movie\\my clip.mpg", "the player's");
+    Install(WriteArchive(work, L"second.bin", NewerPatchMembers()), game);
+
+    EXPECT_FALSE(PathExists(game + L"\\data\\scenario\\older only.ks"));
+    EXPECT_FALSE(PathExists(game + L"\\data\\scenario\\old"));
+    EXPECT_EQ(ReadTestFile(game + L"\\data\\scenario\\second.ks"), "第二章");
+    EXPECT_EQ(ReadTestFile(game + L"\\movie\\op.mpg"), "a shorter film");
+    EXPECT_EQ(ReadTestFile(game + L"\\movie\\my clip.mpg"), "the player's");
+    const auto record = ParseRecord(ReadTestFile(RecordPath(game)));
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->FindFile(L"data\\scenario\\older only.ks"), nullptr);
+    EXPECT_FALSE(record->HasFolder(L"data\\scenario\\old"));
+    EXPECT_TRUE(record->HasFolder(L"data\\scenario"));
+
+    const UninstallOutcome outcome = Uninstall(game);
+    EXPECT_EQ(outcome.status, UninstallStatus::Done);
+    EXPECT_EQ(ReadTestFile(game + L"\\movie\\my clip.mpg"), "the player's");
+    // Once the player's own is gone too, the folder is as before the first install.
+    DeleteFileW((game + L"\\movie\\my clip.mpg").c_str());
+    RemoveDirectoryW((game + L"\\movie").c_str());
+    SetOldTimes(game);
+    EXPECT_EQ(DescribeDifferences(before, TakeSnapshot(game)), "");
 }
 
 TEST(Uninstall, KilledMidwayItIsUndoneOrFinishedByTheNextRun) {
