@@ -6,6 +6,7 @@ set(TOVELA_ZIP_SOURCES
   file_times.cpp
   member_decoder.cpp
   member_stream.cpp
+  whole_buffers.cpp
   zip_reader.cpp
 )
 set(TOVELA_EXTRACT_SOURCES

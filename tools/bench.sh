@@ -120,7 +120,7 @@ ratio_line() {  # LABEL FILE_A FILE_B [TARGET]: the medians' ratio, then each ru
 }
 for name in bench many; do
     zip="$work/$name.zip"
-    for kind in unzip bare dialog floor memory; do : >"$work/$name.$kind"; done
+    for kind in unzip bare dialog floor memory shortcut_memory; do : >"$work/$name.$kind"; done
     for run in $(seq "$runs"); do
         rm -rf "$work/out-unzip" "$work/out-ours" "$work/game"
         sync
@@ -135,6 +135,7 @@ for name in bench many; do
             { cat "$work/dialog.out"; echo "the install through the dialog failed" >&2; exit 1; }
         seconds_of <"$work/dialog.out" >>"$work/$name.dialog"
         awk '/^peak_working_set_delta_kib|^peak_pagefile_delta_kib/ { print $2 }' "$work/dialog.out" >>"$work/$name.memory"
+        awk '/^with_shortcut_/ { print $2 }' "$work/dialog.out" >>"$work/$name.shortcut_memory"
         if [ "$name" = bench ]; then
             rm -rf "$work/game"; sync
             wine "$bench_exe" floor "$(winpath "$zip")" "$(winpath "$work/out-ours")" | seconds_of >>"$work/$name.floor"
@@ -161,6 +162,7 @@ for name in bench many; do
     ratio_line 'dialog / bare, per member:' "$work/$name.dialog" "$work/$name.bare" 1.10
     ratio_line 'bare / unzip:' "$work/$name.bare" "$work/$name.unzip"
     printf '%-40s %s KiB (target <= 16384)\n' 'peak memory beyond idle, dialog:' "$(sort -n "$work/$name.memory" | tail -1)"
+    printf '%-40s %s KiB\n' '  and with the shortcut made after it:' "$(sort -n "$work/$name.shortcut_memory" | tail -1)"
 done
 
 echo

@@ -52,21 +52,20 @@ bool MemberDecoder::InflatesWhole(const MemberInfo& member) {
            member.uncompressedSize <= kWholeMemberLimit;
 }
 
-std::unique_ptr<std::uint8_t[]> MemberDecoder::InflateWhole(ArchiveSource& source, const MemberInfo& member) {
-    packed_.resize(member.compressedSize);
+WholeData MemberDecoder::InflateWhole(ArchiveSource& source, const MemberInfo& member, WholeBuffers& buffers) {
+    const std::size_t packedSize = member.compressedSize;
+    const WholeData packed = buffers.Take(packedSize);
     std::size_t have = 0;
-    while (have < packed_.size()) {
-        const std::ptrdiff_t got = source.ReadAt(member.dataOffset + have, packed_.data() + have, packed_.size() - have);
+    while (have < packedSize) {
+        const std::ptrdiff_t got = source.ReadAt(member.dataOffset + have, packed.get() + have, packedSize - have);
         if (got <= 0) return nullptr;
         have += static_cast<std::size_t>(got);
     }
-    auto data = std::make_unique_for_overwrite<std::uint8_t[]>(member.uncompressedSize);
+    WholeData data = buffers.Take(member.uncompressedSize);
     // Without a count of what was made, anything but exactly the declared size fails.
-    const bool whole = libdeflate_deflate_decompress(inflater_->whole, packed_.data(), packed_.size(), data.get(),
+    const bool whole = libdeflate_deflate_decompress(inflater_->whole, packed.get(), packedSize, data.get(),
                                                      member.uncompressedSize, nullptr) == LIBDEFLATE_SUCCESS &&
                        libdeflate_crc32(0, data.get(), member.uncompressedSize) == member.crc;
-    // Each thread keeps its buffer for the next member, but not a large one.
-    if (packed_.capacity() > 4 * kInputSize) std::vector<std::uint8_t>().swap(packed_);
     return whole ? std::move(data) : nullptr;
 }
 

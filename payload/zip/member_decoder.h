@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "payload/zip/archive_source.h"
+#include "payload/zip/whole_buffers.h"
 #include "payload/zip/zip_reader.h"
 
 // A deflated member of at most this many bytes, packed and unpacked, is inflated whole.
@@ -42,9 +43,10 @@ public:
     MemberDecoder& operator=(const MemberDecoder&) = delete;
 
     [[nodiscard]] static bool InflatesWhole(const MemberInfo& member);
-    // For a member that InflatesWhole: its data, when it inflates to exactly its
-    // declared size and CRC-32. Empty otherwise: Decode then streams it, and says why.
-    [[nodiscard]] std::unique_ptr<std::uint8_t[]> InflateWhole(ArchiveSource& source, const MemberInfo& member);
+    // For a member that InflatesWhole: its data, in a buffer of the pool, when it
+    // inflates to exactly its declared size and CRC-32. Empty otherwise: Decode then
+    // streams it, and says why.
+    [[nodiscard]] WholeData InflateWhole(ArchiveSource& source, const MemberInfo& member, WholeBuffers& buffers);
     [[nodiscard]] DecodeResult Decode(ArchiveSource& source, const MemberInfo& member, PieceReceiver& receiver);
 
 private:
@@ -54,6 +56,5 @@ private:
     struct Inflater;
     std::unique_ptr<Inflater> inflater_;
     std::unique_ptr<std::uint8_t[]> input_;
-    std::vector<std::uint8_t> packed_;  // a whole member's deflated bytes
     std::uint32_t crc_ = 0;             // of what was handed on so far
 };

@@ -17,7 +17,7 @@ class Channel : public PieceReceiver {
 public:
     [[nodiscard]] virtual bool Member(const MemberInfo& member) = 0;
     // A member's whole data at once.
-    virtual void Whole(std::unique_ptr<std::uint8_t[]> data, std::size_t size) = 0;
+    virtual void Whole(WholeData data, std::size_t size) = 0;
     [[nodiscard]] virtual bool End(DecodeResult decoded) = 0;
     virtual void Ended(bool walkedToEnd) = 0;
     // The other side wants nothing more.
@@ -27,14 +27,14 @@ public:
 // One small member, inflated whole by one of the inflating threads.
 struct WholeJob {
     MemberInfo member;
-    std::unique_ptr<std::uint8_t[]> data;  // null when it must be streamed instead
+    WholeData data;  // null when it must be streamed instead
     bool done = false;
 };
 
 // Threads that inflate small members whole, in any order; the walk takes them in its own.
 class Inflaters {
 public:
-    explicit Inflaters(ArchiveSource& source) : source_(source) {}
+    Inflaters(ArchiveSource& source, WholeBuffers& buffers) : source_(source), buffers_(buffers) {}
     Inflaters(const Inflaters&) = delete;
     Inflaters& operator=(const Inflaters&) = delete;
 
@@ -87,9 +87,9 @@ private:
             const std::shared_ptr<WholeJob> job = std::move(jobs_.front());
             jobs_.pop_front();
             lock.unlock();
-            std::unique_ptr<std::uint8_t[]> data;
+            WholeData data;
             try {
-                if (decoder) data = decoder->InflateWhole(source_, job->member);
+                if (decoder) data = decoder->InflateWhole(source_, job->member, buffers_);
             } catch (...) {
             }
             lock.lock();
@@ -100,6 +100,7 @@ private:
     }
 
     ArchiveSource& source_;
+    WholeBuffers& buffers_;
     HandoffLock mutex_;
     HandoffSignal toWorkers_;
     HandoffSignal toOrderer_;
@@ -115,7 +116,8 @@ std::size_t AheadCost(const MemberInfo& member) {
 
 // Reads the members in order and hands each on in order. With inflaters, the small
 // members after the current one are given to them, as many as the limits allow.
-void Produce(ZipReader& zip, ArchiveSource& source, std::uint32_t count, Channel& out, Inflaters* inflaters) {
+void Produce(ZipReader& zip, ArchiveSource& source, std::uint32_t count, Channel& out, Inflaters* inflaters,
+             WholeBuffers& buffers) {
     struct Ahead {
         MemberInfo member;
         std::shared_ptr<WholeJob> job;
@@ -152,13 +154,13 @@ void Produce(ZipReader& zip, ArchiveSource& source, std::uint32_t count, Channel
         const MemberInfo& member = ahead.member;
         if (!out.Member(member)) return;
         if (member.directory) continue;
-        std::unique_ptr<std::uint8_t[]> whole;
+        WholeData whole;
         if (ahead.job) {
             inflaters->Wait(*ahead.job);
             aheadBytes -= AheadCost(member);
             whole = std::move(ahead.job->data);
         } else if (MemberDecoder::InflatesWhole(member)) {
-            whole = decoder.InflateWhole(source, member);
+            whole = decoder.InflateWhole(source, member, buffers);
         }
         DecodeResult decoded = DecodeResult::Whole;
         if (whole) out.Whole(std::move(whole), member.uncompressedSize);
@@ -175,7 +177,7 @@ public:
     void Submit(std::uint8_t* piece, std::size_t size) override {
         if (!refused_ && !consumer_.Piece(piece, size)) refused_ = true;
     }
-    void Whole(std::unique_ptr<std::uint8_t[]> data, std::size_t size) override { Submit(data.get(), size); }
+    void Whole(WholeData data, std::size_t size) override { Submit(data.get(), size); }
     bool End(DecodeResult decoded) override { return consumer_.End(decoded); }
     void Ended(bool walkedToEnd) override { consumer_.Ended(walkedToEnd); }
     bool Refused() override { return refused_; }
@@ -215,8 +217,9 @@ public:
         try {
             thread_ = std::thread([this, &zip, &source, count] {
                 try {
-                    Inflaters inflaters(source);
-                    Produce(zip, source, count, *this, inflaters.Start(AheadInflaters()) ? &inflaters : nullptr);
+                    Inflaters inflaters(source, buffers_);
+                    Produce(zip, source, count, *this, inflaters.Start(AheadInflaters()) ? &inflaters : nullptr,
+                            buffers_);
                 } catch (...) {
                 }
                 std::lock_guard<HandoffLock> lock(mutex_);
@@ -301,7 +304,7 @@ public:
         item.size = size;
         static_cast<void>(Push(std::move(item)));  // a refusal shows in Refused
     }
-    void Whole(std::unique_ptr<std::uint8_t[]> data, std::size_t size) override {
+    void Whole(WholeData data, std::size_t size) override {
         Item item;
         item.kind = Kind::Whole;
         item.whole = std::move(data);
@@ -331,7 +334,7 @@ private:
         Kind kind = Kind::Piece;
         MemberInfo member;
         std::uint8_t* piece = nullptr;
-        std::unique_ptr<std::uint8_t[]> whole;
+        WholeData whole;
         std::size_t size = 0;
         DecodeResult decoded = DecodeResult::Whole;
         bool walkedToEnd = false;
@@ -382,6 +385,7 @@ private:
         if (producerWaiting_ && worth) toProducer_.notify_one();
     }
 
+    WholeBuffers buffers_;  // first: what the queue holds goes back to it
     std::vector<std::unique_ptr<std::uint8_t[]>> pool_;
     HandoffLock mutex_;
     HandoffSignal toProducer_;
@@ -412,6 +416,7 @@ void StreamMembers(ZipReader& zip, ArchiveSource& source, std::uint32_t count, M
             return;
         }
     }
+    WholeBuffers buffers;
     Direct direct(consumer);
-    Produce(zip, source, count, direct, nullptr);
+    Produce(zip, source, count, direct, nullptr, buffers);
 }

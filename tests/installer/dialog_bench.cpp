@@ -2,8 +2,9 @@
 // progress bar, the staged install, the commit and the launcher), from the moment the
 // terms box is answered with Yes to the moment the completion box shows, less the
 // fixed wait before the extraction, which is timed in the same process. Also reports
-// the process's peak memory beyond its footprint with the dialog open. Used by
-// tools/bench.sh.
+// the process's peak memory beyond its footprint once the terms are answered: up to the
+// completion box, which is the install's, and then with the desktop shortcut, which
+// loads the shell's libraries only then. Used by tools/bench.sh.
 //   dialog_bench ARCHIVE GAME_FOLDER
 #include <windows.h>
 #include <psapi.h>
@@ -33,6 +34,7 @@ struct Run {
     bool clicked = false;
     SIZE_T idleWorkingSet = 0;
     SIZE_T idlePagefile = 0;
+    PROCESS_MEMORY_COUNTERS atOutcome{};
 };
 Run g_run;
 
@@ -67,6 +69,7 @@ LRESULT CALLBACK BoxHook(int code, WPARAM wParam, LPARAM lParam) {
         } else {
             if (g_run.outcomeTitle.empty()) {
                 QueryPerformanceCounter(&g_run.outcomeShown);
+                g_run.atOutcome = Memory();
                 g_run.outcomeTitle = title;
             }
             PostMessageW(hwnd, WM_COMMAND, IDOK, 0);
@@ -74,6 +77,10 @@ LRESULT CALLBACK BoxHook(int code, WPARAM wParam, LPARAM lParam) {
     }
     if (code == HCBT_DESTROYWND && hwnd == g_run.termsBox && g_run.termsBox) {
         QueryPerformanceCounter(&g_run.termsAnswered);
+        // Idle from here: the dialog and a box have been shown, nothing is installed yet.
+        const PROCESS_MEMORY_COUNTERS idle = Memory();
+        g_run.idleWorkingSet = idle.WorkingSetSize;
+        g_run.idlePagefile = idle.PagefileUsage;
         g_run.termsBox = nullptr;
     }
     return CallNextHookEx(nullptr, code, wParam, lParam);
@@ -85,9 +92,6 @@ void CALLBACK Drive(HWND, UINT, UINT_PTR, DWORD) {
     if (!IsWindowLoaded(kInstallDialogId)) return;
     if (!g_run.clicked) {
         g_run.clicked = true;
-        const PROCESS_MEMORY_COUNTERS idle = Memory();
-        g_run.idleWorkingSet = idle.WorkingSetSize;
-        g_run.idlePagefile = idle.PagefileUsage;
         programTexts.archivePath = g_run.archive;
         SetUnitProperty(本体路径框, prop::kContent, g_run.game);
         PostMessageW(UnitWindowHandle(安装汉化按钮), BM_CLICK, 0, 0);
@@ -133,12 +137,13 @@ int wmain(int argc, wchar_t** argv) {
     std::printf("seconds %.3f\n", Seconds(g_run.termsAnswered, g_run.outcomeShown) - wait);
     std::printf("wait %.3f\n", wait);
     std::printf("installed %d\n", done ? 1 : 0);
-    std::printf("peak_working_set_delta_kib %ld\n",
-                static_cast<long>((static_cast<long long>(peak.PeakWorkingSetSize) -
-                                   static_cast<long long>(g_run.idleWorkingSet)) / 1024));
-    std::printf("peak_pagefile_delta_kib %ld\n",
-                static_cast<long>((static_cast<long long>(peak.PeakPagefileUsage) -
-                                   static_cast<long long>(g_run.idlePagefile)) / 1024));
+    const auto beyondIdle = [](SIZE_T value, SIZE_T idle) {
+        return static_cast<long>((static_cast<long long>(value) - static_cast<long long>(idle)) / 1024);
+    };
+    std::printf("peak_working_set_delta_kib %ld\n", beyondIdle(g_run.atOutcome.PeakWorkingSetSize, g_run.idleWorkingSet));
+    std::printf("peak_pagefile_delta_kib %ld\n", beyondIdle(g_run.atOutcome.PeakPagefileUsage, g_run.idlePagefile));
+    std::printf("with_shortcut_working_set_delta_kib %ld\n", beyondIdle(peak.PeakWorkingSetSize, g_run.idleWorkingSet));
+    std::printf("with_shortcut_pagefile_delta_kib %ld\n", beyondIdle(peak.PeakPagefileUsage, g_run.idlePagefile));
     FinishFramework();
     return done ? 0 : 1;
 }

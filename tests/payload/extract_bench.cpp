@@ -206,13 +206,14 @@ std::int64_t InflateAll(ArchiveSource& source) {
         const auto zip = ZipReader::Open(source);
         if (!zip) return -1;
         MemberDecoder decoder;
+        WholeBuffers buffers;
         ChecksumOnly receiver;
         MemberInfo member;
         std::int64_t whole = 0;
         while (zip->Next(member) == ZipReader::Step::Described) {
             if (member.directory) continue;
             // As the walk does: a small member whole, any other streamed.
-            if (MemberDecoder::InflatesWhole(member) && decoder.InflateWhole(source, member)) {
+            if (MemberDecoder::InflatesWhole(member) && decoder.InflateWhole(source, member, buffers)) {
                 ++whole;
                 continue;
             }

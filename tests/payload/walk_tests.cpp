@@ -12,6 +12,7 @@
 #include "payload/extract/progress.h"
 #include "payload/zip/file_times.h"
 #include "payload/zip/member_stream.h"
+#include "payload/zip/whole_buffers.h"
 #include "tests/payload/memory_file_system.h"
 #include "tests/payload/recording.h"
 #include "tests/payload/zip_builder.h"
@@ -284,6 +285,29 @@ INSTANTIATE_TEST_SUITE_P(OverlappedAndInline, WalkOrder, testing::Bool(),
 
 // Wine cannot store a creation time; the file system here shows that the walk hands on
 // all three times of a "UT" block.
+// Sizes on each side of a class's edge: two live buffers never share bytes, and one given
+// back serves the next member of its class instead of fresh memory.
+TEST(WholeBuffers, EachSizeHasRoomOfItsOwnAndAReturnedBufferServesTheNext) {
+    constexpr std::size_t kMiB = 1024 * 1024;
+    WholeBuffers buffers;
+    for (const std::size_t size : {std::size_t{0}, std::size_t{1}, std::size_t{4096}, std::size_t{4097},
+                                   std::size_t{65536}, kMiB, kMiB + 1}) {
+        SCOPED_TRACE(size);
+        WholeData first = buffers.Take(size);
+        const WholeData second = buffers.Take(size);
+        ASSERT_TRUE(first && second);
+        std::memset(first.get(), 0xAA, size);
+        std::memset(second.get(), 0x55, size);
+        EXPECT_EQ(std::count(first.get(), first.get() + size, 0xAA), static_cast<std::ptrdiff_t>(size));
+        const std::uint8_t* const given = first.get();
+        first.reset();
+        const WholeData next = buffers.Take(size);
+        if (size <= kMiB) {
+            EXPECT_EQ(next.get(), given);
+        }
+    }
+}
+
 TEST(Walk, EveryTimeOfTheExtendedTimestampReachesTheFile) {
     const std::uint32_t w = 1000000000, a = 1100000000, c = 1200000000;
     ZipEntry entry = FileEntry("t.txt", "x");
