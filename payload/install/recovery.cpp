@@ -4,15 +4,25 @@
 #include "payload/install/staging_file_system.h"
 
 namespace {
-// Removes what is in the staging folder, staged folders and all, then the folder.
-bool ClearStagingFolder(StagingDisk& disk, const Text& folder) {
-    if (!disk.IsFolder(folder)) return true;
-    bool clear = true;
+// The files in a folder and all below it, and its folders, the deepest first.
+void Gather(StagingDisk& disk, const Text& folder, std::vector<Text>& files, std::vector<Text>& folders) {
     for (const Text& name : disk.List(folder)) {
         const Text path = folder + L"\\" + name;
-        clear = (disk.IsFolder(path) ? ClearStagingFolder(disk, path) : disk.RemoveFile(path)) && clear;
+        if (disk.IsFolder(path)) Gather(disk, path, files, folders);
+        else files.push_back(path);
     }
-    return disk.RemoveFolder(folder) && clear;
+    folders.push_back(folder);
+}
+
+// Removes what is in the staging folder, staged folders and all, then the folder: the
+// files all at once, which the disk may do side by side.
+bool ClearStagingFolder(StagingDisk& disk, const Text& folder) {
+    if (!disk.IsFolder(folder)) return true;
+    std::vector<Text> files, folders;
+    Gather(disk, folder, files, folders);
+    bool clear = disk.RemoveFiles(files);
+    for (const Text& emptied : folders) clear = disk.RemoveFolder(emptied) && clear;
+    return clear;
 }
 
 // Puts every planned file back as it was before its renames, in reverse order.

@@ -13,6 +13,7 @@ namespace {
 constexpr std::array<std::uint32_t, 11> kWaits = {10, 20, 40, 80, 160, 320, 500, 500, 500, 500, 370};
 // Flushes side by side: the disk takes them together far faster than one after another.
 constexpr std::size_t kFlushThreads = 8;
+constexpr std::size_t kRemoveThreads = 2;
 constexpr auto kLookEvery = std::chrono::milliseconds(10);
 
 // What someone else holding the file for a moment looks like.
@@ -68,46 +69,35 @@ DiskError RetryingDisk::FlushFile(const Text& path) {
     return Retry(clock_, [&] { return inner_.FlushFile(path); }, MayPass);
 }
 
-DiskError RetryingDisk::FlushFiles(const std::vector<Text>& paths) {
+template <typename Work>
+bool RetryingDisk::SideBySide(std::size_t count, std::size_t threads, Work work) {
     std::atomic<std::size_t> next{0};
     std::mutex mutex;
     std::condition_variable finished;
     std::size_t running = 0;
-    DiskError first = DiskError::None;
-    const auto flush = [&] {
-        for (std::size_t i; (i = next++) < paths.size();) {
-            // Off the calling thread a retry only sleeps: the clock belongs to that thread.
-            DiskError error = inner_.FlushFile(paths[i]);
-            for (const std::uint32_t wait : kWaits) {
-                if (!MayPass(error)) break;
-                std::this_thread::sleep_for(std::chrono::milliseconds(wait));
-                error = inner_.FlushFile(paths[i]);
-            }
-            if (error != DiskError::None) {
-                std::lock_guard lock(mutex);
-                if (first == DiskError::None) first = error;
-                next = paths.size();  // no use flushing the rest
-            }
-        }
+    bool threw = false;
+    const auto run = [&] {
+        for (std::size_t i; (i = next++) < count;)
+            if (!work(i)) next = count;  // no use doing the rest
     };
     std::vector<std::thread> pool;
-    pool.reserve(kFlushThreads);  // so that only starting a thread can fail below
+    pool.reserve(threads);  // so that only starting a thread can fail below
     try {
-        for (std::size_t t = 0; t < std::min(kFlushThreads, paths.size()); ++t) {
+        for (std::size_t t = 0; t < std::min(threads, count); ++t) {
             {
                 std::lock_guard lock(mutex);
                 ++running;
             }
             pool.emplace_back([&] {
-                DiskError failed = DiskError::None;
+                bool failed = false;
                 try {
-                    flush();
+                    run();
                 } catch (...) {  // nothing may leave a thread
-                    failed = DiskError::Other;
+                    failed = true;
+                    next = count;
                 }
                 std::lock_guard lock(mutex);
-                if (first == DiskError::None) first = failed;
-                if (failed != DiskError::None) next = paths.size();
+                threw = threw || failed;
                 --running;
                 finished.notify_one();
             });
@@ -116,7 +106,13 @@ DiskError RetryingDisk::FlushFiles(const std::vector<Text>& paths) {
         std::lock_guard lock(mutex);
         --running;  // the thread that could not start
     }
-    if (pool.empty()) flush();
+    if (pool.empty()) {
+        try {
+            run();
+        } catch (...) {
+            threw = true;
+        }
+    }
     std::unique_lock lock(mutex);
     while (running > 0) {
         if (!finished.wait_for(lock, kLookEvery, [&] { return running == 0; })) {
@@ -127,7 +123,41 @@ DiskError RetryingDisk::FlushFiles(const std::vector<Text>& paths) {
     }
     lock.unlock();
     for (std::thread& thread : pool) thread.join();
-    return first;
+    return !threw;
+}
+
+DiskError RetryingDisk::FlushFiles(const std::vector<Text>& paths) {
+    std::mutex mutex;
+    DiskError first = DiskError::None;
+    const bool ran = SideBySide(paths.size(), kFlushThreads, [&](std::size_t i) {
+        // Off the calling thread a retry only sleeps: the clock belongs to that thread.
+        DiskError error = inner_.FlushFile(paths[i]);
+        for (const std::uint32_t wait : kWaits) {
+            if (!MayPass(error)) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(wait));
+            error = inner_.FlushFile(paths[i]);
+        }
+        if (error == DiskError::None) return true;
+        std::lock_guard lock(mutex);
+        if (first == DiskError::None) first = error;
+        return false;
+    });
+    return !ran && first == DiskError::None ? DiskError::Other : first;
+}
+
+bool RetryingDisk::RemoveFiles(const std::vector<Text>& paths) {
+    // One flag each, written by one thread only.
+    std::vector<char> left(paths.size(), 1);
+    static_cast<void>(SideBySide(paths.size(), kRemoveThreads, [&](std::size_t i) {
+        left[i] = inner_.RemoveFile(paths[i]) ? 0 : 1;
+        return true;
+    }));
+    // What someone holds for a moment, or a call that threw did not reach, gets the
+    // retries on the calling thread.
+    bool removed = true;
+    for (std::size_t i = 0; i < paths.size(); ++i)
+        if (left[i]) removed = RemoveFile(paths[i]) && removed;
+    return removed;
 }
 
 bool RetryingDisk::HoldsFileInUse(const Text& folder) {

@@ -29,6 +29,9 @@ public:
 
     [[nodiscard]] DiskError Rename(const Text& from, const Text& to) override;
     [[nodiscard]] bool RemoveFile(const Text& path) override;
+    // Two at a time, on threads of their own (under Wine two side by side take little more
+    // than half as long, and more take longer); what stays is tried again one by one.
+    [[nodiscard]] bool RemoveFiles(const std::vector<Text>& paths) override;
     [[nodiscard]] bool RemoveFolder(const Text& path) override;
     [[nodiscard]] DiskError CheckReplaceable(const Text& path) override;
     [[nodiscard]] DiskError FlushFile(const Text& path) override;
@@ -48,6 +51,11 @@ public:
     [[nodiscard]] std::optional<std::uint32_t> Crc32Of(const Text& path) override;
 
 private:
+    // Calls work(0), work(1), ... on up to `threads` threads of its own, until every index
+    // is done or one call returns false; the calling thread keeps to its clock meanwhile.
+    // False when a call threw: the indices it did not reach may not have been done.
+    template <typename Work>
+    [[nodiscard]] bool SideBySide(std::size_t count, std::size_t threads, Work work);
     // Whether a file somewhere inside the folder is held so that it could not be moved:
     // what a refused rename of the folder really met.
     [[nodiscard]] bool HoldsFileInUse(const Text& folder);

@@ -2,7 +2,7 @@
 // What staging and rollback need of the disk beyond what the walk needs: renames,
 // removals, folder times and a journal that reaches the disk before it is relied on.
 // Paths come full. Threads: as for the file system the walk writes through, except
-// FlushFile, which may come from several threads at once.
+// FlushFile and RemoveFile, which may come from several threads at once.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -31,6 +31,12 @@ public:
     [[nodiscard]] virtual DiskError Rename(const Text& from, const Text& to) = 0;
     // Clears read-only and the like first; true when nothing of that name is left.
     [[nodiscard]] virtual bool RemoveFile(const Text& path) = 0;
+    // The same for many files; true when none of them is left.
+    [[nodiscard]] virtual bool RemoveFiles(const std::vector<Text>& paths) {
+        bool removed = true;
+        for (const Text& path : paths) removed = RemoveFile(path) && removed;
+        return removed;
+    }
     // Empty folders only; true when nothing of that name is left.
     [[nodiscard]] virtual bool RemoveFolder(const Text& path) = 0;
     [[nodiscard]] virtual bool IsFile(const Text& path) = 0;

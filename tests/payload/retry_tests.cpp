@@ -254,6 +254,35 @@ TEST(Replaceable, TheRunningGameHoldingAFileInAFolderReplacedWholeStopsTheInstal
     EXPECT_EQ(DescribeDifferences(installed, TakeSnapshot(game)), "");
 }
 
+// Many files removed at once: side by side, and one that someone holds is tried again
+// until it is let go; one held for good stays, and is the only one.
+TEST(RetryingDisk, ManyFilesGoAtOnceAndAHeldOneIsTriedAgain) {
+    TempFolder work(L"retry");
+    std::vector<Text> files;
+    for (int i = 0; i < 40; ++i) {
+        files.push_back(work / (L"f" + std::to_wstring(i)));
+        WriteTestFile(files.back(), "x");
+    }
+    SleepingClock clock;
+    RetryingDisk disk(Win32StagingDiskWithoutRetries(), clock);
+    {
+        const Holder briefly(files[7], 200);
+        ASSERT_TRUE(briefly.holding());
+        EXPECT_TRUE(disk.RemoveFiles(files));
+    }
+    for (const Text& file : files) EXPECT_FALSE(PathExists(file)) << ToUtf8(file);
+
+    for (const Text& file : files) WriteTestFile(file, "x");
+    const UniqueFile forGood(CreateFileW(files[3].c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
+                                         nullptr));
+    ASSERT_TRUE(forGood.valid());
+    CountingClock counting;
+    RetryingDisk counted(Win32StagingDiskWithoutRetries(), counting);
+    EXPECT_FALSE(counted.RemoveFiles(files));
+    for (std::size_t i = 0; i < files.size(); ++i) EXPECT_EQ(PathExists(files[i]), i == 3) << ToUtf8(files[i]);
+    EXPECT_EQ(counting.waits.size(), RetryWaits().size()) << "the held one alone is tried again";
+}
+
 // Each file that is to replace an original that then goes for good is on the disk before
 // the first rename, and so is the install record; only those: the real layer flushes them
 // side by side, on threads of its own.

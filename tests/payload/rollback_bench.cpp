@@ -89,6 +89,10 @@ public:
         return Timed(kRename, [&] { return inner_.Rename(from, to); });
     }
     bool RemoveFile(const Text& path) override { return Timed(kRemoveFile, [&] { return inner_.RemoveFile(path); }); }
+    bool RemoveFiles(const std::vector<Text>& paths) override {
+        tally.count[kRemoveFile] += static_cast<long>(paths.size()) - 1;
+        return Timed(kRemoveFile, [&] { return inner_.RemoveFiles(paths); });
+    }
     bool RemoveFolder(const Text& path) override {
         return Timed(kRemoveFolder, [&] { return inner_.RemoveFolder(path); });
     }
