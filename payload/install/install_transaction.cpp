@@ -151,19 +151,28 @@ void InstallTransaction::FolderNotCreated(const Text& full) {
 }
 
 const InstallRecord* InstallTransaction::PriorRecord() {
-    if (!priorRead_) {
-        priorRead_ = true;
+    if (priorState_ == PriorState::NotRead || priorState_ == PriorState::ReadFailed) {
         const Text recordPath = RecordPath(gameFull_);
-        if (disk_.IsFile(recordPath))
-            if (const auto bytes = disk_.ReadWhole(recordPath)) prior_ = ParseRecord(*bytes);
+        if (!disk_.IsFile(recordPath)) {
+            priorState_ = PriorState::Absent;
+        } else if (const auto bytes = disk_.ReadWhole(recordPath)) {
+            prior_ = ParseRecord(*bytes);
+            priorState_ = prior_ ? PriorState::Read : PriorState::NotThisBuilds;
+        } else {
+            priorState_ = PriorState::ReadFailed;
+        }
     }
     return prior_ ? &*prior_ : nullptr;
 }
 
 bool InstallTransaction::AsAnInstallLeftIt(const Text& full, const Text& relative) {
     const RecordedFile* made = PriorRecord() ? prior_->FindFile(relative) : nullptr;
-    const auto state = made ? disk_.StateOf(full) : std::nullopt;
-    return state && state->size == made->size && state->lastWrite == made->lastWrite;
+    return made && LeftAsRecorded(full, *made);
+}
+
+bool InstallTransaction::LeftAsRecorded(const Text& full, const RecordedFile& made) {
+    const auto state = disk_.StateOf(full);
+    return state && state->size == made.size && state->lastWrite == made.lastWrite;
 }
 
 bool InstallTransaction::MayReplaceWhole(const Text& full) {
@@ -186,7 +195,7 @@ bool InstallTransaction::HoldsOnlyWhatInstallsMade(const Text& folder, const Tex
         }
         // A file that replaced a game file has its original kept for this path: file by file.
         const RecordedFile* made = prior_->FindFile(inside);
-        if (!made || made->kept || !AsAnInstallLeftIt(path, inside)) return false;
+        if (!made || made->kept || !LeftAsRecorded(path, *made)) return false;
     }
     return true;
 }
@@ -205,15 +214,13 @@ bool InstallTransaction::MakeOwnFolder(const Text& full, std::string& lines) {
 
 bool InstallTransaction::StageRecord(std::map<std::uint32_t, std::uint32_t>& kept, std::string& lines) {
     const Text recordPath = RecordPath(gameFull_);
-    std::optional<InstallRecord> record = InstallRecord{};
-    if (disk_.IsFile(recordPath)) {
-        const auto bytes = disk_.ReadWhole(recordPath);
-        if (!bytes) return false;
-        record = ParseRecord(*bytes);
-        // A record this build cannot read is left as it is, with whatever it kept: this
-        // install then goes as one without a record.
-        if (!record) return true;
-    }
+    const InstallRecord* earlier = PriorRecord();
+    if (priorState_ == PriorState::ReadFailed) return false;
+    // A record this build cannot read is left as it is, with whatever it kept: this
+    // install then goes as one without a record.
+    if (priorState_ == PriorState::NotThisBuilds) return true;
+    // A copy: the commit still asks what the record said before this install.
+    std::optional<InstallRecord> record = earlier ? *earlier : InstallRecord{};
     std::uint32_t nextKept = record->NextKept();
     std::set<std::uint32_t> keptBuckets;
     // What was in a folder replaced whole goes with it.

@@ -82,10 +82,12 @@ private:
     [[nodiscard]] bool FolderAboutToBeCreated(const Text& full) override;
     void FolderNotCreated(const Text& full) override;
     [[nodiscard]] bool MayReplaceWhole(const Text& full) override;
-    // The folder's record from before this install; null when there is none this build reads.
+    // The folder's record from before this install, read once; null when there is none
+    // this build reads.
     [[nodiscard]] const InstallRecord* PriorRecord();
     // The file is one an earlier install put there, with the size and time it left it.
     [[nodiscard]] bool AsAnInstallLeftIt(const Text& full, const Text& relative);
+    [[nodiscard]] bool LeftAsRecorded(const Text& full, const RecordedFile& made);
     // Everything in the folder, all the way down, is as the installs left it: folders they
     // made, files they made with the size and time they left them, no original kept.
     [[nodiscard]] bool HoldsOnlyWhatInstallsMade(const Text& folder, const Text& relative);
@@ -112,8 +114,10 @@ private:
     std::vector<Text> made_;  // the folders this install made for real, in the order made
     std::vector<std::pair<Text, FileTime>> times_;  // what the journal's time lines hold
     Text gameFull_;
-    std::optional<InstallRecord> prior_;  // the folder's record before this install, when readable
-    bool priorRead_ = false;
+    // After a failed read the next call reads again: the commit tries once more.
+    enum class PriorState { NotRead, Absent, Read, NotThisBuilds, ReadFailed };
+    PriorState priorState_ = PriorState::NotRead;
+    std::optional<InstallRecord> prior_;  // when Read
     bool begun_ = false;
     bool committed_ = false;
     bool rolledBack_ = false;

@@ -57,7 +57,11 @@ Text ReplacedFolderName(const Text& stagingFolder, std::uint32_t id) {
 }
 
 StagingFileSystem::StagingFileSystem(FileSystem& inner, StagingDisk& disk, StagingLog& log, Text stagingFolder)
-    : inner_(inner), disk_(disk), log_(log), folder_(std::move(stagingFolder)) {}
+    : inner_(inner),
+      disk_(disk),
+      log_(log),
+      folder_(std::move(stagingFolder)),
+      gamePrefix_(WithTrailingBackslash(ParentFolder(folder_))) {}
 
 bool StagingFileSystem::CreateStagingFolder() { return inner_.CreateFolder(folder_); }
 
@@ -79,8 +83,14 @@ StagingProblem StagingFileSystem::FirstProblem() const {
 const StagedFile* StagingFileSystem::Lookup(const Text& path, Text* full) {
     Text resolved;
     if (!inner_.FullPath(WithoutTrailingSeparators(path), resolved)) return nullptr;
-    const auto found = byKey_.find(PathKey(resolved));
+    const StagedFile* file = StagedAt(resolved);
     if (full) *full = std::move(resolved);
+    return file;
+}
+
+const StagedFile* StagingFileSystem::StagedAt(const Text& full) const {
+    if (staged_.empty()) return nullptr;
+    const auto found = byKey_.find(PathKey(full));
     return found == byKey_.end() ? nullptr : &staged_[found->second];
 }
 
@@ -116,10 +126,9 @@ bool StagingFileSystem::StageFolder(const Text& full, bool& staged) {
 }
 
 void StagingFileSystem::StageReplacementsAbove(const Text& full, bool asFolder) {
-    const Text game = WithTrailingBackslash(ParentFolder(folder_));
     const Text path = WithoutTrailingSeparators(full);
-    if (path.size() <= game.size() || PathKey(path.substr(0, game.size())) != PathKey(game)) return;
-    for (std::size_t end = game.size(); end <= path.size(); ++end) {
+    if (!IsInsideFolder(path, gamePrefix_, false)) return;
+    for (std::size_t end = gamePrefix_.size(); end <= path.size(); ++end) {
         if (end < path.size() && !IsSeparator(path[end])) continue;
         if (end == path.size() && !asFolder) return;
         const Text level = path.substr(0, end);
@@ -143,15 +152,15 @@ void StagingFileSystem::StageReplacementsAbove(const Text& full, bool asFolder) 
 
 bool StagingFileSystem::Exists(const Text& path) {
     Text full;
+    if (path.empty() || !inner_.FullPath(WithoutTrailingSeparators(path), full)) return inner_.Exists(path);
     // Asked before anything of a folder is written: the first time is when its
     // replacement, if it may have one, is staged.
-    if (!path.empty() && inner_.FullPath(WithoutTrailingSeparators(path), full))
-        StageReplacementsAbove(full, IsSeparator(path.back()));
+    StageReplacementsAbove(full, IsSeparator(path.back()));
     if (!staged_.empty() || !folders_.empty()) {
         // A staged file is there for the walk, as a file: "name\" still names nothing.
-        if (Lookup(path, &full)) return path.empty() || !IsSeparator(path.back());
+        if (StagedAt(full)) return !IsSeparator(path.back());
         Text staged;
-        if (!full.empty() && InStagedFolder(full, staged)) {
+        if (InStagedFolder(full, staged)) {
             if (IsSeparator(path.back())) staged += L'\\';
             return inner_.Exists(staged);
         }

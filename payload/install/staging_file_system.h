@@ -97,8 +97,9 @@ public:
     }
 
 private:
-    // The staged file for a path, if there is one.
+    // The staged file for a path, if there is one; `full` gets the path made full.
     const StagedFile* Lookup(const Text& path, Text* full = nullptr);
+    const StagedFile* StagedAt(const Text& full) const;
     // Where a full path is inside a staged folder, if it is in one.
     [[nodiscard]] bool InStagedFolder(const Text& full, Text& staged) const;
     // Makes a new folder inside the staging folder, when the plain call would surely
@@ -117,6 +118,7 @@ private:
     StagingDisk& disk_;
     StagingLog& log_;
     const Text folder_;
+    const Text gamePrefix_;  // the game folder, which holds the staging folder, with a backslash
     std::map<Text, std::size_t> byKey_;  // PathKey -> index into staged_
     std::vector<StagedFile> staged_;
     std::map<Text, std::size_t> foldersByKey_;  // PathKey -> index into folders_

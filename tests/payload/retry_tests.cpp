@@ -254,9 +254,9 @@ TEST(Replaceable, TheRunningGameHoldingAFileInAFolderReplacedWholeStopsTheInstal
     EXPECT_EQ(DescribeDifferences(installed, TakeSnapshot(game)), "");
 }
 
-// Many files removed at once: side by side, and one that someone holds is tried again
-// until it is let go; one held for good stays, and is the only one.
-TEST(RetryingDisk, ManyFilesGoAtOnceAndAHeldOneIsTriedAgain) {
+// Many files removed in one call: one that someone holds is tried again until it is let
+// go; one held for good stays, and is the only one.
+TEST(RetryingDisk, ManyFilesGoInOneCallAndOnlyAHeldOneIsTriedAgain) {
     TempFolder work(L"retry");
     std::vector<Text> files;
     for (int i = 0; i < 40; ++i) {

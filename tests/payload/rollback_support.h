@@ -20,6 +20,9 @@ struct StagedRun {
 
 inline const std::string kLauncherBytes = "MZ translated launcher";
 
+// rollback_victim.exe, the install or uninstall that is killed on purpose, beside this program.
+Text VictimPath();
+
 // Stops before the commit at the first failure, as the install action does.
 StagedRun InstallStaged(const Text& archive, const Text& folder, StagingDisk& disk = Win32StagingDisk());
 StagedRun InstallStaged(const Text& archive, const Text& folder, StagingDisk& disk, FileSystem& fs);

@@ -362,10 +362,7 @@ TEST(Rollback, AFullDiskLeavesTheGameFolderAsItWas) {
 
 // The installer killed at points of its work, then started again on the folder.
 TEST(Rollback, AnInstallKilledMidwayIsFinishedByTheNextRun) {
-    wchar_t self[MAX_PATH];
-    GetModuleFileNameW(nullptr, self, MAX_PATH);
-    Text victim = self;
-    victim = victim.substr(0, victim.find_last_of(L'\\')) + L"\\rollback_victim.exe";
+    const Text victim = VictimPath();
     struct Case {
         const char* name;
         const wchar_t* mode;

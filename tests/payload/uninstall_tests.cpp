@@ -210,16 +210,9 @@ TEST(InstallRecord, AFailedInstallLeavesTheRecordAndTheKeptOriginalsAsTheyWere) 
     EXPECT_EQ(DescribeDifferences(installed, TakeSnapshot(game)), "");
 }
 
-Text Victim() {
-    wchar_t self[MAX_PATH];
-    GetModuleFileNameW(nullptr, self, MAX_PATH);
-    const Text path = self;
-    return path.substr(0, path.find_last_of(L'\\')) + L"\\rollback_victim.exe";
-}
-
 // Runs the victim and checks that it was killed, leaving a journal.
 void RunKilled(const Text& mode, const Text& archive, const Text& game) {
-    Text command = L"\"" + Victim() + L"\" " + mode + L" unused \"" + archive + L"\" \"" + game + L"\"";
+    Text command = L"\"" + VictimPath() + L"\" " + mode + L" unused \"" + archive + L"\" \"" + game + L"\"";
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION started{};
