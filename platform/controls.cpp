@@ -14,6 +14,20 @@ constexpr wchar_t kLabelClass[] = L"TovelaLabel";
 constexpr wchar_t kPictureClass[] = L"TovelaPicture";
 constexpr int kFirstControlId = 1000;  // clear of IDOK and IDCANCEL
 
+// The bar is a version 5 common control, which Windows draws in the classic way,
+// segmented. Wine themes even those, and its themed paint of the bar costs about 8 ms,
+// against 0.2 ms for the classic one: an extraction paints it ten times a second. Where
+// the common controls have the theme library loaded, the bar's theme is switched off;
+// only a library already in the process is asked, so nothing is loaded for it.
+void DrawClassic(HWND bar) {
+    const HMODULE themes = GetModuleHandleW(L"uxtheme.dll");
+    if (!themes) return;
+    using SetWindowThemeFn = HRESULT(WINAPI*)(HWND, LPCWSTR, LPCWSTR);
+    const auto setTheme =
+        reinterpret_cast<SetWindowThemeFn>(reinterpret_cast<void*>(GetProcAddress(themes, "SetWindowTheme")));
+    if (setTheme) setTheme(bar, L" ", L" ");  // a name no theme has
+}
+
 HFONT StoredFont(HWND hwnd) { return reinterpret_cast<HFONT>(GetWindowLongPtrW(hwnd, GWLP_USERDATA)); }
 
 void PaintLabel(HWND hwnd) {
@@ -142,6 +156,7 @@ HWND CreateUnitWindow(LiveWindow& window, LiveUnit& unit, int index) {
             SendMessageW(hwnd, EM_SETLIMITTEXT, 0, 0);
             break;
         case UnitKind::ProgressBar:
+            DrawClassic(hwnd);
             SendMessageW(hwnd, PBM_SETRANGE, 0, MAKELPARAM(unit.minimum, unit.maximum));
             SendMessageW(hwnd, PBM_SETPOS, 0, 0);
             break;

@@ -170,9 +170,15 @@ bool InstallTransaction::AsAnInstallLeftIt(const Text& full, const Text& relativ
     return made && LeftAsRecorded(full, *made);
 }
 
+namespace {
+bool AsRecorded(const FileState& state, const RecordedFile& made) {
+    return state.size == made.size && state.lastWrite == made.lastWrite;
+}
+}  // namespace
+
 bool InstallTransaction::LeftAsRecorded(const Text& full, const RecordedFile& made) {
     const auto state = disk_.StateOf(full);
-    return state && state->size == made.size && state->lastWrite == made.lastWrite;
+    return state && AsRecorded(*state, made);
 }
 
 bool InstallTransaction::MayReplaceWhole(const Text& full) {
@@ -183,19 +189,19 @@ bool InstallTransaction::MayReplaceWhole(const Text& full) {
 }
 
 bool InstallTransaction::HoldsOnlyWhatInstallsMade(const Text& folder, const Text& relative) {
-    const std::vector<Text> names = disk_.List(folder);
+    const std::vector<ListedEntry> entries = disk_.ListEntries(folder);
     // Nothing listed may also be a folder that could not be read: it goes file by file.
-    if (names.empty()) return false;
-    for (const Text& name : names) {
-        const Text path = folder + L"\\" + name;
-        const Text inside = relative + L"\\" + name;
-        if (disk_.IsFolder(path)) {
-            if (!prior_->HasFolder(inside) || !HoldsOnlyWhatInstallsMade(path, inside)) return false;
+    if (entries.empty()) return false;
+    for (const ListedEntry& entry : entries) {
+        const Text inside = relative + L"\\" + entry.name;
+        if (entry.folder) {
+            if (!prior_->HasFolder(inside) || !HoldsOnlyWhatInstallsMade(folder + L"\\" + entry.name, inside))
+                return false;
             continue;
         }
         // A file that replaced a game file has its original kept for this path: file by file.
         const RecordedFile* made = prior_->FindFile(inside);
-        if (!made || made->kept || !LeftAsRecorded(path, *made)) return false;
+        if (!made || made->kept || !AsRecorded(entry.state, *made)) return false;
     }
     return true;
 }

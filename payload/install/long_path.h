@@ -65,6 +65,9 @@ public:
         inner_.SetFolderWriteTime(LongPathForm(path), time);
     }
     [[nodiscard]] std::vector<Text> List(const Text& folder) override { return inner_.List(LongPathForm(folder)); }
+    [[nodiscard]] std::vector<ListedEntry> ListEntries(const Text& folder) override {
+        return inner_.ListEntries(LongPathForm(folder));
+    }
     [[nodiscard]] std::unique_ptr<JournalFile> CreateJournal(const Text& path) override {
         return inner_.CreateJournal(LongPathForm(path));
     }

@@ -6,9 +6,9 @@
 namespace {
 // The files in a folder and all below it, and its folders, the deepest first.
 void Gather(StagingDisk& disk, const Text& folder, std::vector<Text>& files, std::vector<Text>& folders) {
-    for (const Text& name : disk.List(folder)) {
-        const Text path = folder + L"\\" + name;
-        if (disk.IsFolder(path)) Gather(disk, path, files, folders);
+    for (const ListedEntry& entry : disk.ListEntries(folder)) {
+        const Text path = folder + L"\\" + entry.name;
+        if (entry.folder) Gather(disk, path, files, folders);
         else files.push_back(path);
     }
     folders.push_back(folder);

@@ -182,6 +182,10 @@ std::vector<Text> RetryingDisk::List(const Text& folder) {
     clock_.Between();
     return inner_.List(folder);
 }
+std::vector<ListedEntry> RetryingDisk::ListEntries(const Text& folder) {
+    clock_.Between();
+    return inner_.ListEntries(folder);
+}
 std::unique_ptr<JournalFile> RetryingDisk::CreateJournal(const Text& path) { return inner_.CreateJournal(path); }
 std::optional<std::string> RetryingDisk::ReadWhole(const Text& path) { return inner_.ReadWhole(path); }
 bool RetryingDisk::CreateFolder(const Text& path) {

@@ -44,6 +44,7 @@ public:
     [[nodiscard]] std::optional<FileTime> FolderWriteTime(const Text& path) override;
     void SetFolderWriteTime(const Text& path, FileTime time) override;
     [[nodiscard]] std::vector<Text> List(const Text& folder) override;
+    [[nodiscard]] std::vector<ListedEntry> ListEntries(const Text& folder) override;
     [[nodiscard]] std::unique_ptr<JournalFile> CreateJournal(const Text& path) override;
     [[nodiscard]] std::optional<std::string> ReadWhole(const Text& path) override;
     [[nodiscard]] bool CreateFolder(const Text& path) override;

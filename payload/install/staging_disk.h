@@ -17,6 +17,13 @@ struct FileState {
     FileTime lastWrite = 0;
 };
 
+// One name directly inside a folder, with what a listing tells of it.
+struct ListedEntry {
+    Text name;
+    bool folder = false;
+    FileState state;  // files only
+};
+
 // An append-only file; each Append is on the disk when it returns true.
 class JournalFile {
 public:
@@ -48,6 +55,22 @@ public:
     virtual void SetFolderWriteTime(const Text& path, FileTime time) = 0;
     // The names directly inside a folder, without "." and "..".
     [[nodiscard]] virtual std::vector<Text> List(const Text& folder) = 0;
+    // The same with each name's kind and, for files, its state, as StateOf gives it: one
+    // reading of the folder rather than a call per name. Empty as List is.
+    [[nodiscard]] virtual std::vector<ListedEntry> ListEntries(const Text& folder) {
+        std::vector<ListedEntry> entries;
+        for (Text& name : List(folder)) {
+            const Text path = folder + L"\\" + name;
+            ListedEntry entry{std::move(name), IsFolder(path), {}};
+            if (!entry.folder) {
+                const auto state = StateOf(path);
+                if (!state) continue;  // gone since the listing
+                entry.state = *state;
+            }
+            entries.push_back(std::move(entry));
+        }
+        return entries;
+    }
     // Creates (or truncates) the journal.
     [[nodiscard]] virtual std::unique_ptr<JournalFile> CreateJournal(const Text& path) = 0;
     [[nodiscard]] virtual std::optional<std::string> ReadWhole(const Text& path) = 0;

@@ -138,6 +138,25 @@ public:
         return names;
     }
 
+    std::vector<ListedEntry> ListEntries(const Text& folder) override {
+        std::vector<ListedEntry> entries;
+        WIN32_FIND_DATAW entry;
+        // The basic level skips the short names, which nothing here reads.
+        UniqueFind find(FindFirstFileExW((folder + L"\\*").c_str(), FindExInfoBasic, &entry, FindExSearchNameMatch,
+                                         nullptr, FIND_FIRST_EX_LARGE_FETCH));
+        if (!find) return entries;
+        do {
+            const Text name = entry.cFileName;
+            if (name == L"." || name == L"..") continue;
+            const bool isFolder = (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+            const FileState state{isFolder ? 0 : JoinHalves(entry.nFileSizeLow, entry.nFileSizeHigh),
+                                  isFolder ? 0 : JoinHalves(entry.ftLastWriteTime.dwLowDateTime,
+                                                            entry.ftLastWriteTime.dwHighDateTime)};
+            entries.push_back({name, isFolder, state});
+        } while (FindNextFileW(find.get(), &entry));
+        return entries;
+    }
+
     std::unique_ptr<JournalFile> CreateJournal(const Text& path) override {
         UniqueFile file(CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
                                     FILE_ATTRIBUTE_NORMAL, nullptr));

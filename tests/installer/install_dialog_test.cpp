@@ -152,6 +152,30 @@ TEST_F(InstallDialogLayout, ProgressEventsMoveTheBarWithinItsRange) {
     }});
 }
 
+// The bar is drawn as Windows draws this control, in segments, under Wine too, whose
+// themed bar is one smooth fill (and costs forty times as much to paint).
+TEST_F(InstallDialogLayout, TheBarIsDrawnInSegments) {
+    WithDialog({[] {
+        ZIP压缩1_ExtractProgress(50);
+        const HWND bar = UnitWindowHandle(进度条1);
+        RedrawWindow(bar, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_FRAME);
+        const Capture capture = CaptureWindow(bar);
+        SavePng(capture, ScreenshotFolder() + L"\\install_dialog_bar_half.png");
+        // Along the middle row of the filled half: runs of the bar's colour parted by gaps.
+        const int y = capture.height / 2;
+        const COLORREF gap = capture.at(capture.width - 3, y);  // the empty half
+        int segments = 0;
+        bool inSegment = false;
+        for (int x = 2; x < capture.width / 2 - 2; ++x) {
+            const bool filled = capture.at(x, y) != gap;
+            if (filled && !inSegment) ++segments;
+            inSegment = filled;
+        }
+        EXPECT_GE(segments, 10) << "a smooth (themed) bar has one";
+        UnloadWindow(kInstallDialogId);
+    }});
+}
+
 TEST_F(InstallDialogLayout, BrowserFillsTheFolderBoxAndACancelEmptiesIt) {
     TempFolder folder(L"游戏目录");
     DialogAnswerer boxes;

@@ -17,6 +17,7 @@ public:
     std::optional<FileTime> FolderWriteTime(const Text& p) override { return real_.FolderWriteTime(p); }
     void SetFolderWriteTime(const Text& p, FileTime t) override { real_.SetFolderWriteTime(p, t); }
     std::vector<Text> List(const Text& p) override { return real_.List(p); }
+    std::vector<ListedEntry> ListEntries(const Text& p) override { return real_.ListEntries(p); }
     std::unique_ptr<JournalFile> CreateJournal(const Text& p) override { return real_.CreateJournal(p); }
     std::optional<std::string> ReadWhole(const Text& p) override { return real_.ReadWhole(p); }
     DiskError FlushFile(const Text& p) override { return real_.FlushFile(p); }

@@ -58,10 +58,10 @@ void RemoveTree(const Text& path) {
 }
 
 enum Call { kRename, kRemoveFile, kRemoveFolder, kIsFile, kIsFolder, kCheck, kFolderTime, kSetFolderTime, kList,
-            kCreateJournal, kRead, kAppend, kFlush, kCreateFolder, kState, kCrc, kCallKinds };
+            kListEntries, kCreateJournal, kRead, kAppend, kFlush, kCreateFolder, kState, kCrc, kCallKinds };
 constexpr const char* kCallNames[kCallKinds] = {"rename",     "remove file", "remove folder", "is file",
                                                "is folder",  "replaceable", "folder time",   "set folder time",
-                                               "list",       "new journal", "read whole",    "journal write",
+                                               "list",       "list entries", "new journal", "read whole",    "journal write",
                                                "flush",      "new folder",  "file state",    "file crc"};
 
 struct Tally {
@@ -111,6 +111,9 @@ public:
         });
     }
     std::vector<Text> List(const Text& folder) override { return Timed(kList, [&] { return inner_.List(folder); }); }
+    std::vector<ListedEntry> ListEntries(const Text& folder) override {
+        return Timed(kListEntries, [&] { return inner_.ListEntries(folder); });
+    }
     std::unique_ptr<JournalFile> CreateJournal(const Text& path) override {
         auto journal = Timed(kCreateJournal, [&] { return inner_.CreateJournal(path); });
         if (!journal) return nullptr;

@@ -6,6 +6,7 @@
 
 #include "payload/extract/member_names.h"
 #include "payload/install/journal.h"
+#include "payload/install/long_path.h"
 #include "payload/install/recovery.h"
 #include "payload/install/staging_file_system.h"
 #include "payload/extract/win32_file_system.h"
@@ -260,6 +261,46 @@ TEST(Rollback, MembersAtThePathLimitInstallAndRollBackAsPlainOnes) {
         WriteTestFile(plain + L"\\tovela_chs.exe", kLauncherBytes);
         EXPECT_EQ(DifferencesFromPlain(plain, game), "");
     }
+}
+
+// An install compares what a listing tells of its earlier files with its record, which
+// holds what asking for each file told: the two must agree, past the path limit too.
+TEST(StagingDisk, AListingTellsOfEachNameWhatAskingForItTells) {
+    TempFolder work(L"listing");
+    const Text deep = work / (Text(120, L'd') + L"\\" + Text(120, L'e'));
+    StagingDisk& disk = Win32StagingDisk();
+    ASSERT_TRUE(disk.CreateFolder(work / Text(120, L'd')));
+    ASSERT_TRUE(disk.CreateFolder(deep));
+    for (const Text& folder : {work.path(), deep}) {
+        SCOPED_TRACE(folder.size() > 260 ? "past the path limit" : "a short path");
+        const Text big = folder + L"\\数据.bin";
+        UniqueFile file(CreateFileW(LongPathForm(big).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+        ASSERT_TRUE(file);
+        LARGE_INTEGER size{};
+        size.QuadPart = 5'000'000'123;  // past 4 GiB: both halves of the size count
+        ASSERT_TRUE(SetFilePointerEx(file.get(), size, nullptr, FILE_BEGIN) && SetEndOfFile(file.get()));
+        const FILETIME written{0x89abcdef, 0x01d9aa00};
+        ASSERT_TRUE(SetFileTime(file.get(), nullptr, nullptr, &written));
+        file.reset();
+        ASSERT_TRUE(SetFileAttributesW(LongPathForm(big).c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
+        ASSERT_TRUE(disk.CreateFolder(folder + L"\\sub"));
+        const std::vector<ListedEntry> entries = disk.ListEntries(folder);
+        std::set<Text> names;
+        for (const ListedEntry& entry : entries) {
+            names.insert(entry.name);
+            const Text path = folder + L"\\" + entry.name;
+            EXPECT_EQ(entry.folder, disk.IsFolder(path)) << entry.name;
+            if (entry.folder) continue;
+            const auto state = disk.StateOf(path);
+            ASSERT_TRUE(state) << entry.name;
+            EXPECT_EQ(entry.state.size, state->size) << entry.name;
+            EXPECT_EQ(entry.state.lastWrite, state->lastWrite) << entry.name;
+        }
+        EXPECT_TRUE(names.count(L"数据.bin") && names.count(L"sub"));
+        EXPECT_EQ(names.count(L".") + names.count(L".."), 0u);
+        ASSERT_TRUE(SetFileAttributesW(LongPathForm(big).c_str(), FILE_ATTRIBUTE_NORMAL));
+    }
+    EXPECT_TRUE(disk.ListEntries(work / L"absent").empty());
 }
 
 // Replacements are staged in bucket folders of a few each; an install over hundreds of
