@@ -1,7 +1,7 @@
 #include "payload/install/install_record.h"
 
 #include <algorithm>
-#include <sstream>
+#include <charconv>
 
 #include "payload/extract/member_names.h"
 #include "payload/extract/paths.h"
@@ -9,20 +9,45 @@
 namespace {
 constexpr char kRecordHeader[] = "tovela-chs-record 1";
 
-std::string Hex(std::uint32_t value) {
-    std::ostringstream out;
-    out << std::hex << value;
-    return out.str();
+// A record holds a line for every file of the patch: it is written and read with
+// neither streams nor a string per field.
+void AppendNumber(std::string& out, std::uint64_t value, int base = 10) {
+    char digits[24];
+    char* const end = std::to_chars(digits, digits + sizeof digits, value, base).ptr;
+    out += ' ';
+    out.append(digits, static_cast<std::size_t>(end - digits));
 }
 
-// The rest of the line after one space, as the path.
-bool RestIsPath(std::istringstream& fields, Text& path) {
-    if (fields.get() != ' ') return false;
-    std::string rest;
-    std::getline(fields, rest);
-    path = FromUtf8(rest);
-    return !path.empty();
+void AppendPath(std::string& out, const Text& path) {
+    out += ' ';
+    out += ToUtf8(path);
+    out += '\n';
 }
+
+// The fields of one line after its kind, each after one space: numbers, then the path.
+class Fields {
+public:
+    explicit Fields(std::string_view rest) : rest_(rest) {}
+
+    template <typename Number>
+    bool Next(Number& value, int base = 10) {
+        if (rest_.empty() || rest_.front() != ' ') return false;
+        rest_.remove_prefix(1);
+        const auto [end, error] = std::from_chars(rest_.data(), rest_.data() + rest_.size(), value, base);
+        if (error != std::errc() || end == rest_.data()) return false;
+        rest_.remove_prefix(static_cast<std::size_t>(end - rest_.data()));
+        return true;
+    }
+
+    bool RestIsPath(Text& path) {
+        if (rest_.empty() || rest_.front() != ' ') return false;
+        path = FromUtf8(rest_.substr(1));
+        return !path.empty();
+    }
+
+private:
+    std::string_view rest_;
+};
 }  // namespace
 
 Text InstallRecord::RecordKey(const Text& path) {
@@ -67,42 +92,59 @@ std::uint32_t InstallRecord::NextKept() const {
 
 std::string FormatRecord(const InstallRecord& record) {
     std::string out = std::string(kRecordHeader) + "\n";
-    for (const auto& [key, time] : record.folderTimes)
-        out += "T " + std::to_string(time.lastWrite) + " " + ToUtf8(time.path) + "\n";
-    for (const auto& [key, folder] : record.folders) out += "D " + ToUtf8(folder) + "\n";
+    out.reserve(out.size() + (record.folderTimes.size() + record.folders.size()) * 48 + record.files.size() * 96);
+    for (const auto& [key, time] : record.folderTimes) {
+        out += 'T';
+        AppendNumber(out, time.lastWrite);
+        AppendPath(out, time.path);
+    }
+    for (const auto& [key, folder] : record.folders) {
+        out += 'D';
+        AppendPath(out, folder);
+    }
     for (const auto& [key, file] : record.files) {
-        const std::string state =
-            std::to_string(file.size) + " " + std::to_string(file.lastWrite) + " " + Hex(file.crc) + " " + ToUtf8(file.path);
-        out += file.kept ? "R " + std::to_string(*file.kept) + " " + state + "\n" : "F " + state + "\n";
+        out += file.kept ? 'R' : 'F';
+        if (file.kept) AppendNumber(out, *file.kept);
+        AppendNumber(out, file.size);
+        AppendNumber(out, file.lastWrite);
+        AppendNumber(out, file.crc, 16);
+        AppendPath(out, file.path);
     }
     return out + "E\n";
 }
 
 std::optional<InstallRecord> ParseRecord(std::string_view bytes) {
-    std::istringstream lines{std::string(bytes)};
-    std::string line;
-    if (!std::getline(lines, line) || line != kRecordHeader) return std::nullopt;
+    // Lines end at '\n'; the last may end without one.
+    const auto nextLine = [&bytes](std::string_view& line) {
+        if (bytes.empty()) return false;
+        const std::size_t end = bytes.find('\n');
+        line = bytes.substr(0, end);
+        bytes.remove_prefix(end == std::string_view::npos ? bytes.size() : end + 1);
+        return true;
+    };
+    std::string_view line;
+    if (!nextLine(line) || line != kRecordHeader) return std::nullopt;
     InstallRecord record;
-    while (std::getline(lines, line)) {
+    while (nextLine(line)) {
         if (line.empty()) return std::nullopt;
-        std::istringstream fields(line.substr(1));
+        Fields fields(line.substr(1));
         const char kind = line[0];
-        if (kind == 'E') return lines.peek() == std::char_traits<char>::eof() ? std::optional(record) : std::nullopt;
+        if (kind == 'E') return bytes.empty() ? std::optional(std::move(record)) : std::nullopt;
         if (kind == 'T') {
             RecordedFolderTime time;
-            if (!(fields >> time.lastWrite) || !RestIsPath(fields, time.path)) return std::nullopt;
+            if (!fields.Next(time.lastWrite) || !fields.RestIsPath(time.path)) return std::nullopt;
             record.AddFolderTime(std::move(time));
         } else if (kind == 'D') {
             Text folder;
-            if (!RestIsPath(fields, folder)) return std::nullopt;
+            if (!fields.RestIsPath(folder)) return std::nullopt;
             record.AddFolder(std::move(folder));
         } else if (kind == 'F' || kind == 'R') {
             RecordedFile file;
             std::uint32_t kept = 0;
-            if (kind == 'R' && !(fields >> kept)) return std::nullopt;
+            if (kind == 'R' && !fields.Next(kept)) return std::nullopt;
             if (kind == 'R') file.kept = kept;
-            if (!(fields >> file.size >> file.lastWrite >> std::hex >> file.crc >> std::dec) ||
-                !RestIsPath(fields, file.path))
+            if (!fields.Next(file.size) || !fields.Next(file.lastWrite) || !fields.Next(file.crc, 16) ||
+                !fields.RestIsPath(file.path))
                 return std::nullopt;
             record.SetFile(std::move(file));
         } else {

@@ -62,11 +62,9 @@ public:
         for (Text& name : List(folder)) {
             const Text path = folder + L"\\" + name;
             ListedEntry entry{std::move(name), IsFolder(path), {}};
-            if (!entry.folder) {
-                const auto state = StateOf(path);
-                if (!state) continue;  // gone since the listing
-                entry.state = *state;
-            }
+            // One that cannot be asked for stays listed, with no state a record could hold.
+            if (!entry.folder)
+                if (const auto state = StateOf(path)) entry.state = *state;
             entries.push_back(std::move(entry));
         }
         return entries;

@@ -58,7 +58,7 @@ std::string BigManyMemberArchive() {
         for (int i = 0; i < 150; ++i)
             members.push_back(FileEntry(name + std::to_string(i) + ".ks", "line " + std::to_string(i) + "\n"));
     }
-    members.push_back(ZeroMember("movie.dat", 768u << 20));
+    members.push_back(ZeroMember("movie.dat", 1792u << 20));
     members.push_back(FileEntry("patch.xp3", "translated scenario"));
     return BuildZip(members);
 }
@@ -84,7 +84,9 @@ TEST_F(AnsweringInstall, TheDialogAnswersAnotherProgramThroughABigInstall) {
     TempFolder results(L"probe");
     const Text resultFile = results / L"answers.txt";
     UniqueKernelHandle probe;
+    DWORD probeStarted = 0;
     const ActionRun run = Press(安装汉化按钮, game.path(), {IDYES, IDOK}, [&] {
+        probeStarted = GetTickCount();
         Text command = Text(L"\"") + TOVELA_ANSWER_PROBE + L"\" " +
                        std::to_wstring(reinterpret_cast<INT_PTR>(WindowHandle(kInstallDialogId))) + L" \"" +
                        resultFile + L"\"";
@@ -96,6 +98,7 @@ TEST_F(AnsweringInstall, TheDialogAnswersAnotherProgramThroughABigInstall) {
         CloseHandle(started.hThread);
         probe.reset(started.hProcess);
     });
+    const DWORD dialogGone = GetTickCount();
     ASSERT_TRUE(probe.valid());
     ASSERT_EQ(WaitForSingleObject(probe.get(), 30'000), WAIT_OBJECT_0);
     DWORD code = 1;
@@ -106,8 +109,12 @@ TEST_F(AnsweringInstall, TheDialogAnswersAnotherProgramThroughABigInstall) {
 
     const ProbeResult answers = ReadProbe(resultFile);
     EXPECT_EQ(answers.late, 0u) << "the slowest answer took " << answers.worst << " ms";
-    // The 3 s wait alone gives 30; the work after it must have been asked through too.
-    EXPECT_GT(answers.asked, 35u);
+    // Only work that outlasts the limit shows a dialog that stops answering during it.
+    const DWORD work = dialogGone - probeStarted - 3000;
+    ASSERT_GT(work, 1000u) << "the archive no longer keeps the install busy long enough";
+    // The 3 s wait alone gives 30 answers; the work after it must have been asked through
+    // too, one answer every 100 ms, less what the machine's pauses take.
+    EXPECT_GT(answers.asked, 30u + work / 200) << "over " << work << " ms of work";
 }
 
 }  // namespace

@@ -35,7 +35,7 @@ TEST(InstallRecord, WhatThisBuildWritesIsReadBack) {
     EXPECT_EQ(replaced->kept, std::optional<std::uint32_t>(129));
     EXPECT_EQ(record->FindFile(L"PATCH.XP3")->crc, 0xffffffffu);
     EXPECT_EQ(record->NextKept(), 130u);
-    EXPECT_EQ(FormatRecord(*record), FormatRecord(*ParseRecord(FormatRecord(*record))));
+    EXPECT_EQ(FormatRecord(*record), kWritten) << "written again byte for byte";
 }
 
 TEST(InstallRecord, ARecordThatIsNotWholeIsNotTaken) {
@@ -53,6 +53,8 @@ TEST(InstallRecord, ARecordThatIsNotWholeIsNotTaken) {
         {"a file without its path", header + "F 1 2 3\nE\n"},
         {"a number that is not one", header + "R x 1 2 3 a.txt\nE\n"},
         {"an empty line", header + "\nE\n"},
+        {"a number too large for its field", header + "R 4294967296 1 2 3 a.txt\nE\n"},
+        {"a time without its path", header + "T 1\nE\n"},
     };
     for (const auto& c : cases) EXPECT_FALSE(ParseRecord(c.bytes)) << c.what;
     EXPECT_TRUE(ParseRecord(header + "E\n")) << "an empty record is whole";
