@@ -80,23 +80,32 @@ StagingProblem StagingFileSystem::FirstProblem() const {
     return {StagingProblem::Kind::Disk, inner, {}};
 }
 
-const StagedFile* StagingFileSystem::Lookup(const Text& path, Text* full) {
+const StagedFile* StagingFileSystem::Lookup(const Text& path, Text* full, Text* key) {
     Text resolved;
     if (!inner_.FullPath(WithoutTrailingSeparators(path), resolved)) return nullptr;
-    const StagedFile* file = StagedAt(resolved);
+    Text resolvedKey = PathKey(resolved);
+    const StagedFile* file = StagedAtKey(resolvedKey);
     if (full) *full = std::move(resolved);
+    if (key) *key = std::move(resolvedKey);
     return file;
 }
 
 const StagedFile* StagingFileSystem::StagedAt(const Text& full) const {
-    if (staged_.empty()) return nullptr;
-    const auto found = byKey_.find(PathKey(full));
-    return found == byKey_.end() ? nullptr : &staged_[found->second];
+    return staged_.empty() ? nullptr : StagedAtKey(PathKey(full));
 }
 
 bool StagingFileSystem::InStagedFolder(const Text& full, Text& staged) const {
+    return !folders_.empty() && InStagedFolder(full, PathKey(full), staged);
+}
+
+const StagedFile* StagingFileSystem::StagedAtKey(std::wstring_view key) const {
+    if (staged_.empty()) return nullptr;
+    const auto found = byKey_.find(key);
+    return found == byKey_.end() ? nullptr : &staged_[found->second];
+}
+
+bool StagingFileSystem::InStagedFolder(const Text& full, std::wstring_view key, Text& staged) const {
     if (folders_.empty()) return false;
-    Text key = PathKey(full);
     for (;;) {
         const auto found = foldersByKey_.find(key);
         if (found != foldersByKey_.end()) {
@@ -104,8 +113,8 @@ bool StagingFileSystem::InStagedFolder(const Text& full, Text& staged) const {
             return true;
         }
         const std::size_t cut = key.find_last_of(L"\\/");
-        if (cut == Text::npos || cut == 0) return false;
-        key.resize(cut);
+        if (cut == std::wstring_view::npos || cut == 0) return false;
+        key = key.substr(0, cut);
     }
 }
 
@@ -127,6 +136,12 @@ bool StagingFileSystem::StageFolder(const Text& full, bool& staged) {
 
 void StagingFileSystem::StageReplacementsAbove(const Text& full, bool asFolder) {
     const Text path = WithoutTrailingSeparators(full);
+    if (!asFolder) {
+        const std::size_t cut = path.find_last_of(L"\\/");
+        const std::wstring_view folder = std::wstring_view(path).substr(0, cut == Text::npos ? 0 : cut);
+        if (!folder.empty() && folder == aboveLastFile_) return;
+        aboveLastFile_ = folder;
+    }
     if (!IsInsideFolder(path, gamePrefix_, false)) return;
     for (std::size_t end = gamePrefix_.size(); end <= path.size(); ++end) {
         if (end < path.size() && !IsSeparator(path[end])) continue;
@@ -216,13 +231,14 @@ bool StagingFileSystem::SetAttributes(const Text& path, std::uint32_t attributes
 
 std::unique_ptr<OutputFile> StagingFileSystem::CreateOutput(const Text& path, std::uint32_t attributes) {
     Text full;
-    if (const StagedFile* again = Lookup(path, &full)) {
+    Text key;
+    if (const StagedFile* again = Lookup(path, &full, &key)) {
         if (refuseRepeats_) {
             NoteProblem(StagingProblem::Kind::SameFileTwice, full);
             return nullptr;
         }
         const Text stagedPath = again->stagedPath;
-        return Noted(inner_.CreateOutput(stagedPath, attributes), full, stagedPath);
+        return Noted(inner_.CreateOutput(stagedPath, attributes), full, key, stagedPath);
     }
     if (full.empty() || full.size() >= kMaxPath) {
         NoteError(DiskError::NameTooLong, full);
@@ -231,7 +247,7 @@ std::unique_ptr<OutputFile> StagingFileSystem::CreateOutput(const Text& path, st
     // In a new folder nothing of the game's can be in the way: written under its own name.
     StageReplacementsAbove(full, false);
     Text inside;
-    if (InStagedFolder(full, inside)) return Noted(inner_.CreateOutput(inside, attributes), full, inside);
+    if (InStagedFolder(full, key, inside)) return Noted(inner_.CreateOutput(inside, attributes), full, key, inside);
     // Refused now for what the plain write would have refused, so the walk ends at the
     // same member: a missing folder, a folder of that name, a file in use.
     const Text parent = ParentFolder(full);
@@ -260,15 +276,15 @@ std::unique_ptr<OutputFile> StagingFileSystem::CreateOutput(const Text& path, st
     }
     auto output = inner_.CreateOutput(file.stagedPath, attributes);
     if (!output) return nullptr;
-    byKey_.emplace(PathKey(full), staged_.size());
+    byKey_.emplace(key, staged_.size());
     staged_.push_back(file);
-    return Noted(std::move(output), full, file.stagedPath);
+    return Noted(std::move(output), full, key, file.stagedPath);
 }
 
 std::unique_ptr<OutputFile> StagingFileSystem::Noted(std::unique_ptr<OutputFile> output, const Text& full,
-                                                     const Text& stagedPath) {
+                                                     const Text& key, const Text& stagedPath) {
     if (!output) return output;
-    const auto [at, added] = writtenByKey_.emplace(PathKey(full), written_.size());
+    const auto [at, added] = writtenByKey_.emplace(key, written_.size());
     if (added) written_.push_back({full, stagedPath, std::nullopt});
     written_[at->second].crc.reset();  // written again: whole only once its writer says so
     return std::make_unique<NotedOutput>(std::move(output), *this, at->second);

@@ -14,6 +14,7 @@
 #include <optional>
 #include <set>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "payload/extract/file_system.h"
@@ -97,11 +98,14 @@ public:
     }
 
 private:
-    // The staged file for a path, if there is one; `full` gets the path made full.
-    const StagedFile* Lookup(const Text& path, Text* full = nullptr);
+    // The staged file for a path, if there is one; `full` gets the path made full, and
+    // `key` its PathKey.
+    const StagedFile* Lookup(const Text& path, Text* full = nullptr, Text* key = nullptr);
     const StagedFile* StagedAt(const Text& full) const;
+    const StagedFile* StagedAtKey(std::wstring_view key) const;
     // Where a full path is inside a staged folder, if it is in one.
     [[nodiscard]] bool InStagedFolder(const Text& full, Text& staged) const;
+    [[nodiscard]] bool InStagedFolder(const Text& full, std::wstring_view key, Text& staged) const;
     // Makes a new folder inside the staging folder, when the plain call would surely
     // have made it in the real one.
     [[nodiscard]] bool StageFolder(const Text& full, bool& staged);
@@ -109,9 +113,9 @@ private:
     // new tree in its place; from the top level of the game folder down to the folder
     // that holds `full`, and `full` itself when `asFolder`.
     void StageReplacementsAbove(const Text& full, bool asFolder);
-    // The output, noted as written to `full` from now on.
+    // The output, noted as written to `full` (whose PathKey is `key`) from now on.
     [[nodiscard]] std::unique_ptr<OutputFile> Noted(std::unique_ptr<OutputFile> output, const Text& full,
-                                                    const Text& stagedPath);
+                                                    const Text& key, const Text& stagedPath);
     friend class NotedOutput;
 
     FileSystem& inner_;
@@ -119,14 +123,19 @@ private:
     StagingLog& log_;
     const Text folder_;
     const Text gamePrefix_;  // the game folder, which holds the staging folder, with a backslash
-    std::map<Text, std::size_t> byKey_;  // PathKey -> index into staged_
+    // Looked up by parts of keys too, without a string of their own.
+    using KeyIndex = std::map<Text, std::size_t, std::less<>>;
+    KeyIndex byKey_;  // PathKey -> index into staged_
     std::vector<StagedFile> staged_;
-    std::map<Text, std::size_t> foldersByKey_;  // PathKey -> index into folders_
+    KeyIndex foldersByKey_;  // PathKey -> index into folders_
     std::vector<StagedFile> folders_;
-    std::map<Text, std::size_t> writtenByKey_;  // PathKey -> index into written_
+    KeyIndex writtenByKey_;  // PathKey -> index into written_
     std::vector<WrittenFile> written_;
     std::vector<Text> foldersInStaged_;
     std::set<Text> examined_;  // PathKeys of existing folders asked about
+    // The folder of the last file whose folders above were looked at: the walk writes a
+    // folder's files one after another, and asking again would change nothing.
+    Text aboveLastFile_;
     std::uint32_t bucketsMade_ = 0;
     StagingProblem problem_;
     bool refuseRepeats_ = false;

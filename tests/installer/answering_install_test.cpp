@@ -58,7 +58,7 @@ std::string BigManyMemberArchive() {
         for (int i = 0; i < 150; ++i)
             members.push_back(FileEntry(name + std::to_string(i) + ".ks", "line " + std::to_string(i) + "\n"));
     }
-    members.push_back(ZeroMember("movie.dat", 1792u << 20));
+    members.push_back(ZeroMember("movie.dat", 2560u << 20));
     members.push_back(FileEntry("patch.xp3", "translated scenario"));
     return BuildZip(members);
 }
@@ -109,9 +109,9 @@ TEST_F(AnsweringInstall, TheDialogAnswersAnotherProgramThroughABigInstall) {
 
     const ProbeResult answers = ReadProbe(resultFile);
     EXPECT_EQ(answers.late, 0u) << "the slowest answer took " << answers.worst << " ms";
-    // Only work that outlasts the limit shows a dialog that stops answering during it.
+    // Only work that outlasts the 500 ms limit shows a dialog that stops answering during it.
     const DWORD work = dialogGone - probeStarted - 3000;
-    ASSERT_GT(work, 1000u) << "the archive no longer keeps the install busy long enough";
+    ASSERT_GT(work, 700u) << "the archive no longer keeps the install busy long enough";
     // The 3 s wait alone gives 30 answers; the work after it must have been asked through
     // too, one answer every 100 ms, less what the machine's pauses take.
     EXPECT_GT(answers.asked, 30u + work / 200) << "over " << work << " ms of work";

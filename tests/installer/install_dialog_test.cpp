@@ -157,9 +157,7 @@ TEST_F(InstallDialogLayout, ProgressEventsMoveTheBarWithinItsRange) {
 TEST_F(InstallDialogLayout, TheBarIsDrawnInSegments) {
     WithDialog({[] {
         ZIP压缩1_ExtractProgress(50);
-        const HWND bar = UnitWindowHandle(进度条1);
-        RedrawWindow(bar, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_FRAME);
-        const Capture capture = CaptureWindow(bar);
+        const Capture capture = PrintClient(UnitWindowHandle(进度条1));
         SavePng(capture, ScreenshotFolder() + L"\\install_dialog_bar_half.png");
         // Along the middle row of the filled half: runs of the bar's colour parted by gaps.
         const int y = capture.height / 2;

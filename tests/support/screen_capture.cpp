@@ -8,10 +8,12 @@
 
 namespace {
 
-Capture CaptureRect(const RECT& rect) {
+// A bitmap of the given size, drawn into by `draw(memory, screen)`.
+template <typename Draw>
+Capture DrawnInto(int width, int height, Draw draw) {
     Capture capture;
-    capture.width = rect.right - rect.left;
-    capture.height = rect.bottom - rect.top;
+    capture.width = width;
+    capture.height = height;
     if (capture.width <= 0 || capture.height <= 0) return {};
     HDC screen = GetDC(nullptr);
     HDC memory = CreateCompatibleDC(screen);
@@ -20,7 +22,7 @@ Capture CaptureRect(const RECT& rect) {
     void* bits = nullptr;
     HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     HGDIOBJ old = SelectObject(memory, bitmap);
-    BitBlt(memory, 0, 0, capture.width, capture.height, screen, rect.left, rect.top, SRCCOPY);
+    draw(memory, screen);
     GdiFlush();
     const auto* source = static_cast<const std::uint32_t*>(bits);
     capture.pixels.assign(source, source + static_cast<size_t>(capture.width) * capture.height);
@@ -30,6 +32,12 @@ Capture CaptureRect(const RECT& rect) {
     DeleteDC(memory);
     ReleaseDC(nullptr, screen);
     return capture;
+}
+
+Capture CaptureRect(const RECT& rect) {
+    return DrawnInto(rect.right - rect.left, rect.bottom - rect.top, [&](HDC memory, HDC screen) {
+        BitBlt(memory, 0, 0, rect.right - rect.left, rect.bottom - rect.top, screen, rect.left, rect.top, SRCCOPY);
+    });
 }
 
 void PutBigEndian(std::string& out, std::uint32_t value) {
@@ -50,6 +58,14 @@ Capture CaptureWindow(HWND hwnd) {
     RECT rect;
     GetWindowRect(hwnd, &rect);
     return CaptureRect(rect);
+}
+
+Capture PrintClient(HWND hwnd) {
+    RECT client;
+    GetClientRect(hwnd, &client);
+    return DrawnInto(client.right, client.bottom, [&](HDC memory, HDC) {
+        SendMessageW(hwnd, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(memory), PRF_CLIENT | PRF_ERASEBKGND);
+    });
 }
 
 Capture CaptureScreen() {

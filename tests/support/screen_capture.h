@@ -19,6 +19,9 @@ struct Capture {
 // The screen rectangle of `hwnd` (its whole window, frame included), or the whole screen.
 Capture CaptureWindow(HWND hwnd);
 Capture CaptureScreen();
+// What the window's own painting draws of its client area, into a bitmap: the same
+// whatever the screen shows of it at the moment.
+Capture PrintClient(HWND hwnd);
 // Writes the capture as a PNG file; false on failure.
 bool SavePng(const Capture& capture, const Text& path);
 // The folder the build keeps screenshots in (TOVELA_SCREENSHOTS, else the current folder).
