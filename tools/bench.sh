@@ -104,11 +104,14 @@ tr -d '\r' <"$startup/times"
 # against the bare extraction and unzip in the same runs; on the benchmark archive, and
 # on one of 2,030 small members, where the cost per member shows. On the benchmark
 # archive also against its floor: only the largest member inflated, every file created
-# and written in member order.
+# and written in member order. And on an archive of one member: what every install
+# costs once (the boxes, the buttons, the journal, the launcher), which the many-member
+# archive's figures less these leave out to give the cost of each member.
 dialog_exe="$build/tests/installer/dialog_bench.exe"
 [ -f "$dialog_exe" ] || { echo "dialog_bench.exe not built in $build" >&2; exit 1; }
 many="$work/many.zip"
 [ -f "$many" ] || python3 "$here/make_bench_archive.py" --many "$many"
+[ -f "$work/one.zip" ] || python3 "$here/make_bench_archive.py" --one "$work/one.zip"
 seconds_of() { tr -d '\r' | awk '/^seconds/ { print $2 }'; }
 ratio_line() {  # LABEL FILE_A FILE_B [TARGET]: the medians' ratio, then each run's own
     paste "$2" "$3" | awk '{ printf "%.3f\n", $1 / $2 }' >"$work/ratio.runs"
@@ -118,7 +121,7 @@ ratio_line() {  # LABEL FILE_A FILE_B [TARGET]: the medians' ratio, then each ru
         "$(echo "$(median <"$2") / $(median <"$3")" | bc -l)" "$(tr '\n' ' ' <"$work/ratio.runs" | sed 's/ $//')" \
         "$(median <"$work/ratio.runs")" "$target"
 }
-for name in bench many; do
+for name in bench many one; do
     zip="$work/$name.zip"
     for kind in unzip bare dialog floor memory shortcut_memory; do : >"$work/$name.$kind"; done
     for run in $(seq "$runs"); do
@@ -159,11 +162,19 @@ for name in bench many; do
         ratio_line 'dialog / unzip:' "$work/$name.dialog" "$work/$name.unzip" 0.45
         ratio_line 'dialog / floor:' "$work/$name.dialog" "$work/$name.floor" 1.15
     fi
-    ratio_line 'dialog / bare, per member:' "$work/$name.dialog" "$work/$name.bare" 1.10
-    ratio_line 'bare / unzip:' "$work/$name.bare" "$work/$name.unzip"
+    if [ "$name" != one ]; then
+        ratio_line 'dialog / bare, whole install:' "$work/$name.dialog" "$work/$name.bare" 1.10
+        ratio_line 'bare / unzip:' "$work/$name.bare" "$work/$name.unzip"
+    fi
     printf '%-40s %s KiB (target <= 16384)\n' 'peak memory beyond idle, dialog:' "$(sort -n "$work/$name.memory" | tail -1)"
     printf '%-40s %s KiB\n' '  and with the shortcut made after it:' "$(sort -n "$work/$name.shortcut_memory" | tail -1)"
 done
+echo
+echo "each member's cost, many.zip less one.zip (what every install costs once left out):"
+less_one() { paste "$work/many.$1" "$work/one.$1" | awk '{ printf "%.6f\n", $1 - $2 }' >"$work/each.$1"; }
+less_one dialog
+less_one bare
+ratio_line 'dialog / bare, per member:' "$work/each.dialog" "$work/each.bare" 1.10
 
 echo
 # What the install record costs: keeping every original aside on an install over a folder

@@ -5,7 +5,8 @@ One deflated 200 MB member like patch.xp3 (half text-like, half noise, as game d
 is), 1,500 deflated text files of 1 to 140 KB in folders, and twenty 2 MB stored noise files.
 With --many instead: 2,030 small members, as a patch of many scripts has them: 2,000 deflated
 text files of 1 to 20 KB in twenty folders and thirty stored 1 MB noise files.
-Usage: make_bench_archive.py [--many] OUTPUT.zip
+With --one: a single text file of 10 KB, for what every install costs once.
+Usage: make_bench_archive.py [--many | --one] OUTPUT.zip
 """
 import random
 import sys
@@ -77,8 +78,16 @@ def many(path):
             member(archive, f"image/cg{index:02d}.bin", rng.randbytes(1 << 20), zipfile.ZIP_STORED)
 
 
+def one(path):
+    rng = random.Random(20240519)
+    with zipfile.ZipFile(path, "w", allowZip64=False) as archive:
+        member(archive, "line000.ks", text_block(rng, text_pool(rng, 1 << 20), 10000), zipfile.ZIP_DEFLATED)
+
+
 if __name__ == "__main__":
     if sys.argv[1] == "--many":
         many(sys.argv[2])
+    elif sys.argv[1] == "--one":
+        one(sys.argv[2])
     else:
         main(sys.argv[1])
