@@ -161,9 +161,9 @@ bool RetryingDisk::RemoveFiles(const std::vector<Text>& paths) {
 }
 
 bool RetryingDisk::HoldsFileInUse(const Text& folder) {
-    for (const Text& name : inner_.List(folder)) {
-        const Text path = folder + L"\\" + name;
-        if (inner_.IsFolder(path) ? HoldsFileInUse(path) : inner_.CheckReplaceable(path) == DiskError::InUse) return true;
+    for (const ListedEntry& entry : inner_.ListEntries(folder)) {
+        const Text path = folder + L"\\" + entry.name;
+        if (entry.folder ? HoldsFileInUse(path) : inner_.CheckReplaceable(path) == DiskError::InUse) return true;
     }
     return false;
 }

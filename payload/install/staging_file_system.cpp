@@ -90,14 +90,6 @@ const StagedFile* StagingFileSystem::Lookup(const Text& path, Text* full, Text* 
     return file;
 }
 
-const StagedFile* StagingFileSystem::StagedAt(const Text& full) const {
-    return staged_.empty() ? nullptr : StagedAtKey(PathKey(full));
-}
-
-bool StagingFileSystem::InStagedFolder(const Text& full, Text& staged) const {
-    return !folders_.empty() && InStagedFolder(full, PathKey(full), staged);
-}
-
 const StagedFile* StagingFileSystem::StagedAtKey(std::wstring_view key) const {
     if (staged_.empty()) return nullptr;
     const auto found = byKey_.find(key);
@@ -172,10 +164,11 @@ bool StagingFileSystem::Exists(const Text& path) {
     // replacement, if it may have one, is staged.
     StageReplacementsAbove(full, IsSeparator(path.back()));
     if (!staged_.empty() || !folders_.empty()) {
+        const Text key = PathKey(full);
         // A staged file is there for the walk, as a file: "name\" still names nothing.
-        if (StagedAt(full)) return !IsSeparator(path.back());
+        if (StagedAtKey(key)) return !IsSeparator(path.back());
         Text staged;
-        if (InStagedFolder(full, staged)) {
+        if (InStagedFolder(full, key, staged)) {
             if (IsSeparator(path.back())) staged += L'\\';
             return inner_.Exists(staged);
         }
@@ -185,7 +178,8 @@ bool StagingFileSystem::Exists(const Text& path) {
 
 bool StagingFileSystem::CreateFolder(const Text& path) {
     Text full;
-    if (Lookup(path, &full)) {
+    Text key;
+    if (Lookup(path, &full, &key)) {
         NoteProblem(StagingProblem::Kind::SameFileTwice, WithoutTrailingSeparators(full));  // a member file of that name
         return false;
     }
@@ -193,7 +187,7 @@ bool StagingFileSystem::CreateFolder(const Text& path) {
         full = WithoutTrailingSeparators(full);
         StageReplacementsAbove(full, true);
         Text inside;
-        if (InStagedFolder(full, inside)) {
+        if (InStagedFolder(full, key, inside)) {
             if (full.size() >= kMaxFolderPath) {
                 NoteError(DiskError::NameTooLong);
                 return false;
@@ -219,12 +213,13 @@ bool StagingFileSystem::CreateFolder(const Text& path) {
 bool StagingFileSystem::SetAttributes(const Text& path, std::uint32_t attributes) {
     Text staged;
     Text full;
-    if (const StagedFile* file = Lookup(path, &full)) {
+    Text key;
+    if (const StagedFile* file = Lookup(path, &full, &key)) {
         staged = file->stagedPath;
     } else {
         if (full.empty()) return false;
         StageReplacementsAbove(full, false);
-        if (!InStagedFolder(full, staged)) return false;  // the game's own files stay as they are until the commit
+        if (!InStagedFolder(full, key, staged)) return false;  // the game's own files stay as they are until the commit
     }
     return inner_.SetAttributes(staged, attributes);
 }

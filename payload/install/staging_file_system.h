@@ -101,10 +101,9 @@ private:
     // The staged file for a path, if there is one; `full` gets the path made full, and
     // `key` its PathKey.
     const StagedFile* Lookup(const Text& path, Text* full = nullptr, Text* key = nullptr);
-    const StagedFile* StagedAt(const Text& full) const;
+    // The staged file whose path has this PathKey, if there is one.
     const StagedFile* StagedAtKey(std::wstring_view key) const;
-    // Where a full path is inside a staged folder, if it is in one.
-    [[nodiscard]] bool InStagedFolder(const Text& full, Text& staged) const;
+    // Where a full path (whose PathKey is `key`) is inside a staged folder, if it is in one.
     [[nodiscard]] bool InStagedFolder(const Text& full, std::wstring_view key, Text& staged) const;
     // Makes a new folder inside the staging folder, when the plain call would surely
     // have made it in the real one.

@@ -128,13 +128,7 @@ public:
 
     std::vector<Text> List(const Text& folder) override {
         std::vector<Text> names;
-        WIN32_FIND_DATAW entry;
-        UniqueFind find(FindFirstFileW((folder + L"\\*").c_str(), &entry));
-        if (!find) return names;
-        do {
-            const Text name = entry.cFileName;
-            if (name != L"." && name != L"..") names.push_back(name);
-        } while (FindNextFileW(find.get(), &entry));
+        for (ListedEntry& entry : ListEntries(folder)) names.push_back(std::move(entry.name));
         return names;
     }
 
