@@ -33,8 +33,8 @@ public:
     virtual ~OutputFile() = default;  // closes the file
     [[nodiscard]] virtual bool Write(const void* data, std::size_t size) = 0;
     [[nodiscard]] virtual bool IsDiskFile() = 0;
-    // Absent times are left as they are.
-    virtual void SetTimes(const FileTimes& times) = 0;
+    // Absent times are left as they are. True when the system took every time given.
+    virtual bool SetTimes(const FileTimes& times) = 0;
     // Makes the attributes normal through the open file, which spares opening it again
     // by path after closing. False when it cannot, and the caller does it by path.
     [[nodiscard]] virtual bool ClearAttributes() { return false; }

@@ -53,13 +53,13 @@ public:
         return false;
     }
     bool IsDiskFile() override { return GetFileType(file_.get()) == FILE_TYPE_DISK; }
-    void SetTimes(const FileTimes& times) override {
+    bool SetTimes(const FileTimes& times) override {
         FILETIME creation{}, access{}, write{};
         if (times.creation) creation = ToFileTime(*times.creation);
         if (times.lastAccess) access = ToFileTime(*times.lastAccess);
         if (times.lastWrite) write = ToFileTime(*times.lastWrite);
-        SetFileTime(file_.get(), times.creation ? &creation : nullptr, times.lastAccess ? &access : nullptr,
-                    times.lastWrite ? &write : nullptr);
+        return SetFileTime(file_.get(), times.creation ? &creation : nullptr, times.lastAccess ? &access : nullptr,
+                           times.lastWrite ? &write : nullptr) != 0;
     }
     bool ClearAttributes() override {
         FILE_BASIC_INFO basic{};  // times of 0 are left as they are

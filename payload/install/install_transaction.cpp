@@ -238,7 +238,7 @@ bool InstallTransaction::StageRecord(std::map<std::uint32_t, std::uint32_t>& kep
         RecordedFile entry;
         entry.path = RelativeToGame(gameFull_, file.finalPath);
         if (entry.path.empty()) continue;
-        const auto state = disk_.StateOf(file.stagedPath);
+        const auto state = file.state ? file.state : disk_.StateOf(file.stagedPath);
         const auto crc = file.crc ? file.crc : disk_.Crc32Of(file.stagedPath);
         if (!state || !crc) return false;
         entry.size = state->size;

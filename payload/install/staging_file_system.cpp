@@ -20,21 +20,50 @@ bool IsPlainLevel(const Text& full) {
 }
 }  // namespace
 
-// Passes everything on, and notes the CRC-32 its writer found it whole with.
+// A last-write time that every file system Windows writes to keeps exactly as it is
+// set: FAT keeps them to two seconds, and the archive's DOS times always fall on them.
+bool KeptAsSet(FileTime time) {
+    constexpr FileTime kTwoSeconds = 20'000'000;  // in 100 ns
+    return time % kTwoSeconds == 0;
+}
+
+// Passes everything on, and notes the CRC-32 its writer found it whole with, and the
+// state it leaves the file in where that is certain: every byte written from the
+// start, then a last-write time set, which closing the file does not change (Windows
+// updates it on close only where no program has set it). The commit then need not
+// ask the disk for each file.
 class NotedOutput final : public OutputFile {
 public:
     NotedOutput(std::unique_ptr<OutputFile> inner, StagingFileSystem& staging, std::size_t index)
         : inner_(std::move(inner)), staging_(staging), index_(index) {}
-    bool Write(const void* data, std::size_t size) override { return inner_->Write(data, size); }
+    bool Write(const void* data, std::size_t size) override {
+        setTime_.reset();  // a write after the times leaves the close to change them
+        if (!inner_->Write(data, size)) return false;
+        bytes_ += size;
+        return true;
+    }
     bool IsDiskFile() override { return inner_->IsDiskFile(); }
-    void SetTimes(const FileTimes& times) override { inner_->SetTimes(times); }
+    bool SetTimes(const FileTimes& times) override {
+        const bool set = inner_->SetTimes(times);
+        if (set && times.lastWrite && KeptAsSet(*times.lastWrite))
+            setTime_ = times.lastWrite;
+        else
+            setTime_.reset();
+        return set;
+    }
     bool ClearAttributes() override { return inner_->ClearAttributes(); }
-    void Verified(std::uint32_t crc) override { staging_.written_[index_].crc = crc; }
+    void Verified(std::uint32_t crc) override {
+        WrittenFile& file = staging_.written_[index_];
+        file.crc = crc;
+        if (setTime_) file.state = FileState{bytes_, *setTime_};
+    }
 
 private:
     std::unique_ptr<OutputFile> inner_;
     StagingFileSystem& staging_;
     std::size_t index_;
+    std::uint64_t bytes_ = 0;
+    std::optional<FileTime> setTime_;
 };
 
 Text StagedBucket(const Text& stagingFolder, std::uint32_t id) {
@@ -282,6 +311,7 @@ std::unique_ptr<OutputFile> StagingFileSystem::Noted(std::unique_ptr<OutputFile>
     const auto [at, added] = writtenByKey_.emplace(key, written_.size());
     if (added) written_.push_back({full, stagedPath, std::nullopt});
     written_[at->second].crc.reset();  // written again: whole only once its writer says so
+    written_[at->second].state.reset();
     return std::make_unique<NotedOutput>(std::move(output), *this, at->second);
 }
 

@@ -58,6 +58,9 @@ struct WrittenFile {
     Text finalPath;   // full path where it goes
     Text stagedPath;  // where it is now
     std::optional<std::uint32_t> crc;  // as its writer found it whole
+    // Its size and last-write time as its writer left them, where the system makes them
+    // certain; otherwise the commit asks the disk.
+    std::optional<FileState> state;
 };
 
 class StagingFileSystem final : public FileSystem {

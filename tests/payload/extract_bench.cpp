@@ -110,9 +110,9 @@ public:
         CallClock::Scope scope(clock_, kIsDiskFile);
         return inner_->IsDiskFile();
     }
-    void SetTimes(const FileTimes& times) override {
+    bool SetTimes(const FileTimes& times) override {
         CallClock::Scope scope(clock_, kSetTimes);
-        inner_->SetTimes(times);
+        return inner_->SetTimes(times);
     }
     bool ClearAttributes() override {
         CallClock::Scope scope(clock_, kClearAttributes);

@@ -36,10 +36,11 @@ public:
         return true;
     }
     bool IsDiskFile() override { return fs_.diskFiles; }
-    void SetTimes(const FileTimes& times) override {
+    bool SetTimes(const FileTimes& times) override {
         std::lock_guard lock(fs_.mutex_);
         fs_.log_.push_back("times " + Narrow(shown_));
         fs_.nodes_[key_].times = times;
+        return true;
     }
 
 private:

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "payload/extract/win32_file_system.h"
@@ -269,6 +270,93 @@ TEST(InstallRecord, ASecondInstallKilledInItsCommitLeavesTheFirstAsItWas) {
         ASSERT_NO_FATAL_FAILURE(RunKilled(mode, WriteArchive(work, L"second.bin", NewerPatchMembers()), game));
         EXPECT_EQ(RecoverInterruptedInstall(game), Recovery::RolledBack);
         EXPECT_EQ(DescribeDifferences(installed, TakeSnapshot(game)), "");
+    }
+}
+
+// The real disk, with each file's last-write time taken as another file system would
+// take it: as given, to two seconds as FAT keeps it, or not at all.
+class TimesAsTaken final : public FileSystem {
+public:
+    enum class Way { AsGiven, ToTwoSeconds, Refused };
+    explicit TimesAsTaken(Way way) : way_(way) {}
+
+    bool Exists(const Text& path) override { return real_.Exists(path); }
+    bool CreateFolder(const Text& path) override { return real_.CreateFolder(path); }
+    bool SetAttributes(const Text& path, std::uint32_t attributes) override {
+        return real_.SetAttributes(path, attributes);
+    }
+    std::unique_ptr<OutputFile> CreateOutput(const Text& path, std::uint32_t attributes) override {
+        auto file = real_.CreateOutput(path, attributes);
+        return file ? std::make_unique<Output>(std::move(file), way_) : nullptr;
+    }
+    bool FullPath(const Text& path, Text& full) override { return real_.FullPath(path, full); }
+    std::unique_ptr<ArchiveSource> OpenArchive(const Text& path) override { return real_.OpenArchive(path); }
+    DiskError FirstError() const override { return real_.FirstError(); }
+
+private:
+    class Output final : public OutputFile {
+    public:
+        Output(std::unique_ptr<OutputFile> inner, Way way) : inner_(std::move(inner)), way_(way) {}
+        bool Write(const void* data, std::size_t size) override { return inner_->Write(data, size); }
+        bool IsDiskFile() override { return inner_->IsDiskFile(); }
+        bool SetTimes(const FileTimes& times) override {
+            if (way_ == Way::Refused) return false;
+            FileTimes taken = times;
+            if (way_ == Way::ToTwoSeconds && taken.lastWrite) *taken.lastWrite -= *taken.lastWrite % 20'000'000;
+            return inner_->SetTimes(taken);
+        }
+        bool ClearAttributes() override { return inner_->ClearAttributes(); }
+
+    private:
+        std::unique_ptr<OutputFile> inner_;
+        Way way_;
+    };
+    Win32FileSystem real_;
+    Way way_;
+};
+
+// Whatever time a file ends up with, the record holds what the disk says of it, or the
+// uninstall would take the patch's own file for one the player changed.
+TEST(InstallRecord, HoldsEachFileAsTheDiskHasItWhateverTimeItTook) {
+    const struct {
+        const char* name;
+        TimesAsTaken::Way way;
+    } ways[] = {
+        {"times taken as given", TimesAsTaken::Way::AsGiven},
+        {"times kept to two seconds", TimesAsTaken::Way::ToTwoSeconds},
+        {"times refused", TimesAsTaken::Way::Refused},
+    };
+    auto timed = [](const char* name, std::string extra) {
+        ZipEntry entry = FileEntry(name, name);
+        entry.localExtra = entry.centralExtra = std::move(extra);
+        return entry;
+    };
+    std::vector<ZipEntry> members = PatchMembers();
+    members.push_back(FileEntry("dos time.txt", "an even second of the DOS fields"));
+    members.push_back(timed("odd second.txt", UtBlock(1, {1'589'716'801})));
+    members.push_back(timed("even second.txt", UtBlock(1, {1'589'716'802})));
+    members.push_back(FileEntry("no time.txt", "an impossible DOS date: the time of writing"));
+    members.back().dosDateTime = 0;
+    const auto fileMembers = std::count_if(members.begin(), members.end(), [](const ZipEntry& e) { return e.name.back() != '/'; });
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        TempFolder work(L"uninstall");
+        const Text game = work / L"game";
+        MakeGame(game);
+        TimesAsTaken files(way.way);
+        ASSERT_TRUE(InstallStaged(WriteArchive(work, L"database.bin", members), game, Win32StagingDisk(), files).committed);
+        const auto record = ParseRecord(ReadTestFile(RecordPath(game)));
+        ASSERT_TRUE(record);
+        ASSERT_EQ(record->files.size(), static_cast<std::size_t>(fileMembers) + 1) << "each member and the launcher";
+        for (const auto& [key, file] : record->files) {
+            WIN32_FILE_ATTRIBUTE_DATA data{};
+            ASSERT_TRUE(GetFileAttributesExW((game + L"\\" + file.path).c_str(), GetFileExInfoStandard, &data));
+            EXPECT_EQ(file.size, JoinHalves(data.nFileSizeLow, data.nFileSizeHigh)) << ToUtf8(file.path);
+            EXPECT_EQ(file.lastWrite, JoinHalves(data.ftLastWriteTime.dwLowDateTime, data.ftLastWriteTime.dwHighDateTime))
+                << ToUtf8(file.path);
+        }
+        EXPECT_EQ(Uninstall(game).status, UninstallStatus::Done);
+        EXPECT_FALSE(PathExists(game + L"\\odd second.txt")) << "taken for the patch's own, and removed";
     }
 }
 

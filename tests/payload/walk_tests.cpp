@@ -241,7 +241,7 @@ private:
             return true;
         }
         bool IsDiskFile() override { return true; }
-        void SetTimes(const FileTimes&) override {}
+        bool SetTimes(const FileTimes&) override { return true; }
 
     private:
         DiscardingFileSystem& fs_;

@@ -64,7 +64,7 @@ public:
     explicit DiscardedFile(std::unique_ptr<OutputFile> inner) : inner_(std::move(inner)) {}
     [[nodiscard]] bool Write(const void*, std::size_t) noexcept override { return true; }
     [[nodiscard]] bool IsDiskFile() override { return inner_->IsDiskFile(); }
-    void SetTimes(const FileTimes& times) override { inner_->SetTimes(times); }
+    bool SetTimes(const FileTimes& times) override { return inner_->SetTimes(times); }
     [[nodiscard]] bool ClearAttributes() override { return inner_->ClearAttributes(); }
 
 private:
