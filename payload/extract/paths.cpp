@@ -31,6 +31,15 @@ Text PathKey(const Text& full) {
     return key;
 }
 
+bool SamePathKey(std::wstring_view a, std::wstring_view b) noexcept {
+    while (a.size() > 1 && IsSeparator(a.back())) a.remove_suffix(1);
+    while (b.size() > 1 && IsSeparator(b.back())) b.remove_suffix(1);
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (FoldCase(a[i]) != FoldCase(b[i])) return false;
+    return true;
+}
+
 bool IsInsideFolder(const Text& full, const Text& folder, bool mayEqual) {
     if (folder.empty()) return false;
     const Text prefix = WithTrailingBackslash(folder);

@@ -3,6 +3,7 @@
 // parents, containment, the letter case Windows ignores, and its path limits.
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "payload/zip/archive_source.h"
 #include "platform/text.h"
@@ -27,6 +28,8 @@ inline constexpr std::size_t kMaxFolderPath = kMaxPath - 12;
 [[nodiscard]] wchar_t FoldCase(wchar_t c) noexcept;
 // The key under which two spellings of one full path meet: folded, no trailing separator.
 [[nodiscard]] Text PathKey(const Text& full);
+// Whether two paths have one PathKey, without making either.
+[[nodiscard]] bool SamePathKey(std::wstring_view a, std::wstring_view b) noexcept;
 
 // Whether `full` lies inside `folder` (both absolute and normalised); `mayEqual` lets
 // `full` name the folder itself.

@@ -165,13 +165,19 @@ Text KeptName(const Text& gameFolder, std::uint32_t kept) {
     return KeptBucket(gameFolder, kept) + L"\\o" + std::to_wstring(kept);
 }
 
+// Asked for every file at the commit: only the result is a string of its own.
 Text RelativeToGame(const Text& gameFull, const Text& full) {
-    const Text prefix = WithTrailingBackslash(gameFull);
-    Text bare = full;
-    while (bare.size() > prefix.size() && bare.back() == L'\\') bare.pop_back();
-    if (PathKey(bare) == PathKey(gameFull)) return L".";
-    if (!IsInsideFolder(bare, gameFull, false)) return {};
-    return bare.substr(prefix.size());
+    const bool backslashAdded = gameFull.empty() || gameFull.back() != L'\\';
+    const std::size_t prefixSize = gameFull.size() + (backslashAdded ? 1 : 0);
+    std::wstring_view bare = full;
+    while (bare.size() > prefixSize && bare.back() == L'\\') bare.remove_suffix(1);
+    if (SamePathKey(bare, gameFull)) return L".";
+    // Inside: the game folder and a backslash, then at least one character.
+    if (gameFull.empty() || bare.size() <= prefixSize) return {};
+    for (std::size_t i = 0; i < gameFull.size(); ++i)
+        if (FoldCase(bare[i]) != FoldCase(gameFull[i])) return {};
+    if (backslashAdded && bare[gameFull.size()] != L'\\') return {};
+    return Text(bare.substr(prefixSize));
 }
 
 Text InGame(const Text& gameFull, const Text& relative) {

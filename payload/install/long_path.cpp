@@ -30,6 +30,7 @@ Text LongPathForm(const Text& full) {
 }
 
 Text LongPathFiles::Long(const Text& path) const {
+    if (path.size() < kLongFormFrom) return path;  // the long form would be the same
     // Only what lies inside the staging folder: elsewhere the walk's own limits hold.
     const Text key = PathKey(path);
     const bool staged = key.compare(0, stagingKey_.size(), stagingKey_) == 0 &&

@@ -271,7 +271,10 @@ std::unique_ptr<OutputFile> StagingFileSystem::CreateOutput(const Text& path, st
     // In a new folder nothing of the game's can be in the way: written under its own name.
     StageReplacementsAbove(full, false);
     Text inside;
-    if (InStagedFolder(full, key, inside)) return Noted(inner_.CreateOutput(inside, attributes), full, key, inside);
+    if (InStagedFolder(full, key, inside)) {
+        auto output = inner_.CreateOutput(inside, attributes);
+        return Noted(std::move(output), std::move(full), key, std::move(inside));
+    }
     // Refused now for what the plain write would have refused, so the walk ends at the
     // same member: a missing folder, a folder of that name, a file in use.
     const Text parent = ParentFolder(full);
@@ -305,11 +308,11 @@ std::unique_ptr<OutputFile> StagingFileSystem::CreateOutput(const Text& path, st
     return Noted(std::move(output), full, key, file.stagedPath);
 }
 
-std::unique_ptr<OutputFile> StagingFileSystem::Noted(std::unique_ptr<OutputFile> output, const Text& full,
-                                                     const Text& key, const Text& stagedPath) {
+std::unique_ptr<OutputFile> StagingFileSystem::Noted(std::unique_ptr<OutputFile> output, Text full, const Text& key,
+                                                     Text stagedPath) {
     if (!output) return output;
     const auto [at, added] = writtenByKey_.emplace(key, written_.size());
-    if (added) written_.push_back({full, stagedPath, std::nullopt});
+    if (added) written_.push_back({std::move(full), std::move(stagedPath), std::nullopt});
     written_[at->second].crc.reset();  // written again: whole only once its writer says so
     written_[at->second].state.reset();
     return std::make_unique<NotedOutput>(std::move(output), *this, at->second);

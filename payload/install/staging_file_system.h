@@ -10,11 +10,12 @@
 // what to remove. An existing folder that the log lets go whole (earlier installs made
 // it and all in it) is staged as a new tree too, and swapped for the old one at the
 // commit: a second install then costs about what the first did.
-#include <map>
+#include <functional>
 #include <optional>
 #include <set>
 #include <span>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "payload/extract/file_system.h"
@@ -116,8 +117,8 @@ private:
     // that holds `full`, and `full` itself when `asFolder`.
     void StageReplacementsAbove(const Text& full, bool asFolder);
     // The output, noted as written to `full` (whose PathKey is `key`) from now on.
-    [[nodiscard]] std::unique_ptr<OutputFile> Noted(std::unique_ptr<OutputFile> output, const Text& full,
-                                                    const Text& key, const Text& stagedPath);
+    [[nodiscard]] std::unique_ptr<OutputFile> Noted(std::unique_ptr<OutputFile> output, Text full, const Text& key,
+                                                    Text stagedPath);
     friend class NotedOutput;
 
     FileSystem& inner_;
@@ -125,8 +126,14 @@ private:
     StagingLog& log_;
     const Text folder_;
     const Text gamePrefix_;  // the game folder, which holds the staging folder, with a backslash
-    // Looked up by parts of keys too, without a string of their own.
-    using KeyIndex = std::map<Text, std::size_t, std::less<>>;
+    // Looked up by parts of keys too, without a string of their own; hashed, as the keys
+    // of one folder's files share all but their last characters, which a sorted map
+    // compares again at every level.
+    struct KeyHash {
+        using is_transparent = void;
+        std::size_t operator()(std::wstring_view key) const noexcept { return std::hash<std::wstring_view>{}(key); }
+    };
+    using KeyIndex = std::unordered_map<Text, std::size_t, KeyHash, std::equal_to<>>;
     KeyIndex byKey_;  // PathKey -> index into staged_
     std::vector<StagedFile> staged_;
     KeyIndex foldersByKey_;  // PathKey -> index into folders_

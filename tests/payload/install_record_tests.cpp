@@ -76,6 +76,18 @@ TEST(InstallRecord, PathsRelativeToTheGameFolder) {
             EXPECT_EQ(InGame(L"C:\\games\\Tovela", c.relative), L"C:\\games\\Tovela\\" + c.relative);
         }
     }
+    // A folder's trailing backslashes, a game folder given with one, a drive's root.
+    const struct {
+        Text game, full, relative;
+    } spelled[] = {
+        {L"C:\\games\\Tovela", L"C:\\games\\Tovela\\data\\", L"data"},
+        {L"C:\\games\\Tovela\\", L"C:\\games\\tovela\\data\\a.txt", L"data\\a.txt"},
+        {L"C:\\games\\Tovela\\", L"C:\\games\\Tovela", L"."},
+        {L"C:\\", L"c:\\a.txt", L"a.txt"},
+        {L"C:\\", L"C:\\", L"."},
+        {L"C:\\games\\Tovela", L"C:\\games\\Tovela/a.txt", L""},
+    };
+    for (const auto& c : spelled) EXPECT_EQ(RelativeToGame(c.game, c.full), c.relative) << ToUtf8(c.game + L" " + c.full);
     EXPECT_EQ(KeptName(L"C:\\g", 129), L"C:\\g\\~tvc~originals\\p1\\o129");
 }
 }  // namespace
