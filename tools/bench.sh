@@ -123,8 +123,14 @@ ratio_line() {  # LABEL FILE_A FILE_B [TARGET]: the medians' ratio, then each ru
 }
 for name in bench many one; do
     zip="$work/$name.zip"
+    # The small archives take a second or two a run, and a difference of a few
+    # hundredths between two such times is within one run's noise: three times the runs.
+    name_runs=$runs
+    [ "$name" = bench ] || name_runs=$((runs * 3))
     for kind in unzip bare dialog floor memory shortcut_memory; do : >"$work/$name.$kind"; done
-    for run in $(seq "$runs"); do
+    # Run 0 is not counted: the first run of an archive finds the disk's caches and
+    # Wine's cold, and would count that against whichever kind ran first.
+    for run in $(seq 0 "$name_runs"); do
         rm -rf "$work/out-unzip" "$work/out-ours" "$work/game"
         sync
         start=$(now); unzip -o -q "$zip" -d "$work/out-unzip"; end=$(now)
@@ -146,9 +152,12 @@ for name in bench many one; do
         fi
     done
     rm -rf "$work/game"
+    for kind in unzip bare dialog floor; do
+        if [ -s "$work/$name.$kind" ]; then sed -i 1d "$work/$name.$kind"; fi
+    done
     members=$(unzip -l "$zip" | tail -1 | awk '{ print $2 }')
     echo
-    echo "install through the dialog, $name.zip ($members members; $runs runs):"
+    echo "install through the dialog, $name.zip ($members members; $name_runs runs):"
     printf '                                         median   best\n'
     for kind in unzip bare dialog floor; do
         [ -s "$work/$name.$kind" ] || continue
