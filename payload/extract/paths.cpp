@@ -40,12 +40,18 @@ bool SamePathKey(std::wstring_view a, std::wstring_view b) noexcept {
     return true;
 }
 
-bool IsInsideFolder(const Text& full, const Text& folder, bool mayEqual) {
+bool IsInsideFolder(std::wstring_view full, std::wstring_view folder, bool mayEqual) {
     if (folder.empty()) return false;
-    const Text prefix = WithTrailingBackslash(folder);
-    if (mayEqual && (full == folder || full == prefix)) return true;
-    if (full.size() <= prefix.size()) return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i)
-        if (FoldCase(full[i]) != FoldCase(prefix[i])) return false;
-    return true;
+    // The folder with a backslash at its end, as WithTrailingBackslash gives it, without
+    // making it: asked for every member.
+    const bool backslashAdded = folder.back() != L'\\';
+    const std::size_t prefixSize = folder.size() + (backslashAdded ? 1 : 0);
+    const bool startsWithFolder = full.substr(0, folder.size()) == folder;
+    if (mayEqual && startsWithFolder &&
+        (full.size() == folder.size() || (backslashAdded && full.size() == prefixSize && full.back() == L'\\')))
+        return true;
+    if (full.size() <= prefixSize) return false;
+    for (std::size_t i = 0; i < folder.size(); ++i)
+        if (FoldCase(full[i]) != FoldCase(folder[i])) return false;
+    return !backslashAdded || full[folder.size()] == L'\\';
 }

@@ -33,7 +33,7 @@ inline constexpr std::size_t kMaxFolderPath = kMaxPath - 12;
 
 // Whether `full` lies inside `folder` (both absolute and normalised); `mayEqual` lets
 // `full` name the folder itself.
-[[nodiscard]] bool IsInsideFolder(const Text& full, const Text& folder, bool mayEqual);
+[[nodiscard]] bool IsInsideFolder(std::wstring_view full, std::wstring_view folder, bool mayEqual);
 
 // A FILETIME's two halves.
 [[nodiscard]] constexpr std::uint32_t LowHalf(FileTime t) noexcept { return static_cast<std::uint32_t>(t & 0xFFFFFFFF); }

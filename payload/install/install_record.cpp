@@ -172,11 +172,7 @@ Text RelativeToGame(const Text& gameFull, const Text& full) {
     std::wstring_view bare = full;
     while (bare.size() > prefixSize && bare.back() == L'\\') bare.remove_suffix(1);
     if (SamePathKey(bare, gameFull)) return L".";
-    // Inside: the game folder and a backslash, then at least one character.
-    if (gameFull.empty() || bare.size() <= prefixSize) return {};
-    for (std::size_t i = 0; i < gameFull.size(); ++i)
-        if (FoldCase(bare[i]) != FoldCase(gameFull[i])) return {};
-    if (backslashAdded && bare[gameFull.size()] != L'\\') return {};
+    if (!IsInsideFolder(bare, gameFull, false)) return {};
     return Text(bare.substr(prefixSize));
 }
 

@@ -18,7 +18,6 @@ bool IsPlainLevel(const Text& full) {
         if (c < 32 || Text(L"<>:\"|?*").find(c) != Text::npos) return false;
     return true;
 }
-}  // namespace
 
 // A last-write time that every file system Windows writes to keeps exactly as it is
 // set: FAT keeps them to two seconds, and the archive's DOS times always fall on them.
@@ -26,6 +25,7 @@ bool KeptAsSet(FileTime time) {
     constexpr FileTime kTwoSeconds = 20'000'000;  // in 100 ns
     return time % kTwoSeconds == 0;
 }
+}  // namespace
 
 // Passes everything on, and notes the CRC-32 its writer found it whole with, and the
 // state it leaves the file in where that is certain: every byte written from the
