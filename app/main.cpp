@@ -1,4 +1,5 @@
-// Start-up: the framework, the exit routine, the start window, the message loop.
+// Start-up: the framework, the exit routine, the start window, the message loop. The start
+// window is named at once, so that its picture is decoded while the framework starts.
 #include <windows.h>
 
 #include "app/program_texts.h"
@@ -10,7 +11,7 @@ void FreeProgramTexts() { programTexts.FreeAll(); }
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {  // the command line is ignored
-    StartFramework();
+    StartFramework(StartWindow);
     RegisterExitRoutine(FreeProgramTexts);
     LoadStartWindow(StartWindow);
     RunMessageLoop();

@@ -63,9 +63,11 @@ void OnCommand(LiveWindow& window, WPARAM wParam, LPARAM lParam) {
     }
 }
 
-void CreateOwner() {
-    g_owner.reset(CreateWindowExW(WS_EX_TOOLWINDOW, kOwnerClass, L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
-                                  Instance(), nullptr));
+// The run folder as the current one and the window classes.
+void StartWindowSystem() {
+    const Text runDirectory = RunDirectory();
+    SetCurrentDirectoryW(runDirectory.c_str());
+    RegisterWindowClasses();
 }
 
 void RunExitRoutine() {
@@ -221,7 +223,14 @@ void PumpMessages(PumpNesting nesting, PumpStop stop) noexcept {
     }
 }
 
-HWND OwnerWindow() noexcept { return g_owner.get(); }
+HWND OwnerWindow() noexcept {
+    // Made with the first dialog: a window made at start-up would delay the start window.
+    if (!g_owner) {
+        g_owner.reset(CreateWindowExW(WS_EX_TOOLWINDOW, kOwnerClass, L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
+                                      Instance(), nullptr));
+    }
+    return g_owner.get();
+}
 
 }  // namespace framework_detail
 
@@ -229,10 +238,13 @@ using namespace framework_detail;
 
 void StartFramework() {
     RestrictDllLoadingToSystem32();
-    const Text runDirectory = RunDirectory();
-    SetCurrentDirectoryW(runDirectory.c_str());
-    RegisterWindowClasses();
-    CreateOwner();
+    StartWindowSystem();
+}
+
+void StartFramework(const WindowDef& startWindow) {
+    RestrictDllLoadingToSystem32();
+    PrepareWindow(startWindow);
+    StartWindowSystem();
 }
 
 void RegisterExitRoutine(ExitRoutine routine) { g_exitRoutine = routine; }

@@ -21,6 +21,12 @@ inline constexpr unsigned kBoxPlainOk = 0;
 inline constexpr unsigned kBoxWarningOk = 0x30;
 
 void StartFramework();
+// The same, with the start window's picture decoded from the first moment on, while the
+// framework starts and the window is built.
+void StartFramework(const WindowDef& startWindow);
+// Begins what can be done for a window before it is loaded: decoding its picture. Its next
+// load takes that work; a window prepared again before then keeps the work begun.
+void PrepareWindow(const WindowDef& window);
 void RegisterExitRoutine(ExitRoutine routine);
 void LoadStartWindow(const WindowDef& window);
 void RunMessageLoop() noexcept;

@@ -151,17 +151,20 @@ std::shared_ptr<const Picture> LoadJpegResource(int resourceId) {
     return DecodeJpeg(ResourceBytes(resourceId));
 }
 
-PendingPicture LoadJpegResourceAhead(int resourceId, SIZE stretchedTo) {
-    const HDC screen = GetDC(nullptr);
-    const bool smooth = SmoothDisplay(screen);
-    ReleaseDC(nullptr, screen);
-    return std::async(std::launch::async, [=]() noexcept -> std::shared_ptr<const Picture> {
+PendingPicture LoadJpegResourceAhead(int resourceId, std::function<SIZE()> stretchedTo) {
+    auto work = [resourceId, stretchedTo = std::move(stretchedTo)]() noexcept -> std::shared_ptr<const Picture> {
         try {
             auto picture = DecodeJpeg(ResourceBytes(resourceId));
-            if (picture && stretchedTo.cx > 0 && stretchedTo.cy > 0) picture->Stretch(stretchedTo.cx, stretchedTo.cy, smooth);
+            if (!picture) return nullptr;
+            const SIZE size = stretchedTo();
+            const HDC screen = GetDC(nullptr);
+            const bool smooth = SmoothDisplay(screen);
+            ReleaseDC(nullptr, screen);
+            if (size.cx > 0 && size.cy > 0) picture->Stretch(size.cx, size.cy, smooth);
             return picture;
         } catch (...) {
             return nullptr;  // out of memory: the window shows its plain face instead
         }
-    }).share();
+    };
+    return std::async(std::launch::async, std::move(work)).share();
 }

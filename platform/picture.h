@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <future>
 #include <memory>
 #include <span>
@@ -39,8 +40,10 @@ private:
 [[nodiscard]] std::shared_ptr<const Picture> LoadJpegResource(int resourceId);
 
 // A picture decoded and stretched on a worker thread while its window is being built;
-// get() waits for it and gives null when the resource is no usable JPEG.
+// get() waits for it and gives null when the resource is no usable JPEG. The size to
+// stretch to and the display's depth are asked on that thread once the picture is decoded,
+// so that the caller need not wait for the window system to answer them.
 using PendingPicture = std::shared_future<std::shared_ptr<const Picture>>;
-[[nodiscard]] PendingPicture LoadJpegResourceAhead(int resourceId, SIZE stretchedTo);
+[[nodiscard]] PendingPicture LoadJpegResourceAhead(int resourceId, std::function<SIZE()> stretchedTo);
 // Whether pictures are drawn smoothed on this display (more than 16 bits per pixel).
 [[nodiscard]] bool SmoothDisplay(HDC dc) noexcept;

@@ -22,12 +22,27 @@ bool EndsWith(const Text& text, const Text& suffix) {
                                 suffix.c_str(), static_cast<int>(suffix.size()), TRUE) == CSTR_EQUAL;
 }
 
+Text LinkFile(const Text& linkPath) { return EndsWith(linkPath, L".lnk") ? linkPath : linkPath + L".lnk"; }
+
+// A new shell link object; empty when COM cannot make one. ole32 is loaded here, not at start-up.
+ComPtr<IShellLinkW> NewShellLink() {
+    StartOleOnce();
+    const auto createInstance = SystemFunction<decltype(CoCreateInstance)>(SystemDll::Ole32, "CoCreateInstance");
+    ComPtr<IShellLinkW> link;
+    if (createInstance) {
+        static_cast<void>(
+            createInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW, link.putVoid()));
+    }
+    return link;
+}
+
 }  // namespace
 
 Text BrowseFolder(const Text& title) {
     StartOleOnce();
     const auto browseForFolder = SystemFunction<decltype(SHBrowseForFolderW)>(SystemDll::Shell32, "SHBrowseForFolderW");
-    const auto pathFromIdList = SystemFunction<decltype(SHGetPathFromIDListW)>(SystemDll::Shell32, "SHGetPathFromIDListW");
+    const auto pathFromIdList =
+        SystemFunction<decltype(SHGetPathFromIDListW)>(SystemDll::Shell32, "SHGetPathFromIDListW");
     if (!browseForFolder || !pathFromIdList) return L"";
     const ActivationKeeper activation;
     const HWND active = GetActiveWindow();
@@ -70,13 +85,8 @@ Text SpecialFolder(int kind) {
 
 bool CreateShortcut(const Text& linkPath, const Text& target, const Text& description, const Text& arguments,
                     const Text& workingFolder) {
-    StartOleOnce();
-    const auto createInstance = SystemFunction<decltype(CoCreateInstance)>(SystemDll::Ole32, "CoCreateInstance");
-    ComPtr<IShellLinkW> link;
-    if (!createInstance ||
-        FAILED(createInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW, link.putVoid()))) {
-        return false;
-    }
+    const ComPtr<IShellLinkW> link = NewShellLink();
+    if (!link) return false;
     if (FAILED(link->SetPath(target.c_str()))) return false;
     link->SetShowCmd(SW_SHOW);
     if (!description.empty()) link->SetDescription(description.c_str());
@@ -84,8 +94,7 @@ bool CreateShortcut(const Text& linkPath, const Text& target, const Text& descri
     if (!workingFolder.empty()) link->SetWorkingDirectory(workingFolder.c_str());
     ComPtr<IPersistFile> file;
     if (FAILED(link->QueryInterface(IID_IPersistFile, file.putVoid()))) return false;
-    const Text savedPath = EndsWith(linkPath, L".lnk") ? linkPath : linkPath + L".lnk";
-    return SUCCEEDED(file->Save(savedPath.c_str(), TRUE));
+    return SUCCEEDED(file->Save(LinkFile(linkPath).c_str(), TRUE));
 }
 
 namespace {
@@ -102,20 +111,21 @@ bool SamePath(const Text& a, const Text& b) {
 }  // namespace
 
 bool RemoveShortcutTo(const Text& linkPath, const Text& target) {
-    const Text savedPath = EndsWith(linkPath, L".lnk") ? linkPath : linkPath + L".lnk";
+    const Text savedPath = LinkFile(linkPath);
     if (GetFileAttributesW(savedPath.c_str()) == INVALID_FILE_ATTRIBUTES) return true;
-    ComPtr<IShellLinkW> link;
-    if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW, link.putVoid())))
-        return false;
+    ComPtr<IShellLinkW> link = NewShellLink();
+    if (!link) return false;
     ComPtr<IPersistFile> file;
     if (FAILED(link->QueryInterface(IID_IPersistFile, file.putVoid())) || FAILED(file->Load(savedPath.c_str(), STGM_READ)))
         return false;
     // The item list holds the target as saved; the path block only its ANSI form.
     wchar_t pointsAt[MAX_PATH] = L"";
+    const auto pathFromIdList =
+        SystemFunction<decltype(SHGetPathFromIDListW)>(SystemDll::Shell32, "SHGetPathFromIDListW");
     PIDLIST_ABSOLUTE items = nullptr;
-    if (SUCCEEDED(link->GetIDList(&items)) && items) {
-        if (!SHGetPathFromIDListW(items, pointsAt)) pointsAt[0] = L'\0';
-        CoTaskMemFree(items);
+    if (pathFromIdList && SUCCEEDED(link->GetIDList(&items)) && items) {
+        const UniqueCoTaskMem owned(items);
+        if (!pathFromIdList(items, pointsAt)) pointsAt[0] = L'\0';
     }
     if (pointsAt[0] == L'\0' && FAILED(link->GetPath(pointsAt, MAX_PATH, nullptr, 0))) return true;
     if (pointsAt[0] == L'\0') return true;

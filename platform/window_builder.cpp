@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <set>
+#include <utility>
 
 #include "platform/framework_internal.h"
 #include "platform/window_check.h"
@@ -72,6 +73,21 @@ SIZE ClientSize(const WindowDef& def, DWORD style) {
     return {def.outerWidth - (frame.right - frame.left), def.outerHeight - (frame.bottom - frame.top)};
 }
 
+// A picture begun before its window is loaded; the window's first load takes it.
+struct PreparedPicture {
+    const WindowDef* def = nullptr;
+    PendingPicture picture;
+};
+PreparedPicture g_prepared;
+
+PendingPicture BackgroundOf(const WindowDef& def) {
+    if (g_prepared.def == &def) {
+        g_prepared.def = nullptr;
+        return std::exchange(g_prepared.picture, {});
+    }
+    return LoadJpegResourceAhead(def.backgroundPicture, [&def] { return ClientSize(def, StyleOf(def)); });
+}
+
 HWND Build(const WindowDef& def, bool modal) {
     CheckOnce(def);
     auto owned = std::make_unique<LiveWindow>();
@@ -79,7 +95,7 @@ HWND Build(const WindowDef& def, bool modal) {
     LiveWindow& window = Adopt(std::move(owned));
     const DWORD style = StyleOf(def);
     // The picture is decoded while the window and its units are made; the first paint waits for it.
-    if (def.backgroundPicture) window.background = LoadJpegResourceAhead(def.backgroundPicture, ClientSize(def, style));
+    if (def.backgroundPicture) window.background = BackgroundOf(def);
 
     const int left = (GetSystemMetrics(SM_CXSCREEN) - def.outerWidth) / 2;
     const int top = (GetSystemMetrics(SM_CYSCREEN) - def.outerHeight) / 2;
@@ -115,6 +131,10 @@ void RunCreatedAndShow(const WindowDef& def, HWND hwnd) {
 }
 
 }  // namespace
+
+void PrepareWindow(const WindowDef& def) {
+    if (def.backgroundPicture && g_prepared.def != &def) g_prepared = {&def, BackgroundOf(def)};
+}
 
 void LoadStartWindow(const WindowDef& def) {
     const HWND hwnd = Build(def, false);

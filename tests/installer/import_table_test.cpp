@@ -131,6 +131,15 @@ TEST(ImportTable, ProgramsImportOnlyDllsThatWindowsTakesFromSystem32) {
     }
 }
 
+TEST(ImportTable, TheInstallerStartsWithoutTheShellOrCom) {
+    // shell32 and ole32 bring their own DLLs and start-up work; they load when first used.
+    const std::set<std::string> atStart = {"kernel32.dll", "user32.dll", "gdi32.dll", "msvcrt.dll"};
+    for (const auto& [dll, functions] : ImportsOf(TOVELA_INSTALLER_EXE)) {
+        EXPECT_TRUE(atStart.contains(dll)) << "the installer imports " << dll << " (" << *functions.begin()
+                                           << (functions.size() > 1 ? ", ..." : "") << ")";
+    }
+}
+
 TEST(ImportTable, EveryImportedFunctionIsOneThatWindows7Sp1Provides) {
     const auto allowed = AllowedOnWindows7();
     for (const wchar_t* exe : kPrograms) {

@@ -12,6 +12,7 @@
 #include "platform/picture.h"
 #include "platform/resources.h"
 #include "tests/support/message_box_answerer.h"
+#include "tests/support/screen_capture.h"
 #include "tests/support/ui_script.h"
 
 namespace {
@@ -380,6 +381,67 @@ TEST(Pictures, AStretchedPixelAveragesThePixelsItCovers) {
         const Picture picture(c.width, c.height, c.pixels);
         EXPECT_EQ(DrawnAt(picture, c.toWidth, c.toHeight), c.expected) << c.name;
         EXPECT_EQ(DrawnAt(picture, c.toWidth, c.toHeight), c.expected) << c.name << ", drawn again from the kept copy";
+    }
+}
+
+constexpr WindowId kStartPictureId = 0x7003, kBannerPictureId = 0x7004;
+const WindowDef kStartPictureWindow{.name = L"start picture", .id = kStartPictureId, .selfUnit = 0x300,
+                                    .title = L"开始", .outerWidth = 420, .outerHeight = 300, .visible = true,
+                                    .backgroundPicture = IDR_START_BACKGROUND};
+const WindowDef kBannerPictureWindow{.name = L"banner picture", .id = kBannerPictureId, .selfUnit = 0x400,
+                                     .title = L"横幅", .outerWidth = 360, .outerHeight = 240, .visible = true,
+                                     .backgroundPicture = IDR_DIALOG_BANNER};
+
+// Whether the screen shows the window's client area as its picture stretched over it.
+testing::AssertionResult ShowsItsPicture(const WindowDef& def) {
+    const HWND hwnd = WindowHandle(def.id);
+    UpdateWindow(hwnd);
+    GdiFlush();
+    Sleep(50);
+    RECT client;
+    GetClientRect(hwnd, &client);
+    POINT origin{0, 0};
+    ClientToScreen(hwnd, &origin);
+    const auto picture = LoadJpegResource(def.backgroundPicture);
+    const std::vector<COLORREF> expected = DrawnAt(*picture, client.right, client.bottom);
+    const Capture screen = CaptureScreen();
+    const POINT points[] = {{5, 5}, {client.right / 2, client.bottom / 3}, {client.right - 7, client.bottom - 3}};
+    for (const POINT at : points) {
+        const COLORREF want = expected[static_cast<size_t>(at.y) * client.right + at.x];
+        const COLORREF seen = screen.at(origin.x + at.x, origin.y + at.y);
+        if (seen != want) {
+            return testing::AssertionFailure() << "at (" << at.x << "," << at.y << ") the screen shows " << std::hex
+                                               << std::showbase << seen << " where the picture has " << want;
+        }
+    }
+    return testing::AssertionSuccess();
+}
+
+void Unload(const WindowDef& def) {
+    DestroyWindow(WindowHandle(def.id));
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+}
+
+TEST(Pictures, APreparedWindowShowsItsOwnPictureOnEveryLoad) {
+    struct Step {
+        const char* what;
+        const WindowDef* prepare;  // or none
+        int timesPrepared;
+        const WindowDef* load;
+    };
+    const Step steps[] = {
+        {"prepared, then loaded", &kStartPictureWindow, 1, &kStartPictureWindow},
+        {"loaded again, not prepared", nullptr, 0, &kStartPictureWindow},
+        {"another window loaded while one is prepared", &kStartPictureWindow, 1, &kBannerPictureWindow},
+        {"the prepared one loaded after it", nullptr, 0, &kStartPictureWindow},
+        {"prepared twice, then loaded", &kBannerPictureWindow, 2, &kBannerPictureWindow},
+    };
+    for (const Step& step : steps) {
+        for (int i = 0; i < step.timesPrepared; ++i) PrepareWindow(*step.prepare);
+        ASSERT_TRUE(LoadWindow(*step.load, 0, false)) << step.what;
+        EXPECT_TRUE(ShowsItsPicture(*step.load)) << step.what;
+        Unload(*step.load);
     }
 }
 
