@@ -25,7 +25,9 @@ void StartFramework();
 // framework starts and the window is built.
 void StartFramework(const WindowDef& startWindow);
 // Begins what can be done for a window before it is loaded: decoding its picture. Its next
-// load takes that work; a window prepared again before then keeps the work begun.
+// load takes that work; a window prepared again before then keeps the work begun. One
+// window is prepared at a time: preparing another waits for the first one's work and
+// drops it.
 void PrepareWindow(const WindowDef& window);
 void RegisterExitRoutine(ExitRoutine routine);
 void LoadStartWindow(const WindowDef& window);

@@ -44,8 +44,8 @@ bool IsInsideFolder(std::wstring_view full, std::wstring_view folder, bool mayEq
     if (folder.empty()) return false;
     // The folder with a backslash at its end, as WithTrailingBackslash gives it, without
     // making it: asked for every member.
-    const bool backslashAdded = folder.back() != L'\\';
-    const std::size_t prefixSize = folder.size() + (backslashAdded ? 1 : 0);
+    const std::size_t prefixSize = SizeWithTrailingBackslash(folder);
+    const bool backslashAdded = prefixSize > folder.size();
     const bool startsWithFolder = full.substr(0, folder.size()) == folder;
     if (mayEqual && startsWithFolder &&
         (full.size() == folder.size() || (backslashAdded && full.size() == prefixSize && full.back() == L'\\')))

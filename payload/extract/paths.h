@@ -16,6 +16,10 @@ inline constexpr std::size_t kMaxFolderPath = kMaxPath - 12;
 
 // The folder with a backslash at its end, added only when its last character is not one.
 [[nodiscard]] Text WithTrailingBackslash(Text folder);
+// The size WithTrailingBackslash would give the folder, without making it.
+[[nodiscard]] constexpr std::size_t SizeWithTrailingBackslash(std::wstring_view folder) noexcept {
+    return folder.size() + (folder.empty() || folder.back() != L'\\' ? 1 : 0);
+}
 // Trailing separators dropped, but never the last character.
 [[nodiscard]] Text WithoutTrailingSeparators(Text path);
 // The folder that holds `full`, without a trailing separator, except that a drive root

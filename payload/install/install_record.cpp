@@ -167,8 +167,7 @@ Text KeptName(const Text& gameFolder, std::uint32_t kept) {
 
 // Asked for every file at the commit: only the result is a string of its own.
 Text RelativeToGame(const Text& gameFull, const Text& full) {
-    const bool backslashAdded = gameFull.empty() || gameFull.back() != L'\\';
-    const std::size_t prefixSize = gameFull.size() + (backslashAdded ? 1 : 0);
+    const std::size_t prefixSize = SizeWithTrailingBackslash(gameFull);
     std::wstring_view bare = full;
     while (bare.size() > prefixSize && bare.back() == L'\\') bare.remove_suffix(1);
     if (SamePathKey(bare, gameFull)) return L".";
