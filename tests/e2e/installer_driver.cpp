@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 
 #include "tests/support/screen_capture.h"
+#include "tests/support/ui_script.h"
 
 #ifndef E2E_INSTALLER
 #error "E2E_INSTALLER must name the built installer"
@@ -359,6 +361,24 @@ void ClickWithMouse(HWND hwnd) {
     press[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
     press[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
     SendInput(2, press, sizeof(INPUT));
+}
+
+Text ClickToFocus(const InstallerProcess& installer, HWND control) {
+    auto describe = [](HWND hwnd) {
+        if (!hwnd) return Text(L"none");
+        wchar_t handle[32];
+        swprintf(handle, 32, L"%p", static_cast<void*>(hwnd));
+        return L"\"" + TitleOf(hwnd) + L"\" (" + ClassOf(hwnd) + L", " + handle + L")";
+    };
+    Text missed;
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        ClickWithMouse(control);
+        if (WaitUntil([&] { return installer.FocusedWindow() == control; }, kWaitMs / 2)) return {};
+        missed += L"after click " + std::to_wstring(attempt) + L": focus " + describe(installer.FocusedWindow()) +
+                  L", active " + describe(installer.ActiveWindow()) + L", foreground " +
+                  describe(GetForegroundWindow()) + L", control " + describe(control) + L"; ";
+    }
+    return missed;
 }
 
 void ParkMouse() { SetCursorPos(5, 5); }

@@ -118,6 +118,10 @@ Text ShownStandardIcon(HWND iconControl);
 // A real left click (SendInput) in the middle of the window: it reaches the control only
 // when the system would let a player's click through (not under a modal dialog).
 void ClickWithMouse(HWND hwnd);
+// Clicks a control as a player does to put the caret in it, and waits for the installer to
+// give it the focus. A player whose first click is lost clicks again: so does this, once.
+// Returns "" when the control has the focus, else where the focus and activation were.
+Text ClickToFocus(const InstallerProcess& installer, HWND control);
 // Moves the pointer off every window of ours, so no button is shown hovered.
 void ParkMouse();
 void PressButton(HWND button);         // BM_CLICK

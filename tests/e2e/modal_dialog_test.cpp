@@ -132,8 +132,7 @@ TEST_F(InstallDialog, ModalUntilClosedByEscapeOrCloseBoxAndTheStartWindowWorksAf
     // Escape from the folder box, where a player who has typed a path has the focus.
     const HWND box = EditBox(first);
     ASSERT_NE(box, nullptr);
-    ClickWithMouse(box);
-    ASSERT_TRUE(WaitUntil([&] { return installer().FocusedWindow() == box; })) << "a click did not focus the folder box";
+    ASSERT_EQ(ToUtf8(ClickToFocus(installer(), box)), "") << "a click did not focus the folder box";
     TypeText(box, L"C:\\Games\\Tovela");
     ASSERT_TRUE(WaitUntil([&] { return ControlText(box) == L"C:\\Games\\Tovela"; })) << "typing did not reach the box";
     PostKey(installer().FocusedWindow(), VK_ESCAPE);

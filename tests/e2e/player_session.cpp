@@ -166,8 +166,9 @@ HWND PlayerSession::OpenDialog() {
 void PlayerSession::EnterFolder(HWND dialog, const Text& folder) {
     const HWND box = FirstChild(dialog, L"Edit");
     ASSERT_NE(box, nullptr) << "the dialog has no folder box";
-    ClickWithMouse(box);
-    ASSERT_TRUE(WaitUntil([&] { return installer_->FocusedWindow() == box; })) << "a click did not focus the folder box";
+    const Text missed = ClickToFocus(*installer_, box);
+    if (!missed.empty()) SaveScreenshot(nullptr, L"folder_box_not_focused");
+    ASSERT_EQ(ToUtf8(missed), "") << "a click did not focus the folder box";
     TypeWithKeyboard(folder);
     ASSERT_TRUE(WaitUntil([&] { return ControlText(box) == folder; }))
         << "typed " << ToUtf8(folder) << ", the box holds " << ToUtf8(ControlText(box));
