@@ -304,8 +304,8 @@ std::unique_ptr<OutputFile> StagingFileSystem::CreateOutput(const Text& path, st
     auto output = inner_.CreateOutput(file.stagedPath, attributes);
     if (!output) return nullptr;
     byKey_.emplace(key, staged_.size());
-    staged_.push_back(file);
-    return Noted(std::move(output), full, key, file.stagedPath);
+    staged_.push_back(std::move(file));
+    return Noted(std::move(output), std::move(full), key, staged_.back().stagedPath);
 }
 
 std::unique_ptr<OutputFile> StagingFileSystem::Noted(std::unique_ptr<OutputFile> output, Text full, const Text& key,
