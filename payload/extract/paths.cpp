@@ -46,8 +46,7 @@ bool IsInsideFolder(std::wstring_view full, std::wstring_view folder, bool mayEq
     // making it: asked for every member.
     const std::size_t prefixSize = SizeWithTrailingBackslash(folder);
     const bool backslashAdded = prefixSize > folder.size();
-    const bool startsWithFolder = full.substr(0, folder.size()) == folder;
-    if (mayEqual && startsWithFolder &&
+    if (mayEqual && full.substr(0, folder.size()) == folder &&
         (full.size() == folder.size() || (backslashAdded && full.size() == prefixSize && full.back() == L'\\')))
         return true;
     if (full.size() <= prefixSize) return false;

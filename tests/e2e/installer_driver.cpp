@@ -363,20 +363,21 @@ void ClickWithMouse(HWND hwnd) {
     SendInput(2, press, sizeof(INPUT));
 }
 
+Text DescribeWindow(HWND hwnd) {
+    if (!hwnd) return L"none";
+    wchar_t handle[32];
+    swprintf(handle, 32, L"%p", static_cast<void*>(hwnd));
+    return L"\"" + TitleOf(hwnd) + L"\" (" + ClassOf(hwnd) + L", " + handle + L")";
+}
+
 Text ClickToFocus(const InstallerProcess& installer, HWND control) {
-    auto describe = [](HWND hwnd) {
-        if (!hwnd) return Text(L"none");
-        wchar_t handle[32];
-        swprintf(handle, 32, L"%p", static_cast<void*>(hwnd));
-        return L"\"" + TitleOf(hwnd) + L"\" (" + ClassOf(hwnd) + L", " + handle + L")";
-    };
     Text missed;
     for (int attempt = 1; attempt <= 2; ++attempt) {
         ClickWithMouse(control);
         if (WaitUntil([&] { return installer.FocusedWindow() == control; }, kWaitMs / 2)) return {};
-        missed += L"after click " + std::to_wstring(attempt) + L": focus " + describe(installer.FocusedWindow()) +
-                  L", active " + describe(installer.ActiveWindow()) + L", foreground " +
-                  describe(GetForegroundWindow()) + L", control " + describe(control) + L"; ";
+        missed += L"after click " + std::to_wstring(attempt) + L": focus " + DescribeWindow(installer.FocusedWindow()) +
+                  L", active " + DescribeWindow(installer.ActiveWindow()) + L", foreground " +
+                  DescribeWindow(GetForegroundWindow()) + L", control " + DescribeWindow(control) + L"; ";
     }
     return missed;
 }

@@ -47,6 +47,8 @@ struct SeenWindow {
 };
 
 Text TitleOf(HWND hwnd);
+// A window as a failure message names it: "title" (class, handle), or none.
+Text DescribeWindow(HWND hwnd);
 // The text a control holds now (an edit box's content), asked of the control itself.
 Text ControlText(HWND control);
 

@@ -205,10 +205,9 @@ void PlayerSession::ExpectDialogGone(HWND dialog) {
     EXPECT_EQ(installer_->CountVisible(kInstallDialogTitle), 0);
     EXPECT_TRUE(IsWindowEnabled(start_)) << "the start window stays disabled";
     EXPECT_TRUE(WaitUntil([&] { return installer_->ActiveWindow() == start_; }))
-        << "the start window is not the active window; active: \"" << ToUtf8(TitleOf(installer_->ActiveWindow()))
-        << "\" (" << ToUtf8(ClassOf(installer_->ActiveWindow())) << ", " << installer_->ActiveWindow()
-        << "), foreground: \"" << ToUtf8(TitleOf(GetForegroundWindow())) << "\" (" << GetForegroundWindow()
-        << "), start window " << start_ << ", enabled " << IsWindowEnabled(start_);
+        << "the start window is not the active window; active: " << ToUtf8(DescribeWindow(installer_->ActiveWindow()))
+        << ", foreground: " << ToUtf8(DescribeWindow(GetForegroundWindow())) << ", start window "
+        << ToUtf8(DescribeWindow(start_)) << ", enabled " << IsWindowEnabled(start_);
 }
 
 void PlayerSession::Install(const Text& gameFolder, const ScreenshotNames& shots) {
