@@ -64,6 +64,8 @@ bool CreateDesktopShortcut(const Text& installDir) {
 
 }  // namespace
 
+int pauseBeforeExtraction = kPauseBeforeExtraction;
+
 void InstallPatch(const DialogUnits& dialog) {
     const ActionGuard guard;
     if (!guard.acquired()) return;  // a second click while one install waits or works
@@ -87,7 +89,7 @@ void InstallPatch(const DialogUnits& dialog) {
     if (ShowMessageBox(kTerms, kBoxInformationYesNo, kTermsTitle) == MessageBoxResult::No) return;
 
     SetUnitProperty(dialog.statusLabel, prop::kVisible, true);
-    DelayWithEvents(3000);
+    DelayWithEvents(pauseBeforeExtraction);
     InstallTransaction install(installDir);
     if (!install.Begin()) {
         ReportFailure(dialog, install, ProblemText(install.BeginFailure(), installDir));

@@ -1,42 +1,90 @@
-# Sourced by the scripts that run Windows programs: starts an Xvfb screen of 1920 x 1080
-# on a free display number and a persistent Wine server on a prefix inside the build
-# tree, and stops both when the calling script exits, however it exits.
-# Needs: $build (the build folder). Leaves: DISPLAY, WINEPREFIX, WINEDEBUG exported.
+# Sourced by the scripts that run Windows programs: gives the calling script a Wine
+# session of its own, so that sessions run side by side: an Xvfb screen on a display
+# number the X server picks itself, a Wine prefix copied from one template made once per
+# build tree, and a persistent Wine server on it. Both stop when the calling script exits,
+# however it exits.
+# Needs: $build (the build folder). Optional: $prefix_name (the prefix's folder under
+# $build, default wine-prefix), $screen_size (default 1920x1080), TOVELA_USE_DISPLAY
+# (use $DISPLAY instead of a screen of our own).
+# Leaves: DISPLAY, WINEPREFIX, WINEDEBUG exported.
 
 wine_session_stop() {
     if [ -n "${WINEPREFIX:-}" ]; then wineserver -k >/dev/null 2>&1 || true; fi
     if [ -n "${xvfb_pid:-}" ]; then kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; fi
+    if [ -n "${wine_session_scratch:-}" ]; then rm -rf "$wine_session_scratch"; fi
+    # Folders the caller no longer needs once the server is gone (a test's prefix).
+    if [ -n "${wine_session_discard:-}" ]; then rm -rf "$wine_session_discard"; fi
+}
+
+wine_session_environment() {
+    export WINEDEBUG=-all WINEARCH=win32
+    export WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=d;mshtml=d"
+}
+
+# The template prefix: wineboot costs about ten seconds, a copy well under one. Made
+# once, under a lock, by whichever session needs it first.
+wine_template_ready() {
+    template="$build/wine-template"
+    mkdir -p "$build"
+    (
+        flock 9
+        if [ ! -f "$template/.tovela-ready" ]; then
+            rm -rf "$template"
+            WINEPREFIX="$template"
+            export WINEPREFIX
+            wine_session_environment
+            # No screen is needed to make a prefix: the screen is the server's, and every
+            # session starts a server of its own.
+            DISPLAY='' wineboot -i >/dev/null 2>&1
+            wineserver -w
+            wine_session_settings
+            wineserver -w
+            touch "$template/.tovela-ready"
+        fi
+    ) 9>"$build/wine-template.lock"
+}
+
+# Copies the template: the Windows folder (hundreds of MiB of system files that nothing
+# writes to) as hard links, everything else (the registry, the users' folders) as copies.
+wine_prefix_from_template() {  # DESTINATION
+    rm -rf "$1"
+    mkdir -p "$1/drive_c"
+    for entry in "$template"/* "$template"/.[!.]*; do
+        [ -e "$entry" ] || [ -L "$entry" ] || continue
+        case "${entry##*/}" in drive_c) continue ;; esac
+        cp -a "$entry" "$1/"
+    done
+    for entry in "$template"/drive_c/*; do
+        case "${entry##*/}" in
+        windows) cp -al "$entry" "$1/drive_c/" ;;
+        *) cp -a "$entry" "$1/drive_c/" ;;
+        esac
+    done
+}
+
+wine_screen_start() {
+    # -displayfd: the server takes a free display number and says which once it listens,
+    # so that sessions started together neither collide nor wait on a guess.
+    ready="$wine_session_scratch/display"
+    Xvfb -displayfd 3 -screen 0 "${screen_size:-1920x1080}x24" -nolisten tcp 3>"$ready" >/dev/null 2>&1 &
+    xvfb_pid=$!
+    while [ ! -s "$ready" ] || ! grep -q '^[0-9][0-9]*$' "$ready"; do
+        if ! kill -0 "$xvfb_pid" 2>/dev/null; then echo "wine-session: Xvfb did not start" >&2; return 1; fi
+        sleep 0.05
+    done
+    export DISPLAY=":$(cat "$ready")"
 }
 
 wine_session_start() {
-    if [ -z "${TOVELA_USE_DISPLAY:-}" ]; then
-        n=90
-        while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
-        Xvfb ":$n" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
-        xvfb_pid=$!
-        export DISPLAY=":$n"
-        tries=0
-        while [ ! -e "/tmp/.X11-unix/X$n" ]; do
-            tries=$((tries + 1))
-            if [ "$tries" -gt 100 ]; then echo "wine-session: Xvfb did not start" >&2; return 1; fi
-            sleep 0.1
-        done
-    fi
     trap wine_session_stop EXIT
     trap 'exit 130' INT TERM
-    export WINEPREFIX="$build/${prefix_name:-wine-prefix}" WINEDEBUG=-all WINEARCH=win32
-    export WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=d;mshtml=d"
-    # The prefix is made once (with a display, so the server reports the real screen).
-    if [ ! -f "$WINEPREFIX/.tovela-ready" ]; then
-        rm -rf "$WINEPREFIX"
-        wineboot -i >/dev/null 2>&1
-        wineserver -w
-        touch "$WINEPREFIX/.tovela-ready"
-    fi
+    wine_session_scratch=$(mktemp -d "${TMPDIR:-/tmp}/tovela-session.XXXXXX")
+    if [ -z "${TOVELA_USE_DISPLAY:-}" ]; then wine_screen_start; fi
+    wine_template_ready
+    wine_session_environment
+    export WINEPREFIX="$build/${prefix_name:-wine-prefix}"
+    wine_prefix_from_template "$WINEPREFIX"
     wineserver -p
-    # Set on every start: Wine rewrites its default font links some time after creating a
-    # prefix, which would undo settings made only once.
-    wine_session_settings
 }
 
 wine_session_settings() {

@@ -1,5 +1,6 @@
 #include "tests/installer/action_fixture.h"
 
+#include "actions/install.h"
 #include "actions/work_guard.h"
 #include "payload/launcher/launcher_payload.h"
 #include "platform/file_services.h"
@@ -42,6 +43,8 @@ ActionRun InstallerActions::Press(UnitRef button, const Text& folder, std::vecto
     DialogAnswerer boxes;
     for (int answer : answers) boxes.ThenPress(answer);
     bool waitStepDone = false;
+    // The step below must find the install waiting: give it the player's whole pause.
+    if (duringWait) pauseBeforeExtraction = kPauseBeforeExtraction;
 
     // The steps run inside LoadWindow below, in this frame.
     QueueSteps({[&] {
@@ -66,6 +69,7 @@ ActionRun InstallerActions::Press(UnitRef button, const Text& folder, std::vecto
                 }});
     EXPECT_TRUE(LoadWindow(InstallDialog, 0, true));
     ClearSteps();
+    pauseBeforeExtraction = 0;
     run.boxes = boxes.seen();
     EXPECT_EQ(boxes.unanswered(), 0u) << "a box the case expected was not shown";
     return run;

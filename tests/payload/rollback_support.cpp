@@ -8,12 +8,8 @@
 #include "tests/payload/recording.h"
 #include "tests/support/temp_folder.h"
 
-Text VictimPath() {
-    wchar_t self[MAX_PATH];
-    GetModuleFileNameW(nullptr, self, MAX_PATH);
-    const Text path = self;
-    return path.substr(0, path.find_last_of(L'\\')) + L"\\rollback_victim.exe";
-}
+// Where the build put it: the test programs run from copies of their own elsewhere.
+Text VictimPath() { return TOVELA_ROLLBACK_VICTIM; }
 
 StagedRun InstallStaged(const Text& archive, const Text& folder, StagingDisk& disk) {
     Win32FileSystem fs;

@@ -1,0 +1,71 @@
+#!/bin/sh
+# Runs one test command in a Wine session of its own (tools/wine_session.sh): its own
+# screen, prefix and Wine server, so that CTest can run test programs side by side. The
+# prefix goes when the command ends, unless the command failed: then it stays for a look.
+# Usage: tools/wine_test.sh BUILD_DIR NAME [--drive LETTER] [--browser] [--] COMMAND...
+#        tools/wine_test.sh BUILD_DIR NAME [options] --program EXE [ARGS...]
+#   --program EXE   runs a copy of the Windows program EXE in a folder of this session,
+#                   through wine: test programs keep files beside themselves, and two
+#                   sessions of one program must not share them
+#   --drive LETTER  maps the drive letter to a fresh empty folder of this session, and
+#                   names it in TOVELA_TEST_DRIVE ("T:"), for tests that install into a
+#                   drive root
+#   --browser       web links go to a stand-in browser that notes each URL in
+#                   $TOVELA_BROWSER_LOG, so tests can read them
+set -eu
+build=$(realpath "$1")
+name=$2
+shift 2
+drive_letter=""
+browser=""
+program=""
+while [ $# -gt 0 ]; do
+    case "$1" in
+    --drive) drive_letter=$2; shift 2 ;;
+    --browser) browser=1; shift ;;
+    --program) program=$2; shift 2; break ;;
+    --) shift; break ;;
+    *) break ;;
+    esac
+done
+[ -n "$program" ] || [ $# -gt 0 ] || { echo "wine-test: no command given for $name" >&2; exit 2; }
+
+repo=$(cd "$(dirname "$0")/.." && pwd)
+session="$build/wine-sessions/$name"
+rm -rf "$session"
+mkdir -p "$session"
+prefix_name="wine-sessions/$name/prefix"
+. "$repo/tools/wine_session.sh"
+wine_session_start
+
+if [ -n "$drive_letter" ]; then
+    mkdir -p "$session/drive"
+    ln -sfn "$session/drive" "$WINEPREFIX/dosdevices/$drive_letter:"
+    export TOVELA_TEST_DRIVE="$(echo "$drive_letter" | tr a-z A-Z):"
+fi
+if [ -n "$browser" ]; then
+    export TOVELA_BROWSER_LOG="$session/browser.log"
+    : >"$TOVELA_BROWSER_LOG"
+    stand_in="$session/browser.sh"
+    printf '#!/bin/sh\nprintf "%%s\\n" "$1" >> "%s"\n' "$TOVELA_BROWSER_LOG" >"$stand_in"
+    chmod +x "$stand_in"
+    wine reg add 'HKCU\Software\Wine\WineBrowser' /v Browsers /d "$stand_in" /f >/dev/null
+fi
+export TOVELA_SCREENSHOTS="${TOVELA_SCREENSHOTS:-$build/screenshots}"
+mkdir -p "$TOVELA_SCREENSHOTS"
+
+status=0
+if [ -n "$program" ]; then
+    mkdir -p "$session/program"
+    cp "$program" "$session/program/"
+    wine "$session/program/${program##*/}" "$@" || status=$?
+else
+    "$@" || status=$?
+fi
+if [ "$status" -eq 0 ]; then
+    # The session's stop removes these once the server is gone.
+    wine_session_discard="$session"
+else
+    echo "wine-test: $name failed ($status); its prefix and files stay in $session" >&2
+fi
+exit "$status"
