@@ -67,7 +67,7 @@ bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs) {
     }
 }
 
-void Settle(DWORD ms) { Sleep(ms); }
+void WaitOutBound(DWORD boundMs) { Sleep(boundMs); }
 
 PlayerFolder::PlayerFolder(const Text& folderName, ArchiveBeside archive, const Text& archiveName)
     : folder_(root_ / folderName) {
@@ -371,15 +371,47 @@ Text DescribeWindow(HWND hwnd) {
 }
 
 Text ClickToFocus(const InstallerProcess& installer, HWND control) {
-    Text missed;
-    for (int attempt = 1; attempt <= 2; ++attempt) {
-        ClickWithMouse(control);
-        if (WaitUntil([&] { return installer.FocusedWindow() == control; }, kWaitMs / 2)) return {};
-        missed += L"after click " + std::to_wstring(attempt) + L": focus " + DescribeWindow(installer.FocusedWindow()) +
-                  L", active " + DescribeWindow(installer.ActiveWindow()) + L", foreground " +
-                  DescribeWindow(GetForegroundWindow()) + L", control " + DescribeWindow(control) + L"; ";
-    }
-    return missed;
+    // A click lands as the player's would only on a window that is enabled, active and
+    // drawn: under Wine activation arrives from the X server in its own time.
+    const HWND window = GetAncestor(control, GA_ROOT);
+    const bool ready = WaitUntil([&] { return IsWindowEnabled(window) && installer.ActiveWindow() == window; });
+    const auto state = [&] {
+        return L"focus " + DescribeWindow(installer.FocusedWindow()) + L", active " +
+               DescribeWindow(installer.ActiveWindow()) + L", foreground " + DescribeWindow(GetForegroundWindow()) +
+               L", enabled " + std::to_wstring(IsWindowEnabled(window)) + L", control " + DescribeWindow(control);
+    };
+    if (!ready) return L"the window was not ready for a click: " + state();
+    CapturePainted(window);
+    ClickWithMouse(control);
+    if (WaitUntil([&] { return installer.FocusedWindow() == control; })) return {};
+    return L"after the click: " + state();
+}
+
+bool InputTaken(const InstallerProcess& installer, HWND unfocused) {
+    // Input reaches the program in the order it was given, so once a click given now has
+    // put the focus in a control that did not have it, every click before it was handled.
+    if (!unfocused || installer.FocusedWindow() == unfocused) return false;
+    ClickWithMouse(unfocused);
+    return WaitUntil([&] { return installer.FocusedWindow() == unfocused; });
+}
+
+bool PostedTaken(const InstallerProcess& installer) {
+    // Posted messages are handled in the order they were posted: once a Tab posted now has
+    // moved the focus, every message posted before it has been handled.
+    const HWND before = installer.FocusedWindow();
+    if (!before) return false;
+    PostKey(before, VK_TAB);
+    return WaitUntil([&] {
+        const HWND now = installer.FocusedWindow();
+        return now && now != before;
+    });
+}
+
+bool HandlerDone(HWND window) {
+    // A sent message is handled only where the program next waits for messages: after the
+    // handler that runs now has returned, or inside a box or loop that it opened.
+    DWORD_PTR result = 0;
+    return SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, kWaitMs, &result) != 0;
 }
 
 void ParkMouse() { SetCursorPos(5, 5); }

@@ -24,8 +24,15 @@ inline constexpr DWORD kWaitMs = 5000;
 
 // Polls `condition` until it holds or `timeoutMs` passes; true when it held.
 bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs = kWaitMs);
-// Gives an asynchronous reaction (a second dialog, a browser start) time to show up.
-void Settle(DWORD ms);
+
+// Checks that something did not happen wait for an event ordered after it wherever the
+// program gives one (a message it must have handled, input it must have taken, a window
+// state). These are the checks that have none, each with its bound and why:
+//   kBrowserStartBound  a second web page opened by one click. The program's ShellExecute
+//                       returns before Wine's browser launcher has started the stand-in
+//                       browser, and nothing tells that no further launch is under way.
+inline constexpr DWORD kBrowserStartBound = 1000;
+void WaitOutBound(DWORD boundMs);
 
 enum class ArchiveBeside { File, Nothing, FolderOfThatName };
 
@@ -120,10 +127,17 @@ Text ShownStandardIcon(HWND iconControl);
 // A real left click (SendInput) in the middle of the window: it reaches the control only
 // when the system would let a player's click through (not under a modal dialog).
 void ClickWithMouse(HWND hwnd);
-// Clicks a control as a player does to put the caret in it, and waits for the installer to
-// give it the focus. A player whose first click is lost clicks again: so does this, once.
-// Returns "" when the control has the focus, else where the focus and activation were.
+// Clicks a control as a player does to put the caret in it, once its window is enabled,
+// active and drawn, and waits for the installer to give it the focus. Returns "" when the
+// control has the focus, else where the focus and activation were.
 Text ClickToFocus(const InstallerProcess& installer, HWND control);
+// Hand-shakes with the program, each ordered after what a check looks at; false when the
+// program never answered. The first two move the focus.
+// Every click and key given before; `unfocused` is a control without the focus that a
+// click does nothing else to (an edit box), and has the focus afterwards.
+bool InputTaken(const InstallerProcess& installer, HWND unfocused);
+bool PostedTaken(const InstallerProcess& installer);  // every message posted before
+bool HandlerDone(HWND window);  // the handler running now returned, or opened a loop
 // Moves the pointer off every window of ours, so no button is shown hovered.
 void ParkMouse();
 void PressButton(HWND button);         // BM_CLICK

@@ -74,7 +74,9 @@ protected:
         for (const wchar_t* caption : {kInstallOrUninstall, kVisitBoard, kReportProblem}) {
             ClickWithMouse(StartButton(caption));
         }
-        Settle(800);  // long enough for a second dialog or a browser to appear
+        ASSERT_TRUE(InputTaken(installer(), EditBox(dialog)))
+            << "the program did not take a click given after them; focus " << ToUtf8(DescribeWindow(installer().FocusedWindow()));
+        WaitOutBound(kBrowserStartBound);  // for a link that a click opened
         EXPECT_EQ(installer().CountVisible(kInstallDialogTitle), 1) << "a click opened another dialog";
         // A second open of the loaded dialog would show the fatal-error box instead.
         std::set<HWND> visible;
@@ -114,9 +116,7 @@ TEST_F(InstallDialog, ModalUntilClosedByEscapeOrCloseBoxAndTheStartWindowWorksAf
     const HWND owner = GetWindow(first, GW_OWNER);
     EXPECT_TRUE(owner && owner != start_ && !IsWindowVisible(owner))
         << "the dialog must be owned by a hidden window, so it has no taskbar button";
-    ExpectStartWindowIgnoresClicks(first);
     ParkMouse();
-    Settle(300);
     SaveScreenshot(first, L"install_dialog");
     SaveScreenshot(nullptr, L"install_dialog_over_start_window");
     const Capture dialogScreen = CapturePainted(nullptr);
@@ -132,7 +132,8 @@ TEST_F(InstallDialog, ModalUntilClosedByEscapeOrCloseBoxAndTheStartWindowWorksAf
     // Escape from the folder box, where a player who has typed a path has the focus.
     const HWND box = EditBox(first);
     ASSERT_NE(box, nullptr);
-    ASSERT_EQ(ToUtf8(ClickToFocus(installer(), box)), "") << "a click did not focus the folder box";
+    ExpectStartWindowIgnoresClicks(first);  // it leaves the focus in the folder box
+    ASSERT_EQ(installer().FocusedWindow(), box);
     TypeText(box, L"C:\\Games\\Tovela");
     ASSERT_TRUE(WaitUntil([&] { return ControlText(box) == L"C:\\Games\\Tovela"; })) << "typing did not reach the box";
     PostKey(installer().FocusedWindow(), VK_ESCAPE);
@@ -152,7 +153,7 @@ TEST_F(InstallDialog, ModalUntilClosedByEscapeOrCloseBoxAndTheStartWindowWorksAf
     ExpectDialogGoneAndStartWindowInCharge(third);
     ClickWithMouse(StartButton(kVisitBoard));
     ASSERT_TRUE(WaitUntil([&] { return browser_.Lines().size() > urlsAtStart; })) << "the board link did not open";
-    Settle(500);
+    WaitOutBound(kBrowserStartBound);  // for a second opening
     const auto urls = browser_.Lines();
     EXPECT_EQ(urls.size(), urlsAtStart + 1) << "more links were opened than the one click after the dialog";
     EXPECT_EQ(urls.back(), BoardUrl());

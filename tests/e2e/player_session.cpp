@@ -195,6 +195,7 @@ void PlayerSession::AnswerBox(const ExpectedBox& expected, int answer, const Tex
     }
     const HWND button = GetDlgItem(box, answer);
     ASSERT_NE(button, nullptr) << "\"" << ToUtf8(expected.title) << "\" has no button " << answer;
+    lastAnswerClicked_ = GetTickCount();
     ClickWithMouse(button);
     ASSERT_TRUE(WaitUntil([&] { return !IsWindow(box); }))
         << "a click on button " << answer << " did not close \"" << ToUtf8(expected.title) << "\"";
@@ -210,9 +211,34 @@ void PlayerSession::ExpectDialogGone(HWND dialog) {
         << ToUtf8(DescribeWindow(start_)) << ", enabled " << IsWindowEnabled(start_);
 }
 
+namespace {
+
+std::vector<Text> EntriesIn(const Text& folder) {
+    std::vector<Text> names;
+    WIN32_FIND_DATAW found;
+    const HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return names;
+    do {
+        const Text name = found.cFileName;
+        if (name != L"." && name != L"..") names.push_back(name);
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    return names;
+}
+
+}  // namespace
+
 void PlayerSession::Install(const Text& gameFolder, const ScreenshotNames& shots) {
     const HWND dialog = BeginInstall(gameFolder, shots);
     ASSERT_NE(dialog, nullptr);
+    // The player's pause: nothing reaches the game folder for 3000 ms after the terms are
+    // accepted. The click is timed before it is given, so the span seen is never shorter.
+    const DWORD termsAccepted = lastAnswerClicked_;
+    if (cleanFolderBefore_) {
+        ASSERT_TRUE(WaitUntil([&] { return EntriesIn(gameFolder).size() != gameEntriesBefore_; }, 60000))
+        << "the install wrote nothing into the game folder";
+        EXPECT_GE(GetTickCount() - termsAccepted, 3000u) << "the install did not wait 3000 ms before it unpacked";
+    }
     ASSERT_NO_FATAL_FAILURE(
         AnswerBox({kInstallDoneTitle, kInstallDoneText, {IDOK}, nullptr}, IDOK, shots.installDone, 60000));
     ExpectDialogGone(dialog);
@@ -228,6 +254,13 @@ HWND PlayerSession::BeginInstall(const Text& gameFolder, const ScreenshotNames& 
         const HWND label = FirstChild(dialog, L"TovelaLabel");
         ASSERT_NE(label, nullptr) << "the dialog has no label";
         EXPECT_FALSE(IsWindowVisible(label)) << "the label shows before the install";
+        const std::vector<Text> entries = EntriesIn(gameFolder);
+        gameEntriesBefore_ = entries.size();
+        // What an earlier install left may be put right before the pause: time only a
+        // folder that holds none of the installer's own files.
+        cleanFolderBefore_ = !entries.empty() && std::none_of(entries.begin(), entries.end(), [](const Text& name) {
+            return name.rfind(L"~tvc~", 0) == 0;
+        });
         ClickWithMouse(FindChild(dialog, L"Button", kInstallButton));
         ASSERT_NO_FATAL_FAILURE(
             AnswerBox({kTermsTitle, kTermsText, {IDYES, IDNO}, L"information"}, IDYES, shots.terms, kWaitMs));
@@ -251,8 +284,11 @@ void PlayerSession::PressForOneBox(const Text& gameFolder, const Text& button, c
     ASSERT_NO_FATAL_FAILURE(EnterFolder(dialog, gameFolder));
     ClickWithMouse(FindChild(dialog, L"Button", button));
     ASSERT_NO_FATAL_FAILURE(AnswerBox({title, text, {IDOK}, icon}, IDOK, L"", kWaitMs));
-    Settle(300);  // a second box would show now
-    EXPECT_EQ(installer_->WaitForMessageBox(0), nullptr) << "another box followed";
+    // A second box would be open once the handler answers: it opens before its own loop runs.
+    ASSERT_TRUE(HandlerDone(dialog)) << "the dialog does not answer after the box";
+    const auto windows = installer_->Windows();
+    EXPECT_TRUE(std::none_of(windows.begin(), windows.end(), [](HWND w) { return ClassOf(w) == L"#32770"; }))
+        << "another box followed";
     ASSERT_TRUE(IsWindow(dialog)) << "the dialog closed";
     PostClose(dialog);
     ASSERT_TRUE(WaitUntil([&] { return !IsWindow(dialog); })) << "the dialog did not close";

@@ -127,4 +127,7 @@ private:
     TempFolder workingFolder_{L"tovela-e2e-cwd"};
     std::unique_ptr<InstallerProcess> installer_;
     HWND start_ = nullptr;
+    DWORD lastAnswerClicked_ = 0;  // GetTickCount just before the last box's button was clicked
+    size_t gameEntriesBefore_ = 0;  // what the game folder held before the install was pressed
+    bool cleanFolderBefore_ = false;  // and no interrupted install was left in it
 };

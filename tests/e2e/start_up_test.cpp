@@ -116,8 +116,7 @@ TEST_P(ArchivePresent, TheStartWindowAppearsCentredAndClosingExitsWithZero) {
     }
     if (std::string(c.name) == "plain") {
         ParkMouse();
-        Settle(300);  // the picture is drawn once the window has been shown
-        SaveScreenshot(window, L"start_window");
+        SaveScreenshot(window, L"start_window");  // once two captures agree: drawn
     }
 
     PostClose(window);

@@ -26,16 +26,18 @@ TEST(StartWindow, EachLinkButtonOpensExactlyItsUrlAndEscapeLeavesTheWindowOpen) 
         ClickWithMouse(button);
         ASSERT_TRUE(WaitUntil([&] { return browser.Lines().size() > before; }))
             << "no URL reached the browser within " << kWaitMs << " ms";
-        Settle(500);  // a second opening would arrive by now
+        WaitOutBound(kBrowserStartBound);  // for a second opening
         const auto lines = browser.Lines();
         ASSERT_EQ(lines.size(), before + 1) << "the button opened more than one link";
         EXPECT_EQ(lines.back(), link.url);
     }
 
     const HWND focus = installer.FocusedWindow();
-    PostKey(focus ? focus : window, VK_ESCAPE);
-    Settle(500);
+    ASSERT_NE(focus, nullptr) << "no control of the start window has the focus after a click on it";
+    PostKey(focus, VK_ESCAPE);
+    const bool taken = PostedTaken(installer);
     EXPECT_TRUE(IsWindow(window) && IsWindowVisible(window)) << "Escape closed the start window";
+    EXPECT_TRUE(taken) << "the start window took no key posted after Escape";
     EXPECT_FALSE(installer.WaitForExit(0).has_value());
 
     PostClose(window);
