@@ -196,3 +196,20 @@ if ! wine "$rollback_exe" "$(winpath "$archive")" "$(winpath "$work/rollback")" 
     exit 1
 fi
 tr -d '\r' <"$work/record.out" | grep '^record: '
+
+echo
+# How fast the dialog answers another program through a big install (Windows takes a
+# window for hung after five seconds; the limit here is 500 ms), as the in-process test
+# measures it.
+echo "answering through a big install:"
+installer_tests="$build/tests/installer/installer_tests.exe"
+answers="$work/answering.xml"
+rm -f "$answers"
+if ! wine "$installer_tests" --gtest_filter='AnsweringInstall.*' "--gtest_output=xml:$(winpath "$answers")" >"$work/answering.out"; then
+    tr -d '\r' <"$work/answering.out" >&2
+    echo "the answering install failed" >&2
+    exit 1
+fi
+property() { sed -n "s/.*<property name=\"$1\" value=\"\([0-9]*\)\".*/\1/p" "$answers" | head -1; }
+printf '%-40s %s ms (target <= 500)\n' 'slowest answer:' "$(property slowest_answer_ms)"
+printf '%-40s %s of %s (target 0)\n' 'answers over 500 ms:' "$(property answers_over_500ms)" "$(property answers)"

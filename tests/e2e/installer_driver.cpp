@@ -111,28 +111,6 @@ Text ControlText(HWND control) {
     return Text(text, copied);
 }
 
-namespace {
-
-bool SameAndNotBlank(const Capture& a, const Capture& b) {
-    if (a.width <= 0 || a.width != b.width || a.height != b.height || a.pixels != b.pixels) return false;
-    return std::any_of(a.pixels.begin(), a.pixels.end(), [&](std::uint32_t p) { return p != a.pixels[0]; });
-}
-
-}  // namespace
-
-Capture CapturePainted(HWND window) {
-    // Another process paints in its own time: wait until two captures agree and show something.
-    if (window) RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
-    Capture previous = window ? CaptureWindow(window) : CaptureScreen();
-    const DWORD start = GetTickCount();
-    for (;;) {
-        Sleep(150);
-        Capture current = window ? CaptureWindow(window) : CaptureScreen();
-        if (SameAndNotBlank(previous, current) || GetTickCount() - start > kWaitMs) return current;
-        previous = std::move(current);
-    }
-}
-
 std::vector<wchar_t> EnvironmentBlock(const EnvironmentChanges& changes) {
     std::vector<wchar_t> block;
     auto changed = [&](const wchar_t* entry) {

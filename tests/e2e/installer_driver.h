@@ -161,8 +161,6 @@ private:
     Text path_;
 };
 
-// What the screen shows of the window (or the whole screen for null) once it is painted.
-Capture CapturePainted(HWND window);
 // Saves a screenshot under the build's screenshot folder; the name gets the locale of the
 // run when it is not the Chinese one, so both runs keep their pictures.
 void SaveScreenshot(HWND window, const Text& baseName);

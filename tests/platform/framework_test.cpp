@@ -233,7 +233,7 @@ TEST_F(Framework, CloseQueryKeepsTheDialogOpenAndEscapeDoesNothingWhereNotWanted
 
     // The main window does not close on Escape.
     PostMessageW(UnitWindowHandle(kEdit), WM_KEYDOWN, VK_ESCAPE, 0x00010001);
-    DelayWithEvents(100);
+    DelayWithEvents(1);  // dispatches whatever was posted before it, however long that takes
     EXPECT_TRUE(IsWindowLoaded(kMainId));
 }
 
@@ -244,10 +244,13 @@ TEST_F(Framework, DelayWithEventsRunsHandlersWhileItWaits) {
     EXPECT_GE(GetTickCount() - start, 300u);
     EXPECT_EQ(g_clicks, 1);
 
-    const DWORD before = GetTickCount();
+    // No wait at all returns at once: it does not even dispatch what is waiting.
+    PostMessageW(UnitWindowHandle(kButton), BM_CLICK, 0, 0);
     DelayWithEvents(0);
     DelayWithEvents(-5);
-    EXPECT_LT(GetTickCount() - before, 100u);
+    EXPECT_EQ(g_clicks, 1);
+    PumpPending();
+    EXPECT_EQ(g_clicks, 2);
 }
 
 TEST(FrameworkStart, UnloadedInItsCreatedEventTheWindowIsNeverShown) {
@@ -397,13 +400,13 @@ testing::AssertionResult ShowsItsPicture(const WindowDef& def) {
     const HWND hwnd = WindowHandle(def.id);
     UpdateWindow(hwnd);
     GdiFlush();
-    Sleep(50);
     RECT client;
     GetClientRect(hwnd, &client);
     POINT origin{0, 0};
     ClientToScreen(hwnd, &origin);
     const auto picture = LoadJpegResource(def.backgroundPicture);
     const std::vector<COLORREF> expected = DrawnAt(*picture, client.right, client.bottom);
+    CapturePainted(hwnd);
     const Capture screen = CaptureScreen();
     const POINT points[] = {{5, 5}, {client.right / 2, client.bottom / 3}, {client.right - 7, client.bottom - 3}};
     for (const POINT at : points) {

@@ -24,8 +24,7 @@ COLORREF TopEdgeColour(UnitRef unit) {
     const HWND hwnd = UnitWindowHandle(unit);
     RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_UPDATENOW | RDW_ERASE);
     GdiFlush();
-    Sleep(50);
-    const Capture capture = CaptureWindow(hwnd);
+    const Capture capture = CapturePainted(hwnd);
     return capture.at(capture.width / 2, 0);
 }
 

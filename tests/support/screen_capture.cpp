@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <string>
 
 #include "tests/support/temp_folder.h"
@@ -112,4 +113,26 @@ Text ScreenshotFolder() {
     wchar_t folder[MAX_PATH] = L"";
     if (GetEnvironmentVariableW(L"TOVELA_SCREENSHOTS", folder, MAX_PATH) == 0) return L".";
     return WinePath(folder);
+}
+
+namespace {
+
+bool SameAndNotBlank(const Capture& a, const Capture& b) {
+    if (a.width <= 0 || a.width != b.width || a.height != b.height || a.pixels != b.pixels) return false;
+    return std::any_of(a.pixels.begin(), a.pixels.end(), [&](std::uint32_t p) { return p != a.pixels[0]; });
+}
+
+}  // namespace
+
+Capture CapturePainted(HWND window) {
+    constexpr DWORD kLongest = 5000;
+    if (window) RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    Capture previous = window ? CaptureWindow(window) : CaptureScreen();
+    const DWORD start = GetTickCount();
+    for (;;) {
+        Sleep(50);
+        Capture current = window ? CaptureWindow(window) : CaptureScreen();
+        if (SameAndNotBlank(previous, current) || GetTickCount() - start > kLongest) return current;
+        previous = std::move(current);
+    }
 }

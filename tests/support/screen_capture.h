@@ -19,6 +19,10 @@ struct Capture {
 // The screen rectangle of `hwnd` (its whole window, frame included), or the whole screen.
 Capture CaptureWindow(HWND hwnd);
 Capture CaptureScreen();
+// What the screen shows of the window (or the whole screen for null) once it is painted:
+// the screen is drawn in its own time (under Wine by the X server), so this waits until
+// two captures agree and show something, for up to five seconds.
+Capture CapturePainted(HWND window);
 // What the window's own painting draws of its client area, into a bitmap: the same
 // whatever the screen shows of it at the moment.
 Capture PrintClient(HWND hwnd);
