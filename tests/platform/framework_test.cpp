@@ -271,9 +271,13 @@ TEST(FrameworkStart, UnloadedInItsCreatedEventTheWindowIsNeverShown) {
 }
 
 TEST(FrameworkStart, MessageLoopReturnsAtOnceWithNoWindowAlive) {
-    const DWORD start = GetTickCount();
+    // Returned without pumping: what was waiting is still there (a loop that ran would
+    // have taken it, and with no window to end it would never return).
+    constexpr UINT kMarker = WM_APP + 7;
+    ASSERT_TRUE(PostThreadMessageW(GetCurrentThreadId(), kMarker, 0, 0));
     RunMessageLoop();
-    EXPECT_LT(GetTickCount() - start, 1000u);
+    MSG msg;
+    EXPECT_TRUE(PeekMessageW(&msg, nullptr, kMarker, kMarker, PM_REMOVE));
 }
 
 TEST(FrameworkStart, MessageBoxResultsFollowTheButtonPressed) {
