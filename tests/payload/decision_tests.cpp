@@ -10,7 +10,7 @@
 #include "payload/install/long_path.h"
 #include "payload/extract/member_names.h"
 #include "payload/extract/progress.h"
-#include "tests/payload/zip_builder.h"
+#include "payload/zip/zip_builder.h"
 
 namespace {
 constexpr FileTime k20200517Noon = 132341904000000000ull;  // 2020-05-17 12:00:00 UTC
