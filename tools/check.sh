@@ -4,6 +4,7 @@
 # summary and how long it took; a failing build step or test gives a non-zero status, with
 # the build's errors or the failing test's output shown.
 # Usage: tools/check.sh [ctest arguments]     CHECK_JOBS=N builds with N jobs (default 8)
+# One case while iterating: build/native/native_tests --gtest_filter=RetryPolicy.*
 set -eu
 repo=$(cd "$(dirname "$0")/.." && pwd)
 build="$repo/build/native"

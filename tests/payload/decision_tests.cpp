@@ -264,4 +264,14 @@ TEST(LongPaths, OnlyPathsThatMayOverflowTheLimitTakeTheLongForm) {
     for (const Case& c : cases) EXPECT_EQ(LongPathForm(c.path), c.want) << c.name;
 }
 
+// Windows' limits count UTF-16 units, and a character outside the BMP takes two of them.
+TEST(LongPaths, TheLimitCountsUtf16Units) {
+    if constexpr (sizeof(wchar_t) != 2) GTEST_SKIP() << "a wchar_t holds a whole character here";
+    Text below, at;
+    for (int i = 0; i < 122; ++i) below += L"\U0001F600";  // 3 + 244 units
+    at = below + L"\U0001F600";                             // 3 + 246 units
+    EXPECT_EQ(LongPathForm(L"C:\\" + below), L"C:\\" + below);
+    EXPECT_EQ(LongPathForm(L"C:\\" + at), L"\\\\?\\C:\\" + at);
+}
+
 }  // namespace
