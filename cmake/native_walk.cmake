@@ -4,7 +4,8 @@
 # in memory it runs on and the text layer over iconv. A project includes this after
 # setting its own compile options, which all of these then take (the sanitizers see
 # inside zlib too). Needs ZLIB_SOURCE (with contrib/minizip) and LIBDEFLATE_SOURCE.
-# Gives: native_zlib, native_minizip, native_libdeflate, native_walk.
+# Gives: native_zlib, native_minizip, native_libdeflate, native_walk. In cmake/ with the
+# build's other modules, as three projects of their own include it.
 if(NOT EXISTS "${ZLIB_SOURCE}/zlib.h")
   message(FATAL_ERROR "ZLIB_SOURCE must name zlib's source tree")
 endif()

@@ -5,7 +5,6 @@
 #include <mutex>
 #include <numeric>
 #include <set>
-#include <thread>
 
 #include "payload/install/journal.h"
 #include "payload/install/recovery.h"
