@@ -16,7 +16,7 @@ SETTINGS := $(PATH_SETTINGS) TOVELA_FORUM_HOST TOVELA_BOARD_NAME TOVELA_RELEASE_
 setting_value = $(if $(and $(filter $(1),$(PATH_SETTINGS)),$($(1))),$(abspath $($(1))),$($(1)))
 CMAKE_SETTINGS := $(foreach s,$(SETTINGS),$(if $(filter command line environment,$(origin $(s))),'-D$(s)=$(call setting_value,$(s))'))
 
-.PHONY: all setup configure build dist run test bench fuzz release
+.PHONY: all setup configure build dist run test check bench fuzz release
 
 all: dist
 
@@ -45,6 +45,11 @@ run: build
 
 test: build
 	@tools/run_tests.sh $(BUILD)
+
+# The tests of portable code, built for this machine with the sanitizers (build/native)
+# and run without Wine, in seconds.
+check: setup
+	@tools/check.sh
 
 bench: build
 	@tools/bench.sh $(BUILD)

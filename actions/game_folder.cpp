@@ -1,7 +1,5 @@
 #include "actions/game_folder.h"
 
-#include "platform/file_services.h"
-
 namespace {
 // U+3000 is the space a Chinese input method types.
 bool IsWhiteSpace(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n' || c == L'\x3000'; }
@@ -26,10 +24,10 @@ Text WithoutTrailingBackslashes(Text path) {
 }
 }  // namespace
 
-Text GameFolderFromBox(const Text& typed) {
+Text GameFolderFromBox(const Text& typed, FullPathFunction fullPath) {
     const Text folder = Unquoted(Trimmed(typed));
     if (folder.empty()) return L"";
-    const Text full = FullPath(folder);
+    const Text full = fullPath(folder);
     // A path Windows cannot make full names no folder; the check for the game says so.
     return full.empty() ? folder : WithoutTrailingBackslashes(full);
 }

@@ -70,7 +70,7 @@ void InstallPatch(const DialogUnits& dialog) {
     const ActionGuard guard;
     if (!guard.acquired()) return;  // a second click while one install waits or works
 
-    programTexts.installDir = GameFolderFromBox(GetUnitText(dialog.pathBox, prop::kContent));
+    programTexts.installDir = GameFolderFromBox(GetUnitText(dialog.pathBox, prop::kContent), FullPath);
     const Text& installDir = programTexts.installDir;
     if (installDir.empty()) {
         ShowMessageBox(kNoFolder, kBoxInformationOk, kErrorTitle);

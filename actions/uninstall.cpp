@@ -79,7 +79,7 @@ void UninstallPatch(const DialogUnits& dialog) {
     const ActionGuard guard;
     if (!guard.acquired()) return;
 
-    const Text folder = GameFolderFromBox(GetUnitText(dialog.pathBox, prop::kContent));
+    const Text folder = GameFolderFromBox(GetUnitText(dialog.pathBox, prop::kContent), FullPath);
     if (folder.empty()) {
         ShowMessageBox(kNoFolder, kBoxInformationOk, kNoFolderTitle);
         return;

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "tests/payload/zip_builder.h"
+#include "payload/zip/zip_builder.h"
 
 namespace {
 ZipEntry With(ZipEntry e, const std::function<void(ZipEntry&)>& change) {

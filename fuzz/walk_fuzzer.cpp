@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "payload/extract/archive_walk.h"
-#include "tests/payload/memory_file_system.h"
+#include "payload/extract/memory_file_system.h"
 
 namespace {
 const Text kArchive = L"C:\\setup\\database.bin";

@@ -12,29 +12,8 @@ seeds="$repo/fuzz/corpus"
 work="$build/corpus"        # what fuzzing adds; not committed
 findings="$build/findings"  # crashing inputs
 
-# zlib's source: the one this build was configured with (another would rebuild it all),
-# else the MinGW build's unpacked copy, else Debian's source package.
-zlib_source=$(sed -n 's/^ZLIB_SOURCE:[A-Z]*=//p' "$build/CMakeCache.txt" 2>/dev/null || true)
-[ -f "$zlib_source/zlib.h" ] || zlib_source="$repo/build/main/deps/src/zlib-source"
-if [ ! -f "$zlib_source/zlib.h" ]; then
-    zlib_source="$build/src/zlib-source"
-    if [ ! -f "$zlib_source/zlib.h" ]; then
-        mkdir -p "$build/src"
-        (cd "$build/src" && apt-get source -qq zlib >/dev/null 2>&1 && mv "$(ls -d zlib-*/ | head -1)" zlib-source)
-    fi
-fi
-
-# libdeflate's source the same way: the MinGW build's unpacked copy, else Debian's.
-libdeflate_source=$(sed -n 's/^LIBDEFLATE_SOURCE:[A-Z]*=//p' "$build/CMakeCache.txt" 2>/dev/null || true)
-[ -f "$libdeflate_source/libdeflate.h" ] || libdeflate_source="$repo/build/main/deps/src/libdeflate-source"
-if [ ! -f "$libdeflate_source/libdeflate.h" ]; then
-    libdeflate_source="$build/src/libdeflate-source"
-    if [ ! -f "$libdeflate_source/libdeflate.h" ]; then
-        mkdir -p "$build/src"
-        (cd "$build/src" && apt-get source -qq libdeflate >/dev/null 2>&1 &&
-            mv "$(ls -d libdeflate-*/ | head -1)" libdeflate-source)
-    fi
-fi
+. "$repo/tools/native_sources.sh"
+native_sources "$build"
 
 configure() {  # DIR [cmake args]
     dir=$1
@@ -66,9 +45,9 @@ case "$mode" in
     rm -f "$cov"/*.profraw
     LLVM_PROFILE_FILE="$cov/walk-%p.profraw" "$cov/walk_fuzzer" -runs=0 "$seeds" "$work" >/dev/null 2>&1
     llvm-profdata-14 merge -sparse "$cov"/*.profraw -o "$cov/walk.profdata"
-    # The walk's own code only: not zlib, minizip or the test double.
+    # The walk's own code only: not zlib, minizip, the file system in memory or iconv's layer.
     llvm-cov-14 report "$cov/walk_fuzzer" -instr-profile="$cov/walk.profdata" \
-        -ignore-filename-regex='zlib-source|/tests/|/fuzz/|^/usr/'
+        -ignore-filename-regex='zlib-source|libdeflate-source|/tests/|/fuzz/|memory_file_system|native_text|^/usr/'
 
     ;;
 *)

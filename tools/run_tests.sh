@@ -8,7 +8,9 @@ set -eu
 build=$(realpath "$1")
 shift
 repo=$(cd "$(dirname "$0")/.." && pwd)
-# The archive walk, built natively with sanitizers, runs every fuzzing seed once.
+# The portable code first, natively with sanitizers: its tests (make check), then every
+# fuzzing seed once through the archive walk.
+"$repo/tools/check.sh"
 "$repo/tools/fuzz.sh" --regression
 
 export TOVELA_SCREENSHOTS="$build/screenshots"

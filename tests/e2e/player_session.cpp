@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "tests/e2e/player_texts.h"
-#include "tests/payload/zip_builder.h"
+#include "payload/zip/zip_builder.h"
 
 #ifndef E2E_LAUNCHER
 #error "E2E_LAUNCHER must name the launcher file the installer embeds"

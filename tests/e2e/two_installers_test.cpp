@@ -11,7 +11,7 @@
 #include "platform/handles.h"
 #include "tests/e2e/player_session.h"
 #include "tests/e2e/player_texts.h"
-#include "tests/payload/zip_builder.h"
+#include "payload/zip/zip_builder.h"
 
 namespace {
 

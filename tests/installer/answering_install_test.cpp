@@ -9,7 +9,7 @@
 #include "platform/handles.h"
 #include "tests/installer/action_fixture.h"
 #include "ui/install_dialog.h"
-#include "tests/payload/zip_builder.h"
+#include "payload/zip/zip_builder.h"
 
 namespace {
 

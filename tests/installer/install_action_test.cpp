@@ -6,7 +6,7 @@
 #include "platform/handles.h"
 #include "tests/installer/action_fixture.h"
 #include "tests/installer/expected_texts.h"
-#include "tests/payload/zip_builder.h"
+#include "payload/zip/zip_builder.h"
 #include "tests/support/shortcut_reader.h"
 #include "ui/install_dialog.h"
 #include "ui/start_window.h"

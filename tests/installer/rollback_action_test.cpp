@@ -10,7 +10,7 @@
 #include "tests/installer/expected_texts.h"
 #include "tests/installer/other_installer.h"
 #include "tests/payload/folder_snapshot.h"
-#include "tests/payload/zip_builder.h"
+#include "payload/zip/zip_builder.h"
 #include "ui/install_dialog.h"
 
 namespace {

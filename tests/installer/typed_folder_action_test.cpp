@@ -4,10 +4,9 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include "actions/game_folder.h"
 #include "platform/file_services.h"
 #include "tests/installer/action_fixture.h"
-#include "tests/payload/zip_builder.h"
+#include "payload/zip/zip_builder.h"
 #include "tests/support/shortcut_reader.h"
 #include "ui/install_dialog.h"
 
@@ -104,36 +103,6 @@ TEST_F(TypedFolder, ADriveRootGetsOneBackslash) {
         const ActionRun run = Press(安装汉化按钮, typed, {IDYES, IDOK});
         ExpectInstalledWithShortcut(root, typed, run, DesktopLink());
     }
-}
-
-TEST(GameFolderFromBox, KeepsTheFolderAndDropsOnlyWhatSurroundsIt) {
-    const Text current = FullPath(L".");
-    struct Case {
-        Text typed, folder;
-    } cases[] = {
-        {L"", L""},
-        {L"   ", L""},
-        {L"\"\"", L""},
-        {L"C:\\Games\\Tovela", L"C:\\Games\\Tovela"},
-        {L"C:\\Games\\Tovela\\", L"C:\\Games\\Tovela"},
-        {L"C:\\Games\\\\Tovela\\\\", L"C:\\Games\\Tovela"},
-        {L"C:\\", L"C:\\"},
-        {L"C:\\\\", L"C:\\"},
-        {L"\"C:\\Games\\Tovela\"", L"C:\\Games\\Tovela"},
-        {L"\"\"C:\\Games\\Tovela\"\"", current + L"\\\"C:\\Games\\Tovela\""},  // one pair only: a relative name
-        {L"\\\\server\\share\\Tovela\\", L"\\\\server\\share\\Tovela"},
-        {L".", current},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(ToUtf8(GameFolderFromBox(c.typed)), ToUtf8(c.folder)) << "typed \"" << ToUtf8(c.typed) << "\"";
-    }
-}
-
-TEST(InGameFolder, PutsOneBackslashBetweenFolderAndFile) {
-    EXPECT_EQ(InGameFolder(L"C:\\Games\\Tovela", L"\\tovela_chs.exe"), L"C:\\Games\\Tovela\\tovela_chs.exe");
-    EXPECT_EQ(InGameFolder(L"C:\\", L"\\tovela_chs.exe"), L"C:\\tovela_chs.exe");
-    EXPECT_EQ(InGameFolder(L"C:\\", L"\\"), L"C:\\");
-    EXPECT_EQ(InGameFolder(L"C:\\Games", L"\\"), L"C:\\Games\\");
 }
 
 }  // namespace

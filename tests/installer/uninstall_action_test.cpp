@@ -7,7 +7,7 @@
 #include "platform/shell_services.h"
 #include "tests/installer/action_fixture.h"
 #include "tests/payload/folder_snapshot.h"
-#include "tests/payload/zip_builder.h"
+#include "payload/zip/zip_builder.h"
 #include "tests/support/shortcut_reader.h"
 #include "ui/install_dialog.h"
 

@@ -10,7 +10,7 @@
 #include "payload/install/long_path.h"
 #include "payload/extract/member_names.h"
 #include "payload/extract/progress.h"
-#include "tests/payload/zip_builder.h"
+#include "payload/zip/zip_builder.h"
 
 namespace {
 constexpr FileTime k20200517Noon = 132341904000000000ull;  // 2020-05-17 12:00:00 UTC
@@ -262,6 +262,16 @@ TEST(LongPaths, OnlyPathsThatMayOverflowTheLimitTakeTheLongForm) {
         {"a device path", L"\\\\.\\" + Text(250, L'x'), L"\\\\.\\" + Text(250, L'x')},
     };
     for (const Case& c : cases) EXPECT_EQ(LongPathForm(c.path), c.want) << c.name;
+}
+
+// Windows' limits count UTF-16 units, and a character outside the BMP takes two of them.
+TEST(LongPaths, TheLimitCountsUtf16Units) {
+    if constexpr (sizeof(wchar_t) != 2) GTEST_SKIP() << "a wchar_t holds a whole character here";
+    Text below, at;
+    for (int i = 0; i < 122; ++i) below += L"\U0001F600";  // 3 + 244 units
+    at = below + L"\U0001F600";                             // 3 + 246 units
+    EXPECT_EQ(LongPathForm(L"C:\\" + below), L"C:\\" + below);
+    EXPECT_EQ(LongPathForm(L"C:\\" + at), L"\\\\?\\C:\\" + at);
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 #include <functional>
 
 #include "tests/payload/extract_support.h"
-#include "tests/payload/zip_builder.h"
+#include "payload/zip/zip_builder.h"
 
 namespace {
 using Events = std::vector<std::int32_t>;

@@ -10,7 +10,7 @@
 
 #include "tests/payload/extract_support.h"
 #include "tests/payload/rollback_support.h"
-#include "tests/payload/zip_builder.h"
+#include "payload/zip/zip_builder.h"
 
 namespace {
 struct Expected {

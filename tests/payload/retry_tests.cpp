@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <mutex>
 #include <numeric>
 #include <set>
-#include <thread>
 
 #include "payload/install/journal.h"
 #include "payload/install/recovery.h"
@@ -15,6 +15,7 @@
 #include "tests/payload/folder_snapshot.h"
 #include "tests/payload/rollback_support.h"
 #include "tests/payload/scanner.h"
+#include "tests/payload/virtual_clock.h"
 #include "tests/payload/windows_disk_rules.h"
 
 namespace {
@@ -72,32 +73,30 @@ TEST(RetryingDisk, TriesAgainOnlyWhatPassesAndForAFewSecondsAtMost) {
     EXPECT_TRUE(clock.waits.empty()) << "and that is not tried again";
 }
 
-// Stops holding a file after a while, from another thread, as a scanner does.
+// Holds a file without delete sharing, as a scanner does, until the retries have waited
+// `milliseconds` on the clock: a hold measured in retries, not in the machine's time.
 class Holder {
 public:
-    Holder(const Text& path, DWORD milliseconds)
+    Holder(const Text& path, VirtualClock& clock, std::uint64_t milliseconds)
         : file_(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
-                            nullptr)),
-          release_([this, milliseconds] {
-              Sleep(milliseconds);
-              file_.reset();
-          }) {}
-    ~Holder() { release_.join(); }
+                            nullptr)) {
+        clock.After(milliseconds, [this] { file_.reset(); });
+    }
     [[nodiscard]] bool holding() const { return file_.valid(); }
 
 private:
     UniqueFile file_;
-    std::thread release_;
 };
 
 // Windows' folder rule, with a file inside the new folder data\scenario (staged as the
 // staging folder's d0) taken by a scanner when the commit begins.
 class ScannedAtCommit final : public FolderRenameRule {
 public:
-    ScannedAtCommit(Text file, DWORD holdMs) : file_(std::move(file)), holdMs_(holdMs) {}
+    ScannedAtCommit(Text file, VirtualClock& clock, std::uint64_t holdMs)
+        : file_(std::move(file)), clock_(clock), holdMs_(holdMs) {}
     DiskError Rename(const Text& from, const Text& to) override {
         if (!holder_) {
-            holder_ = std::make_unique<Holder>(file_, holdMs_);
+            holder_ = std::make_unique<Holder>(file_, clock_, holdMs_);
             EXPECT_TRUE(holder_->holding()) << ToUtf8(file_);
         }
         return FolderRenameRule::Rename(from, to);
@@ -105,7 +104,8 @@ public:
 
 private:
     Text file_;
-    DWORD holdMs_;
+    VirtualClock& clock_;
+    std::uint64_t holdMs_;
     std::unique_ptr<Holder> holder_;
 };
 
@@ -116,25 +116,26 @@ TEST(Retry, RefusalsForAMomentPassAndLastingOnesRollBackWithTheirCause) {
     const auto launcherIntoPlace = [](const Text&, const Text& to) { return to.ends_with(L"\\tovela_chs.exe"); };
     struct Case {
         const char* name;
-        std::function<std::unique_ptr<StagingDisk>(const Text& game)> disk;
+        std::function<std::unique_ptr<StagingDisk>(const Text& game, VirtualClock& clock)> disk;
         InstallFailure failure;
+        std::uint64_t heldFor = 0;  // a hold the undo must wait out, on the retries' clock
     } cases[] = {
         {"the first renames denied for a moment",
-         [](const Text&) { return std::make_unique<DeniedRenames>(4); }, InstallFailure::None},
+         [](const Text&, VirtualClock&) { return std::make_unique<DeniedRenames>(4); }, InstallFailure::None},
         {"the launcher's move into place denied for good",
-         [&](const Text&) { return std::make_unique<DeniedRenames>(1000, launcherIntoPlace); },
+         [&](const Text&, VirtualClock&) { return std::make_unique<DeniedRenames>(1000, launcherIntoPlace); },
          InstallFailure::FolderNotWritable},
         {"a file in a new folder scanned for a moment",
-         [](const Text& game) {
-             return std::make_unique<ScannedAtCommit>(StagingFolderPath(game) + L"\\d0\\first.ks", 300);
+         [](const Text& game, VirtualClock& clock) {
+             return std::make_unique<ScannedAtCommit>(StagingFolderPath(game) + L"\\d0\\first.ks", clock, 300);
          },
          InstallFailure::None},
         // Past the 3 s of the folder's rename, though not past the undo's own retries.
         {"a file in a new folder scanned for longer than the retries",
-         [](const Text& game) {
-             return std::make_unique<ScannedAtCommit>(StagingFolderPath(game) + L"\\d0\\first.ks", 4000);
+         [](const Text& game, VirtualClock& clock) {
+             return std::make_unique<ScannedAtCommit>(StagingFolderPath(game) + L"\\d0\\first.ks", clock, 4000);
          },
-         InstallFailure::FileInUse},
+         InstallFailure::FileInUse, 4000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -148,8 +149,8 @@ TEST(Retry, RefusalsForAMomentPassAndLastingOnesRollBackWithTheirCause) {
         const Outcome expected = ExtractOnDisk(archive, plain);
         WriteTestFile(plain + L"\\tovela_chs.exe", kLauncherBytes);
 
-        SleepingClock clock;
-        const std::unique_ptr<StagingDisk> refusing = c.disk(game);
+        VirtualClock clock;
+        const std::unique_ptr<StagingDisk> refusing = c.disk(game, clock);
         RetryingDisk disk(*refusing, clock);
         const StagedRun run = InstallStaged(archive, game, disk);
         EXPECT_EQ(run.events, expected.events);
@@ -161,6 +162,13 @@ TEST(Retry, RefusalsForAMomentPassAndLastingOnesRollBackWithTheirCause) {
             EXPECT_FALSE(run.committed);
             EXPECT_TRUE(run.restored);
             EXPECT_EQ(DescribeDifferences(before, TakeSnapshot(game)), "");
+        }
+        if (c.heldFor > 0) {
+            // The commit's rename gave up after its 3 s; the undo met the hold and waited
+            // until it ended, and at most one wait longer.
+            const auto waits = RetryWaits();
+            EXPECT_GE(clock.Now(), c.heldFor);
+            EXPECT_LE(clock.Now(), c.heldFor + *std::max_element(waits.begin(), waits.end()));
         }
     }
 }
@@ -263,10 +271,10 @@ TEST(RetryingDisk, ManyFilesGoInOneCallAndOnlyAHeldOneIsTriedAgain) {
         files.push_back(work / (L"f" + std::to_wstring(i)));
         WriteTestFile(files.back(), "x");
     }
-    SleepingClock clock;
+    VirtualClock clock;
     RetryingDisk disk(Win32StagingDiskWithoutRetries(), clock);
     {
-        const Holder briefly(files[7], 200);
+        const Holder briefly(files[7], clock, 200);
         ASSERT_TRUE(briefly.holding());
         EXPECT_TRUE(disk.RemoveFiles(files));
     }

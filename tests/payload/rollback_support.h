@@ -7,7 +7,7 @@
 
 #include "payload/install/install_transaction.h"
 #include "tests/payload/folder_snapshot.h"
-#include "tests/payload/zip_builder.h"
+#include "payload/zip/zip_builder.h"
 
 struct StagedRun {
     std::int32_t result = 0;

@@ -26,3 +26,15 @@ TEST(CodePages, GbkIsNamedExplicitlyWhateverTheSystemLanguage) {
     EXPECT_FALSE(DecodeCodePage("\xFF\xFF", kCodePageUtf8, decoded));
     EXPECT_EQ(FromUtf8(ToUtf8(L"《Tovela》汉化版")), L"《Tovela》汉化版");
 }
+
+// A character outside the BMP is one unit here and two on Windows: the same bytes either
+// way. UTF-8 that encodes a surrogate, and text with half a pair, convert to nothing.
+TEST(CodePages, SurrogatesMakeWholeCharactersOrNothing) {
+    EXPECT_EQ(ToUtf8(L"\U0001F600"), "\xF0\x9F\x98\x80");
+    EXPECT_EQ(FromUtf8("\xF0\x9F\x98\x80"), L"\U0001F600");
+    Text decoded;
+    EXPECT_FALSE(DecodeCodePage("\xED\xA0\xBD", kCodePageUtf8, decoded)) << "a high surrogate, encoded";
+    EXPECT_FALSE(DecodeCodePage("\xED\xA0\xBD\xED\xB8\x80", kCodePageUtf8, decoded)) << "a pair, encoded one by one";
+    EXPECT_EQ(ToUtf8(Text(1, static_cast<wchar_t>(0xD83D))), "") << "half a pair";
+    EXPECT_EQ(ToUtf8(Text{static_cast<wchar_t>(0xDE00), L'a'}), "") << "the other half";
+}

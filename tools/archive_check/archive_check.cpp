@@ -22,7 +22,7 @@
 #include "payload/extract/member_names.h"
 #include "payload/zip/member_decoder.h"
 #include "payload/zip/zip_reader.h"
-#include "tests/payload/memory_file_system.h"
+#include "payload/extract/memory_file_system.h"
 #include "tools/archive_check/central_directory.h"
 
 namespace {

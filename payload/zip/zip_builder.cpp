@@ -1,4 +1,4 @@
-#include "tests/payload/zip_builder.h"
+#include "payload/zip/zip_builder.h"
 
 #include <zlib.h>
 

@@ -1,6 +1,8 @@
 #pragma once
 // A file system in memory that behaves like Windows where the walk can tell, and logs
-// every call in order, so that tests can see what the walk did and when.
+// every call in order, so that tests can see what the walk did and when. It lives beside
+// the interface it implements, not in tests/, because programs run the walk on it too:
+// the build's archive check and the fuzzer, built for Linux. Not in the installer.
 #include <map>
 #include <mutex>
 #include <set>

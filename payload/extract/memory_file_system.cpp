@@ -1,4 +1,4 @@
-#include "tests/payload/memory_file_system.h"
+#include "payload/extract/memory_file_system.h"
 
 #include <algorithm>
 #include <cstring>

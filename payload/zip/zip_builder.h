@@ -1,5 +1,7 @@
 #pragma once
-// Builds ZIP archives in memory for the tests, good ones and deliberately damaged ones.
+// Builds ZIP archives in memory, good ones and deliberately damaged ones: the tests' archives
+// and the fuzzer's seeds. Beside the reader, as it writes what the reader takes, and
+// outside tests/ so that the fuzzer's build does not reach into the tests. Not in the installer.
 #include <cstdint>
 #include <optional>
 #include <string>

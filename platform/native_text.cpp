@@ -1,5 +1,7 @@
-// The text helpers the walk needs, for the native fuzz build: iconv stands in for
-// MultiByteToWideChar, refusing invalid bytes as MB_ERR_INVALID_CHARS does.
+// platform/text.h for Linux, where the archive check, the fuzzer and the native tests run
+// the walk: iconv stands in for MultiByteToWideChar, refusing invalid bytes as
+// MB_ERR_INVALID_CHARS does. The text service for another system, so it sits beside
+// text.cpp, Windows' own; not in the installer.
 #include <iconv.h>
 
 #include <vector>
