@@ -28,17 +28,18 @@ BUILD_SETTINGS := $(call settings_for,build)
 SIGN_SETTINGS := $(call settings_for,sign)
 
 # Characters that no value can carry through make, the shell, CMake and the resource
-# compiler; checked on the value as given, before make expands it.
+# compiler; checked on the value as given, before make expands it. Signing settings never
+# reach CMake, and a token's pkcs11: URI holds semicolons.
 define newline
 
 
 endef
-refused_character = $(or $(if $(findstring ;,$(1)),a semicolon),$(if $(findstring $$,$(1)),a dollar sign),$(if \
+refused_character = $(or $(if $(and $(findstring ;,$(1)),$(filter-out $(SIGN_SETTINGS),$(2))),a semicolon),$(if $(findstring $$,$(1)),a dollar sign),$(if \
 	$(findstring ",$(1)),a double quote),$(if $(findstring $(newline),$(1)),a line break))
 comma := ,
 value_refusal = $(newline)$(1): its value holds $(2)$(comma) which no value can carry through make$(comma) CMake and the resource compiler; rename the file or folder$(comma) or give another value
 values_refused := $(foreach s,$(filter $(BUILD_SETTINGS) $(SIGN_SETTINGS),$(given_settings)),$(if \
-	$(call refused_character,$(value $(s))),$(call value_refusal,$(s),$(call refused_character,$(value $(s))))))
+	$(call refused_character,$(value $(s)),$(s)),$(call value_refusal,$(s),$(call refused_character,$(value $(s)),$(s)))))
 ifneq ($(strip $(values_refused)),)
 $(error settings refused:$(values_refused)$(newline)nothing was built)
 endif
