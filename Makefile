@@ -1,20 +1,48 @@
 # The two commands a new machine needs: `make run` and `make test`.
 # Build settings given on the command line go to CMake and stick in build/main:
 #   make TOVELA_PATCH_DIR=/path/translated TOVELA_VERSION=1.1
+# Every setting is declared once, in cmake/settings.list; make refuses any other TOVELA_
+# name, and a command-line name one or two letters from a setting's.
 # Every step stops at the first failure, with the error shown and a non-zero status.
 BUILD := build/main
 DIST := dist
 RELEASE := release
 TOOLCHAIN := $(CURDIR)/cmake/mingw-i686.cmake
 JOBS := $(shell nproc)
+SETTINGS_LIST := cmake/settings.list
 
-PATH_SETTINGS := TOVELA_START_BACKGROUND TOVELA_DIALOG_BANNER TOVELA_WINDOW_ICON TOVELA_LAUNCHER \
-	TOVELA_PATCH_DIR TOVELA_DATABASE TOVELA_DEPS_DIR
-SETTINGS := $(PATH_SETTINGS) TOVELA_FORUM_HOST TOVELA_BOARD_NAME TOVELA_RELEASE_THREAD TOVELA_VERSION
-# Only those given to this make (command line or environment), so that the rest keep
-# what an earlier run set. Relative paths are taken from the folder make runs in.
-setting_value = $(if $(and $(filter $(1),$(PATH_SETTINGS)),$($(1))),$(abspath $($(1))),$($(1)))
-CMAKE_SETTINGS := $(foreach s,$(SETTINGS),$(if $(filter command line environment,$(origin $(s))),'-D$(s)=$(call setting_value,$(s))'))
+# Names given to this make: on its command line, and TOVELA_ ones in its environment.
+# Only these go to CMake, so that the rest keep what an earlier run set.
+given_on_command_line := $(foreach v,$(.VARIABLES),$(if $(filter command line,$(origin $(v))),$(v)))
+given_in_environment := $(foreach v,$(filter TOVELA_%,$(.VARIABLES)),$(if $(filter environment%,$(origin $(v))),$(v)))
+given_settings := $(filter TOVELA_%,$(given_on_command_line)) $(given_in_environment)
+
+names_refused := $(shell awk -f tools/check_setting_names.awk -v given="$(given_settings)" \
+	-v near="$(filter-out TOVELA_%,$(given_on_command_line))" $(SETTINGS_LIST) >&2 || echo refused)
+ifneq ($(names_refused),)
+$(error no such settings (above): nothing was built. The settings are listed in $(SETTINGS_LIST) and the README)
+endif
+
+settings_for = $(shell awk -F'|' '!/^[ \t]*\#/ && NF > 2 { gsub(/[ \t]/, "", $$1); gsub(/[ \t]/, "", $$2); if ($$2 == "$(1)") print $$1 }' $(SETTINGS_LIST))
+BUILD_SETTINGS := $(call settings_for,build)
+SIGN_SETTINGS := $(call settings_for,sign)
+
+# Characters that no value can carry through make, the shell, CMake and the resource
+# compiler; checked on the value as given, before make expands it. Signing settings never
+# reach CMake, and a token's pkcs11: URI holds semicolons.
+define newline
+
+
+endef
+refused_character = $(or $(if $(and $(findstring ;,$(1)),$(filter-out $(SIGN_SETTINGS),$(2))),a semicolon),$(if $(findstring $$,$(1)),a dollar sign),$(if \
+	$(findstring ",$(1)),a double quote),$(if $(findstring $(newline),$(1)),a line break))
+comma := ,
+value_refusal = $(newline)$(1): its value holds $(2)$(comma) which no value can carry through make$(comma) CMake and the resource compiler; rename the file or folder$(comma) or give another value
+values_refused := $(foreach s,$(filter $(BUILD_SETTINGS) $(SIGN_SETTINGS),$(given_settings)),$(if \
+	$(call refused_character,$(value $(s)),$(s)),$(call value_refusal,$(s),$(call refused_character,$(value $(s)),$(s)))))
+ifneq ($(strip $(values_refused)),)
+$(error settings refused:$(values_refused)$(newline)nothing was built)
+endif
 
 .PHONY: all setup configure build dist run test check bench fuzz release
 
@@ -24,9 +52,10 @@ setup:
 	@tools/setup.sh
 
 # dist/ holds the installer of this build or nothing: the old one goes before building.
+# The given settings' values reach tools/configure.sh through the environment, whole.
 configure: setup
 	@rm -f $(DIST)/tovela_chs_setup.exe $(DIST)/database.bin
-	@cmake -S . -B $(BUILD) -DCMAKE_TOOLCHAIN_FILE=$(TOOLCHAIN) $(CMAKE_SETTINGS) >/dev/null
+	@tools/configure.sh $(BUILD) $(TOOLCHAIN) $(filter $(BUILD_SETTINGS),$(given_settings)) >/dev/null
 
 define refresh_dist
 	@mkdir -p $(DIST)
@@ -35,15 +64,18 @@ define refresh_dist
 endef
 
 build: configure
-	@cmake --build $(BUILD) -j $(JOBS) -- --no-print-directory
+	@cmake --build $(BUILD) -j $(JOBS) --target tovela_chs_setup database -- --no-print-directory
 	$(refresh_dist)
 
 dist: build
 
 run: build
+	@cmake --build $(BUILD) -j $(JOBS) --target demo_game -- --no-print-directory
 	@tools/run_demo.sh $(BUILD) $(DIST)
 
+# The tests and benchmarks need every program of the build, not just the installer.
 test: build
+	@cmake --build $(BUILD) -j $(JOBS) -- --no-print-directory
 	@tools/run_tests.sh $(BUILD)
 
 # The tests of portable code, built for this machine with the sanitizers (build/native)
@@ -52,14 +84,13 @@ check: setup
 	@tools/check.sh
 
 bench: build
+	@cmake --build $(BUILD) -j $(JOBS) -- --no-print-directory
 	@tools/bench.sh $(BUILD)
 
-# What the team uploads, in release/: the installer (signed when TOVELA_SIGN_CERT is
-# given), database.bin, SHA256SUMS and one zip of them. It needs the installer and
-# database.bin only, not the tests. See the README.
-release: configure
-	@cmake --build $(BUILD) -j $(JOBS) --target tovela_chs_setup database -- --no-print-directory
-	$(refresh_dist)
+# What the team uploads, in release/: the installer (signed when TOVELA_SIGN_CERT or
+# TOVELA_SIGN_PKCS11_KEY is given), database.bin, SHA256SUMS and one zip of them. It
+# needs the installer and database.bin only, not the tests. See the README.
+release: build
 	@tools/make_release.sh $(BUILD) $(RELEASE)
 
 # Fuzzes the archive walk, built natively with clang, for FUZZ_SECONDS (default 3 minutes).

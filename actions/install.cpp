@@ -6,6 +6,7 @@
 #include "actions/player_messages.h"
 #include "actions/work_guard.h"
 #include "app/program_texts.h"
+#include "build_settings.h"
 #include "payload/extract/extract_archive.h"
 #include "payload/install/install_transaction.h"
 #include "payload/launcher/launcher_payload.h"
@@ -58,7 +59,7 @@ void ReportFailure(const DialogUnits& dialog, InstallTransaction& install, const
 bool CreateDesktopShortcut(const Text& installDir) {
     const Text desktop = SpecialFolder(kSpecialFolderDesktop);
     if (desktop.empty()) return false;  // never a link in whatever folder is current
-    return CreateShortcut(desktop + kShortcutName, InGameFolder(installDir, kLauncherFile), kShortcutDescription,
+    return CreateShortcut(desktop + kShortcutName, InGameFolder(installDir, kLauncherFile), TOVELA_GROUP_NAME,
                           L"", InGameFolder(installDir, L"\\"));
 }
 

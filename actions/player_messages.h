@@ -19,8 +19,7 @@ inline constexpr wchar_t kTerms[] =
 inline constexpr wchar_t kDone[] = L"汉化顺利安装完成了 _(:3 」∠)_";
 inline constexpr wchar_t kDoneTitle[] = L"安装完成";
 inline constexpr wchar_t kLabelDone[] = L"汉化安装完成";
-inline constexpr wchar_t kShortcutName[] = L"《Tovela》汉化版";
-inline constexpr wchar_t kShortcutDescription[] = L"岚舟汉化组";
+inline constexpr wchar_t kShortcutName[] = L"《Tovela》汉化版";  // described by the group's name
 
 // When the install did not complete.
 inline constexpr wchar_t kFailedTitle[] = L"汉化没有安装成功";

@@ -14,17 +14,23 @@ endif()
 file(CONFIGURE OUTPUT "${CMAKE_BINARY_DIR}/database/file_time.txt" CONTENT "${TOVELA_FILE_TIME}\n")
 
 if(TOVELA_PATCH_DIR)
-  file(GLOB_RECURSE patch_files CONFIGURE_DEPENDS LIST_DIRECTORIES true "${TOVELA_PATCH_DIR}/*")
+  # Looked at on every build: packed again when a file in it is added, removed or changed.
+  set(fingerprint "${CMAKE_BINARY_DIR}/database/patch_dir_fingerprint.txt")
+  add_custom_target(patch_dir_fingerprint
+    COMMAND "${CMAKE_COMMAND}" -E make_directory "${CMAKE_BINARY_DIR}/database"
+    COMMAND "${SYSTEM_PYTHON}" "${CMAKE_SOURCE_DIR}/tools/folder_fingerprint.py" "${TOVELA_PATCH_DIR}" "${fingerprint}"
+    BYPRODUCTS "${fingerprint}"
+    VERBATIM)
   set(produce COMMAND "${SYSTEM_PYTHON}" "${CMAKE_SOURCE_DIR}/tools/pack_zip.py" --time "${TOVELA_FILE_TIME}"
     "${TOVELA_PATCH_DIR}" "${unchecked}")
-  set(inputs ${patch_files} "${TOVELA_PATCH_DIR}" "${CMAKE_SOURCE_DIR}/tools/pack_zip.py"
+  set(inputs "${fingerprint}" patch_dir_fingerprint "${CMAKE_SOURCE_DIR}/tools/pack_zip.py"
     "${CMAKE_BINARY_DIR}/database/file_time.txt")
   set(TOVELA_DATABASE_FROM "packed from ${TOVELA_PATCH_DIR}")
   set(comment "Packing and checking database.bin from ${TOVELA_PATCH_DIR}")
   set(shown "database.bin packed from ${TOVELA_PATCH_DIR}")
 elseif(TOVELA_DATABASE)
   set(produce COMMAND "${CMAKE_COMMAND}" -E copy "${TOVELA_DATABASE}" "${unchecked}")
-  set(inputs "${TOVELA_DATABASE}")
+  set(inputs "${TOVELA_DATABASE_LINK}" "${TOVELA_INPUT_PATHS}")
   set(TOVELA_DATABASE_FROM "${TOVELA_DATABASE}")
   set(comment "Checking database.bin (${TOVELA_DATABASE})")
   set(shown "TOVELA_DATABASE ${TOVELA_DATABASE}")

@@ -36,13 +36,24 @@ if(NOT TOVELA_RELEASE_THREAD MATCHES "^[0-9]+$")
   message(FATAL_ERROR "TOVELA_RELEASE_THREAD is \"${TOVELA_RELEASE_THREAD}\": give the thread's number only")
 endif()
 execute_process(
-  COMMAND "${SYSTEM_PYTHON}" -c
-    "import sys, urllib.parse; name = sys.argv[1]; assert name and not set(name) & set(chr(34) + chr(92)); print(urllib.parse.quote(name.encode('gbk'), safe='-_.~'), end='')"
-    "${TOVELA_BOARD_NAME}"
-  OUTPUT_VARIABLE TOVELA_BOARD_QUERY RESULT_VARIABLE board_result ERROR_QUIET)
+  COMMAND "${SYSTEM_PYTHON}" "${CMAKE_SOURCE_DIR}/tools/check_team_text.py" TOVELA_BOARD_NAME "${TOVELA_BOARD_NAME}" --gbk-query
+  OUTPUT_VARIABLE TOVELA_BOARD_QUERY RESULT_VARIABLE board_result)
 if(NOT board_result EQUAL 0)
-  message(FATAL_ERROR "TOVELA_BOARD_NAME is \"${TOVELA_BOARD_NAME}\": give the board's name, in characters that GBK can write (the forum reads it as GBK), without quotes or backslashes")
+  message(FATAL_ERROR "TOVELA_BOARD_NAME: the forum reads the board's name as GBK (above)")
 endif()
+# The group's name and the author: the author ends the start window's title, which must
+# fit its 1000-pixel title bar; the group's name is the file's and the shortcut's
+# description, which Explorer shows in one line of its details.
+foreach(text IN ITEMS "TOVELA_AUTHOR;16" "TOVELA_GROUP_NAME;32")
+  list(GET text 0 setting)
+  list(GET text 1 most)
+  execute_process(
+    COMMAND "${SYSTEM_PYTHON}" "${CMAKE_SOURCE_DIR}/tools/check_team_text.py" ${setting} "${${setting}}" --max ${most}
+    RESULT_VARIABLE text_result)
+  if(NOT text_result EQUAL 0)
+    message(FATAL_ERROR "${setting} cannot go into the installer (above)")
+  endif()
+endforeach()
 if(CMAKE_BUILD_TYPE STREQUAL "Release")
   if(TOVELA_FORUM_HOST STREQUAL "forum.example.invalid")
     message(WARNING "TOVELA_FORUM_HOST is the placeholder forum.example.invalid: the installer's two link buttons lead nowhere. Set it to the group's forum before a release.")
@@ -65,13 +76,8 @@ set(TOVELA_INPUT_CHECKS
   jpeg TOVELA_START_BACKGROUND "${TOVELA_START_BACKGROUND}"
   jpeg TOVELA_DIALOG_BANNER "${TOVELA_DIALOG_BANNER}"
   ico TOVELA_WINDOW_ICON "${TOVELA_WINDOW_ICON}")
-set(TOVELA_INPUT_FILES "${TOVELA_START_BACKGROUND}" "${TOVELA_DIALOG_BANNER}" "${TOVELA_WINDOW_ICON}")
 if(TOVELA_LAUNCHER)
   list(APPEND TOVELA_INPUT_CHECKS exe TOVELA_LAUNCHER "${TOVELA_LAUNCHER}")
-  list(APPEND TOVELA_INPUT_FILES "${TOVELA_LAUNCHER}")
-endif()
-if(TOVELA_DATABASE)
-  list(APPEND TOVELA_INPUT_FILES "${TOVELA_DATABASE}")
 endif()
 set(missing_inputs "")
 foreach(setting IN ITEMS TOVELA_START_BACKGROUND TOVELA_DIALOG_BANNER TOVELA_WINDOW_ICON TOVELA_LAUNCHER TOVELA_DATABASE)

@@ -1,13 +1,40 @@
 #!/bin/sh
 # Installs what the build and the tests need, from Debian's packages only.
 # Safe to run again: it only acts on what is missing, and is quick when all is there.
+# It sets up Debian 12 (bookworm) only, natively or under WSL 2: its package versions are
+# the ones that give the same installer bytes. On any other system it says what it needs
+# and changes nothing.
 set -eu
 
 PACKAGES="g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686
 libz-mingw-w64-dev cmake make dpkg-dev googletest xvfb xdotool imagemagick
 fonts-wqy-microhei locales python3 python3-pil zip unzip p7zip-full libarchive-tools bc
-clang libclang-rt-14-dev llvm-14 osslsigncode openssl"
+clang libclang-rt-14-dev llvm-14 osslsigncode openssl softhsm2 libengine-pkcs11-openssl opensc"
 I386_PACKAGES="wine wine32:i386"
+
+system="an unknown system (no /etc/os-release)"
+id="" version=""
+if [ -r /etc/os-release ]; then
+    # shellcheck disable=SC1091
+    . /etc/os-release
+    system=${PRETTY_NAME:-$ID}
+    id=${ID:-}
+    version=${VERSION_ID:-}
+fi
+if [ "$id" != debian ] || [ "$version" != 12 ]; then
+    cat >&2 <<EOF
+setup: this is $system; tools/setup.sh sets up Debian 12 (bookworm) only, the system
+whose package versions give the same installer bytes as the team's other builds.
+On Windows, build in a Debian 12 distribution of WSL 2 (README: "Building on Windows").
+Elsewhere, use a Debian 12 machine or container; this script sets it up. On another
+system the build needs at least: mingw-w64 for i686 with the posix thread model (GCC 12),
+CMake 3.20 or later, GNU make, Python 3 with Pillow, zip, 7-Zip, bsdtar, osslsigncode and
+OpenSSL; the tests also need Wine with 32-bit support, Xvfb, xdotool, ImageMagick, the
+WenQuanYi Micro Hei font, clang 14 with libFuzzer, SoftHSM 2, OpenSC and the PKCS#11
+engine for OpenSSL.
+EOF
+    exit 1
+fi
 
 as_root() {
     if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi

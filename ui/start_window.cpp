@@ -26,7 +26,7 @@ const WindowDef StartWindow{
     .name = L"StartWindow",
     .id = kStartWindowId,
     .selfUnit = self.unit,
-    .title = L"《Tovela》汉化" TOVELA_VERSION_SHORT L"安装与卸载程序 By柚柚",
+    .title = L"《Tovela》汉化" TOVELA_VERSION_SHORT L"安装与卸载程序 By" TOVELA_AUTHOR,
     .outerWidth = 1000,
     .outerHeight = 600,
     .minimizeBox = true,

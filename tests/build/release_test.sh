@@ -54,18 +54,21 @@ expect_refused "TOVELA_VERSION is \"1.1 beta\"" build TOVELA_START_BACKGROUND="$
 expect_refused "TOVELA_DATABASE $work/translated.7z: is a 7z archive, not a ZIP archive" \
     release TOVELA_VERSION=1.1 TOVELA_DATABASE="$work/translated.7z"
 
-# A signed release: PKCS#12 with a password, then PEM certificate and key.
-openssl req -x509 -newkey rsa:2048 -nodes -keyout "$work/key.pem" -out "$work/cert.pem" -days 2 \
+# A signed release: PKCS#12 with a password, then PEM certificate and key, kept in a
+# folder whose name has spaces, brackets and Chinese (tests/build/signing_test.sh has the refusals).
+keys="$work/证书 (团队)"
+mkdir -p "$keys"
+openssl req -x509 -newkey rsa:2048 -nodes -keyout "$keys/key.pem" -out "$keys/cert.pem" -days 2 \
     -subj "/CN=Tovela release test" 2>/dev/null
-echo "release-test-password" >"$work/password.txt"
-openssl pkcs12 -export -in "$work/cert.pem" -inkey "$work/key.pem" -out "$work/cert.p12" -passout "file:$work/password.txt"
+echo "release-test-password" >"$keys/password.txt"
+openssl pkcs12 -export -in "$keys/cert.pem" -inkey "$keys/key.pem" -out "$keys/cert.p12" -passout "file:$keys/password.txt"
 
 check_release() {  # LABEL
     [ -d "$release" ] || fail "$1: no release folder"
     listing=$(cd "$release" && LC_ALL=C ls | tr '\n' ' ')
     [ "$listing" = "SHA256SUMS database.bin tovela_chs_1.1.0.0.zip tovela_chs_setup.exe " ] ||
         fail "$1: the release holds: $listing"
-    osslsigncode verify -CAfile "$work/cert.pem" -in "$release/tovela_chs_setup.exe" >"$work/verify.log" 2>&1 ||
+    osslsigncode verify -CAfile "$keys/cert.pem" -in "$release/tovela_chs_setup.exe" >"$work/verify.log" 2>&1 ||
         { cat "$work/verify.log" >&2; fail "$1: osslsigncode verify refused the installer"; }
     (cd "$release" && sha256sum -c SHA256SUMS) || fail "$1: sha256sum -c SHA256SUMS"
     # Taking the signature off gives back the build's own bytes, which anyone can reproduce.
@@ -91,11 +94,11 @@ PY
 
 settings="TOVELA_DATABASE= TOVELA_PATCH_DIR=$work/translated TOVELA_VERSION=1.1 TOVELA_FORUM_HOST=tieba.example.com"
 # shellcheck disable=SC2086
-team_make release $settings TOVELA_SIGN_CERT="$work/cert.p12" TOVELA_SIGN_PASSWORD_FILE="$work/password.txt" >"$log" 2>&1 ||
+team_make release $settings TOVELA_SIGN_CERT="$keys/cert.p12" TOVELA_SIGN_PASSWORD_FILE="$keys/password.txt" >"$log" 2>&1 ||
     { cat "$log" >&2; fail "make release with a PKCS#12 certificate"; }
 check_release "PKCS#12"
 # shellcheck disable=SC2086
-team_make release $settings TOVELA_SIGN_CERT="$work/cert.pem" TOVELA_SIGN_KEY="$work/key.pem" >"$log" 2>&1 ||
+team_make release $settings TOVELA_SIGN_CERT="$keys/cert.pem" TOVELA_SIGN_KEY="$keys/key.pem" >"$log" 2>&1 ||
     { cat "$log" >&2; fail "make release with a PEM certificate and key"; }
 check_release "PEM"
 
@@ -110,7 +113,7 @@ grep -qF "database.bin is the demo archive" "$log" || { cat "$log" >&2; fail "ma
 # The signed installer starts: its start window shows up on the tests' screen.
 if [ -n "${WINEPREFIX:-}" ] && [ -n "${DISPLAY:-}" ]; then
     # shellcheck disable=SC2086
-    team_make release $settings TOVELA_SIGN_CERT="$work/cert.pem" TOVELA_SIGN_KEY="$work/key.pem" >"$log" 2>&1 ||
+    team_make release $settings TOVELA_SIGN_CERT="$keys/cert.pem" TOVELA_SIGN_KEY="$keys/key.pem" >"$log" 2>&1 ||
         { cat "$log" >&2; fail "make release again"; }
     cd "$release"
     wine tovela_chs_setup.exe &

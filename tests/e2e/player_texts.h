@@ -3,12 +3,14 @@
 // a changed character in the program fails the tests.
 #include <string>
 
+#include "build_settings.h"
 #include "platform/text.h"
 
 inline constexpr wchar_t kArchiveMissingTitle[] = L"Σ(っ °Д °;)っ出现错误了";
 inline constexpr wchar_t kArchiveMissingText[] = L"没有找到database.bin文件，请确定下载的补丁是否完整！";
-// The release the build names (1.0 unless TOVELA_VERSION says otherwise).
-inline constexpr wchar_t kStartWindowTitle[] = L"《Tovela》汉化" E2E_VERSION_SHORT L"安装与卸载程序 By柚柚";
+// The release and the author the build names (1.0 and 柚柚 unless TOVELA_VERSION and
+// TOVELA_AUTHOR say otherwise).
+inline constexpr wchar_t kStartWindowTitle[] = L"《Tovela》汉化" E2E_VERSION_SHORT L"安装与卸载程序 By" TOVELA_AUTHOR;
 inline constexpr wchar_t kInstallDialogTitle[] = L"汉化安装与卸载";
 
 inline constexpr wchar_t kInstallOrUninstall[] = L"安装或卸载";
@@ -28,7 +30,7 @@ inline constexpr wchar_t kUninstallConfirmText[] = L"准备对汉化进行卸载
 inline constexpr wchar_t kUninstallDoneTitle[] = L"卸载完成";
 inline constexpr wchar_t kUninstallDoneText[] = L"汉化卸载完成了 _(:3 」∠)_";
 inline constexpr wchar_t kShortcutFile[] = L"《Tovela》汉化版.lnk";
-inline constexpr wchar_t kShortcutDescription[] = L"岚舟汉化组";
+inline constexpr wchar_t kShortcutDescription[] = TOVELA_GROUP_NAME;  // 岚舟汉化组 unless set
 
 // The links, with the forum settings the build was made with.
 inline std::string BoardUrl() { return std::string("https://") + E2E_FORUM_HOST + "/f?kw=" + E2E_BOARD_QUERY; }

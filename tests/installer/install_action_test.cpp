@@ -2,6 +2,7 @@
 #include <windows.h>
 #include <shlobj.h>
 
+#include "build_settings.h"
 #include "platform/file_services.h"
 #include "platform/handles.h"
 #include "tests/installer/action_fixture.h"
@@ -90,7 +91,7 @@ TEST_F(InstallAction, InstallsThePatchTheLauncherAndTheShortcutThenCloses) {
     const ShortcutContents link = ReadShortcut(DesktopLink());
     ASSERT_TRUE(link.loaded) << "the shortcut is on the desktop";
     EXPECT_EQ(link.path, game / L"tovela_chs.exe");
-    EXPECT_EQ(link.description, L"岚舟汉化组");
+    EXPECT_EQ(link.description, TOVELA_GROUP_NAME);
     EXPECT_EQ(link.workingFolder, game.path() + L"\\");
     EXPECT_EQ(link.arguments, L"");
 }

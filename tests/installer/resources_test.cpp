@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "build_settings.h"
 #include "platform/text.h"
 
 namespace {
@@ -29,7 +30,7 @@ TEST(InstallerResources, VersionBlockNamesTheGroupAndTheProduct) {
     EXPECT_EQ(fixed->dwFileVersionMS, TOVELA_VERSION_MS);
     EXPECT_EQ(fixed->dwFileVersionLS, TOVELA_VERSION_LS);
     EXPECT_EQ(fixed->dwProductVersionMS, TOVELA_VERSION_MS);
-    EXPECT_EQ(VersionString(block, L"FileDescription"), L"岚舟汉化组");
+    EXPECT_EQ(VersionString(block, L"FileDescription"), TOVELA_GROUP_NAME);
     EXPECT_EQ(VersionString(block, L"ProductName"), L"《Tovela》 汉化" TOVELA_VERSION_SHORT L"安装与卸载程序");
     EXPECT_EQ(VersionString(block, L"FileVersion"), TOVELA_VERSION_TEXT);
     EXPECT_EQ(VersionString(block, L"ProductVersion"), TOVELA_VERSION_TEXT);
@@ -43,6 +44,10 @@ TEST(InstallerResources, ManifestRunsAsInvokerWithClassicControlsAndTheIconIsThe
     const char* data = static_cast<const char*>(LockResource(LoadResource(image, found)));
     const std::string manifest(data, SizeofResource(image, found));
     EXPECT_NE(manifest.find("level=\"asInvoker\""), std::string::npos);
+    // The build's version, as in the version block.
+    EXPECT_NE(manifest.find("name=\"LanZhou.Tovela.ChsSetup\" version=\"" + ToUtf8(TOVELA_VERSION_TEXT) + "\""), std::string::npos);
+    EXPECT_NE(manifest.find("<description>" + ToUtf8(L"《Tovela》汉化" TOVELA_VERSION_SHORT L"安装与卸载程序") + "</description>"),
+              std::string::npos);
     EXPECT_EQ(manifest.find("Microsoft.Windows.Common-Controls"), std::string::npos) << "classic controls";
     EXPECT_NE(manifest.find("<dpiAware xmlns=\"http://schemas.microsoft.com/SMI/2005/WindowsSettings\">false"),
               std::string::npos);

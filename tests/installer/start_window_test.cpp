@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include "assets/resource_ids.h"
+#include "build_settings.h"
 #include "platform/picture.h"
 #include "tests/installer/installer_fixture.h"
 #include "tests/support/screen_capture.h"
@@ -37,7 +38,7 @@ TEST_F(StartWindowLayout, WindowIsCentredFixedAndTitled) {
 
     wchar_t title[128];
     GetWindowTextW(hwnd, title, 128);
-    EXPECT_STREQ(title, L"《Tovela》汉化" TOVELA_VERSION_SHORT L"安装与卸载程序 By柚柚");
+    EXPECT_STREQ(title, L"《Tovela》汉化" TOVELA_VERSION_SHORT L"安装与卸载程序 By" TOVELA_AUTHOR);
 
     const DWORD style = GetWindowLongW(hwnd, GWL_STYLE);
     for (DWORD wanted : std::initializer_list<DWORD>{WS_CAPTION, WS_SYSMENU, WS_MINIMIZEBOX, WS_CLIPCHILDREN}) {

@@ -1,0 +1,120 @@
+#!/bin/sh
+# make release's signing, on a copy of the built installer in a tree of this test's own:
+# each wrong certificate, key, password or token setting is refused with the setting's
+# name and its cause and leaves no release; PKCS#12, PEM and a key on a PKCS#11 token
+# (SoftHSM standing in, with the certificate in a file or on the token) sign, and the
+# signature verifies with osslsigncode verify -CAfile.
+# Usage: signing_test.sh REPO WORK_DIR INSTALLER
+set -eu
+repo=$(realpath "$1")
+work=$(realpath -m "$2")
+installer=$(realpath "$3")
+rm -rf "$work"
+fail() {
+    echo "FAILED: $*" >&2
+    exit 1
+}
+
+# A finished build, as make_release.sh reads one.
+build="$work/build"
+mkdir -p "$build/app" "$work/translated"
+cp "$installer" "$build/app/tovela_chs_setup.exe"
+echo "patch data" >"$work/translated/patch.xp3"
+/usr/bin/python3 "$repo/tools/pack_zip.py" "$work/translated" "$build/database.bin"
+printf "version='1.1.0.0'\ndatabase_from='packed from %s'\nforum_host='tieba.example.com'\n" "$work/translated" \
+    >"$build/release_settings.sh"
+release="$work/release"
+
+# The team's keys, in a folder whose name has spaces, brackets and Chinese.
+keys="$work/证书 (团队)"
+mkdir -p "$keys"
+make_certificate() {  # NAME
+    openssl req -x509 -newkey rsa:2048 -nodes -keyout "$keys/$1.key" -out "$keys/$1.crt" -days 2 \
+        -subj "/CN=Tovela signing test $1" 2>/dev/null
+}
+make_certificate team
+make_certificate other
+echo "team password" >"$keys/password.txt"
+echo "wrong password" >"$keys/wrong.txt"
+openssl pkcs12 -export -in "$keys/team.crt" -inkey "$keys/team.key" -out "$keys/team.p12" -passout "file:$keys/password.txt"
+openssl pkcs12 -export -legacy -in "$keys/team.crt" -inkey "$keys/team.key" -out "$keys/legacy.p12" \
+    -passout "file:$keys/password.txt"
+openssl pkey -in "$keys/team.key" -aes256 -passout "file:$keys/password.txt" -out "$keys/locked.key"
+cp "$repo/assets/window_icon.ico" "$keys/window_icon.ico"
+
+# The stand-in token: SoftHSM with the team's key, and its certificate beside it.
+export SOFTHSM2_CONF="$work/softhsm2.conf"
+mkdir -p "$work/tokens"
+printf 'directories.tokendir = %s\nobjectstore.backend = file\nlog.level = ERROR\n' "$work/tokens" >"$SOFTHSM2_CONF"
+module=/usr/lib/softhsm/libsofthsm2.so
+softhsm2-util --init-token --free --label tovela --pin 2468 --so-pin 13579 >/dev/null
+openssl pkcs8 -topk8 -nocrypt -in "$keys/team.key" -out "$work/team.pk8"
+softhsm2-util --import "$work/team.pk8" --token tovela --label team --id 0a1b --pin 2468 >/dev/null
+openssl x509 -in "$keys/team.crt" -outform DER -out "$work/team.der"
+pkcs11-tool --module "$module" --token-label tovela --login --pin 2468 --write-object "$work/team.der" \
+    --type cert --id 0c1d --label team >/dev/null
+echo 2468 >"$keys/pin.txt"
+echo 1111 >"$keys/wrong_pin.txt"
+
+# release SETTING=VALUE...: make_release.sh with only these signing settings.
+release() {
+    # shellcheck disable=SC2046
+    env $(env | sed -n 's/^\(TOVELA_[A-Z0-9_]*\)=.*/-u \1/p') "$@" "$repo/tools/make_release.sh" "$build" "$release" \
+        >"$work/release.log" 2>&1
+}
+
+refusals="$work/refusals.txt"
+cat >"$refusals" <<EOF2
+the password in $keys/wrong.txt does not open|TOVELA_SIGN_CERT=$keys/team.p12|TOVELA_SIGN_PASSWORD_FILE=$keys/wrong.txt
+the password in $keys/wrong.txt does not open|TOVELA_SIGN_CERT=$keys/legacy.p12|TOVELA_SIGN_PASSWORD_FILE=$keys/wrong.txt
+the password in $keys/wrong.txt does not open|TOVELA_SIGN_CERT=$keys/team.crt|TOVELA_SIGN_KEY=$keys/locked.key|TOVELA_SIGN_PASSWORD_FILE=$keys/wrong.txt
+TOVELA_SIGN_CERT: $keys/team.p12 has a password: give it in a file|TOVELA_SIGN_CERT=$keys/team.p12
+TOVELA_SIGN_KEY: $keys/locked.key has a password|TOVELA_SIGN_CERT=$keys/team.crt|TOVELA_SIGN_KEY=$keys/locked.key
+TOVELA_SIGN_PASSWORD_FILE: the file $keys/none.txt does not exist|TOVELA_SIGN_CERT=$keys/team.p12|TOVELA_SIGN_PASSWORD_FILE=$keys/none.txt
+TOVELA_SIGN_CERT: $keys/window_icon.ico is not a certificate|TOVELA_SIGN_CERT=$keys/window_icon.ico
+TOVELA_SIGN_CERT: $keys/team.key is not a certificate|TOVELA_SIGN_CERT=$keys/team.key|TOVELA_SIGN_KEY=$keys/team.key
+TOVELA_SIGN_KEY: $keys/team.crt is not a private key|TOVELA_SIGN_CERT=$keys/team.crt|TOVELA_SIGN_KEY=$keys/team.crt
+TOVELA_SIGN_KEY: the private key does not belong to the certificate $keys/team.crt|TOVELA_SIGN_CERT=$keys/team.crt|TOVELA_SIGN_KEY=$keys/other.key
+TOVELA_SIGN_CERT: the file $keys/team.pem does not exist|TOVELA_SIGN_CERT=$keys/team.pem|TOVELA_SIGN_KEY=$keys/team.key
+TOVELA_SIGN_CERT: C:\\Users\\Xiao Lin\\team.p12 is a Windows path, and this is not WSL|TOVELA_SIGN_CERT=C:\\Users\\Xiao Lin\\team.p12
+signing with the token failed|TOVELA_SIGN_PKCS11_MODULE=$module|TOVELA_SIGN_PKCS11_KEY=0a1b|TOVELA_SIGN_PIN_FILE=$keys/wrong_pin.txt|TOVELA_SIGN_CERT=$keys/team.crt
+that the certificate is the key's|TOVELA_SIGN_PKCS11_MODULE=$module|TOVELA_SIGN_PKCS11_KEY=0a1b|TOVELA_SIGN_PIN_FILE=$keys/pin.txt|TOVELA_SIGN_CERT=$keys/other.crt
+TOVELA_SIGN_PKCS11_KEY is "0a1x": give the object's id in hex|TOVELA_SIGN_PKCS11_MODULE=$module|TOVELA_SIGN_PKCS11_KEY=0a1x|TOVELA_SIGN_CERT=$keys/team.crt
+needs its certificate: TOVELA_SIGN_CERT (a file) or TOVELA_SIGN_PKCS11_CERT|TOVELA_SIGN_PKCS11_MODULE=$module|TOVELA_SIGN_PKCS11_KEY=0a1b
+EOF2
+while IFS='|' read -r message settings; do
+    old_ifs=$IFS
+    IFS='|'
+    # shellcheck disable=SC2086
+    set -- $settings
+    IFS=$old_ifs
+    if release "$@"; then cat "$work/release.log" >&2; fail "signing with $settings succeeded"; fi
+    grep -qF -- "$message" "$work/release.log" || { cat "$work/release.log" >&2; fail "signing with $settings did not say: $message"; }
+    [ ! -e "$release" ] || fail "signing with $settings left a release folder"
+    printf 'refused as it should be: %s\n' "$message"
+done <"$refusals"
+
+# Signed: the signature verifies against the team's certificate, and taking it off gives
+# the build's bytes back.
+signed="$work/signed.txt"
+cat >"$signed" <<EOF2
+PKCS#12|TOVELA_SIGN_CERT=$keys/team.p12|TOVELA_SIGN_PASSWORD_FILE=$keys/password.txt
+PKCS#12 made with legacy algorithms|TOVELA_SIGN_CERT=$keys/legacy.p12|TOVELA_SIGN_PASSWORD_FILE=$keys/password.txt
+PEM with a locked key|TOVELA_SIGN_CERT=$keys/team.crt|TOVELA_SIGN_KEY=$keys/locked.key|TOVELA_SIGN_PASSWORD_FILE=$keys/password.txt
+token key, certificate file|TOVELA_SIGN_PKCS11_MODULE=$module|TOVELA_SIGN_PKCS11_KEY=0a1b|TOVELA_SIGN_PIN_FILE=$keys/pin.txt|TOVELA_SIGN_CERT=$keys/team.crt
+token key and certificate|TOVELA_SIGN_PKCS11_MODULE=$module|TOVELA_SIGN_PKCS11_KEY=pkcs11:token=tovela;id=%0a%1b;type=private|TOVELA_SIGN_PIN_FILE=$keys/pin.txt|TOVELA_SIGN_PKCS11_CERT=0c1d
+EOF2
+while IFS='|' read -r label settings; do
+    old_ifs=$IFS
+    IFS='|'
+    # shellcheck disable=SC2086
+    set -- $settings
+    IFS=$old_ifs
+    release "$@" || { cat "$work/release.log" >&2; fail "$label: make_release.sh failed"; }
+    osslsigncode verify -CAfile "$keys/team.crt" -in "$release/tovela_chs_setup.exe" >"$work/verify.log" 2>&1 ||
+        { cat "$work/verify.log" >&2; fail "$label: osslsigncode verify -CAfile refused the installer"; }
+    osslsigncode remove-signature -in "$release/tovela_chs_setup.exe" -out "$work/unsigned.exe" >/dev/null
+    cmp "$work/unsigned.exe" "$installer" || fail "$label: the signed installer is not the build's plus a signature"
+    rm -f "$work/unsigned.exe"
+    echo "$label: signed and verified"
+done <"$signed"
