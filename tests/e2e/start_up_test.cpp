@@ -72,6 +72,11 @@ TEST_P(ArchiveMissing, OnlyTheMessageBoxThenExitCodeZero) {
 
     const HWND ok = GetDlgItem(box, IDOK);
     ASSERT_NE(ok, nullptr);
+    // The watcher runs on a thread of its own: answer only once it has looked at the box.
+    EXPECT_TRUE(WaitUntil([&] {
+        const std::vector<SeenWindow> seen = installer.EverVisible();
+        return std::any_of(seen.begin(), seen.end(), IsArchiveMissingBox);
+    })) << "the watcher never saw the message box";
     PressButton(ok);
     const auto exitCode = installer.WaitForExit();
     ASSERT_TRUE(exitCode.has_value()) << "still running " << kWaitMs << " ms after OK";
@@ -119,12 +124,14 @@ TEST_P(ArchivePresent, TheStartWindowAppearsCentredAndClosingExitsWithZero) {
         SaveScreenshot(window, L"start_window");  // once two captures agree: drawn
     }
 
+    // The watcher runs on a thread of its own: close only once it has looked at the window.
+    EXPECT_TRUE(WaitUntil([&] { return WatcherSaw(installer.EverVisible(), kStartWindowTitle); }))
+        << "the watcher never saw the start window";
     PostClose(window);
     const auto exitCode = installer.WaitForExit();
     ASSERT_TRUE(exitCode.has_value()) << "still running " << kWaitMs << " ms after WM_CLOSE";
     EXPECT_EQ(*exitCode, 0u);
     const std::vector<SeenWindow> everVisible = installer.EverVisible();
-    EXPECT_TRUE(WatcherSaw(everVisible, kStartWindowTitle)) << "the watcher never saw the start window";
     for (const SeenWindow& seen : everVisible) {
         EXPECT_EQ(ToUtf8(seen.title), ToUtf8(kStartWindowTitle)) << "another window was visible, class "
                                                                  << ToUtf8(seen.className);
