@@ -40,6 +40,7 @@ Text ProblemText(InstallFailure failure, const Text& path) {
         case InstallFailure::FileInUse: return kFileInUse;
         case InstallFailure::FolderNotWritable: return kFolderNotWritable;
         case InstallFailure::DiskFull: return kDiskFull;
+        case InstallFailure::NewerInstaller: return newer_text::kText;
         case InstallFailure::DiskTrouble: break;
     }
     return Named(kDiskTrouble, path.empty() ? Text(L"（不知道是哪一个文件）") : path);

@@ -84,6 +84,9 @@ void InstallTransaction::NoteFolderTime(const Text& folder, std::string& lines) 
 bool InstallTransaction::Begin() {
     if (disk_.IsFile(JournalPath(game_)) || disk_.IsFolder(StagingFolderPath(game_))) return false;
     if (!staging_.FullPath(game_, gameFull_)) return false;
+    // A newer installer's record: not this build's to add to.
+    static_cast<void>(PriorRecord());
+    if (priorState_ == PriorState::Newer) return false;
     std::string lines = journal_line::Header();
     NoteFolderTime(gameFull_, lines);  // before anything made here changes it
     // The staging folder first: a drive that takes nothing says why here (read-only,
@@ -104,6 +107,7 @@ bool InstallTransaction::Begin() {
 }
 
 InstallFailure InstallTransaction::BeginFailure() const {
+    if (priorState_ == PriorState::Newer) return InstallFailure::NewerInstaller;
     return staging_.FirstProblem().error == DiskError::WriteProtected ? InstallFailure::ReadOnlyDrive
                                                                       : InstallFailure::FolderNotWritable;
 }
@@ -156,8 +160,11 @@ const InstallRecord* InstallTransaction::PriorRecord() {
         if (!disk_.IsFile(recordPath)) {
             priorState_ = PriorState::Absent;
         } else if (const auto bytes = disk_.ReadWhole(recordPath)) {
-            prior_ = ParseRecord(*bytes);
-            priorState_ = prior_ ? PriorState::Read : PriorState::NotThisBuilds;
+            RecordReading reading = ReadRecord(*bytes);
+            prior_ = std::move(reading.record);
+            priorState_ = prior_                                  ? PriorState::Read
+                          : reading.format == FileFormat::Newer ? PriorState::Newer
+                                                                : PriorState::NotThisBuilds;
         } else {
             priorState_ = PriorState::ReadFailed;
         }
@@ -221,7 +228,7 @@ bool InstallTransaction::MakeOwnFolder(const Text& full, std::string& lines) {
 bool InstallTransaction::StageRecord(std::map<std::uint32_t, std::uint32_t>& kept, std::string& lines) {
     const Text recordPath = RecordPath(gameFull_);
     const InstallRecord* earlier = PriorRecord();
-    if (priorState_ == PriorState::ReadFailed) return false;
+    if (priorState_ == PriorState::ReadFailed || priorState_ == PriorState::Newer) return false;
     // A record this build cannot read is left as it is, with whatever it kept: this
     // install then goes as one without a record.
     if (priorState_ == PriorState::NotThisBuilds) return true;

@@ -32,6 +32,7 @@ enum class InstallFailure {
     FolderNotWritable,  // access denied
     DiskFull,
     DiskTrouble,        // the disk refused for another reason; `path` when known
+    NewerInstaller,     // a newer installer's record is in the folder: nothing was changed
 };
 
 struct InstallProblem {
@@ -62,10 +63,12 @@ public:
     InstallTransaction(const InstallTransaction&) = delete;
     InstallTransaction& operator=(const InstallTransaction&) = delete;
 
-    // Writes the journal. False when the folder cannot take it, or still holds an
-    // interrupted install (finish that first); nothing is changed then.
+    // Writes the journal. False when the folder cannot take it, still holds an
+    // interrupted install (finish that first), or holds a newer installer's record;
+    // nothing is changed then.
     [[nodiscard]] bool Begin();
-    // Why Begin failed, for the player: a read-only drive, or a folder that takes nothing.
+    // Why Begin failed, for the player: a read-only drive, a folder that takes nothing,
+    // or a newer installer's record.
     [[nodiscard]] InstallFailure BeginFailure() const;
     // Unpacks the archive into the game folder, staged, with the walk's events and result.
     [[nodiscard]] ExtractionReport Extract(ProgressSink& progress, const Text& archivePath,
@@ -115,7 +118,7 @@ private:
     std::vector<std::pair<Text, FileTime>> times_;  // what the journal's time lines hold
     Text gameFull_;
     // After a failed read the next call reads again: the commit tries once more.
-    enum class PriorState { NotRead, Absent, Read, NotThisBuilds, ReadFailed };
+    enum class PriorState { NotRead, Absent, Read, NotThisBuilds, Newer, ReadFailed };
     PriorState priorState_ = PriorState::NotRead;
     std::optional<InstallRecord> prior_;  // when Read
     bool begun_ = false;

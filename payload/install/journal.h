@@ -3,7 +3,7 @@
 // announces is done, so that the next run can finish what a killed install left (the
 // undo, or the clean-up after the renames). This module alone writes and reads it.
 //
-// The format (UTF-8 lines; a line cut short by a kill is not taken):
+// The format (install/format_lines.h; a line cut short by a kill is not taken):
 //   tovela-chs-journal 1
 //   T <ticks> <folder>       the folder's last-write time, restored by an undo
 //   D <folder>               a folder about to be made ...
@@ -23,8 +23,7 @@
 //                            first install
 //   C                        every rename is done: only the clean-up is left
 // The lines of the commit's plan reach the disk in one write, before its first rename.
-// Earlier builds wrote the same lines (all but O, S, A, B, X and Y), so a journal they
-// left is read the same way.
+// A new kind of line, or a changed meaning, raises the version in the first line.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -63,10 +62,13 @@ struct JournalState {
     std::vector<Text> emptied;  // removed once the renames are done, if empty, in this order
     std::vector<std::pair<Text, FileTime>> finalTimes;  // set once the renames are done
     bool renamed = false;       // every rename of the plan was done
+    // A newer installer's journal (a higher version, or a kind of line this build does
+    // not know): not this build's to finish. Nothing else is filled in then.
+    bool writtenByNewerBuild = false;
 };
 
 // A journal without its first line was cut short before anything was changed: it
-// reads as an empty state.
+// reads as an empty state, as does one whose first line is not a journal's.
 [[nodiscard]] JournalState ReadJournal(std::string_view bytes);
 
 // The lines, each with its line end.

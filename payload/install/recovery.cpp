@@ -80,6 +80,7 @@ bool UndoRemoval(StagingDisk& disk, const Text& gameFolder, const std::vector<Re
 }  // namespace
 
 Recovery FinishFromJournal(StagingDisk& disk, const Text& gameFolder, const JournalState& state) {
+    if (state.writtenByNewerBuild) return Recovery::NewerJournal;
     const Text stagingFolder = StagingFolderPath(gameFolder);
     const Text journal = JournalPath(gameFolder);
     if (state.renamed) {

@@ -10,6 +10,7 @@ enum class Recovery {
     RolledBack,   // an unfinished install was undone
     Completed,    // an install whose renames were done was cleaned up
     Failed,       // something could not be undone yet (a file in use); the journal stays
+    NewerJournal, // a newer installer's journal: nothing was touched
 };
 
 [[nodiscard]] Recovery RecoverInterruptedInstall(const Text& gameFolder, StagingDisk& disk = Win32StagingDisk());
