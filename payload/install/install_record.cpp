@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <charconv>
 
-#include "payload/extract/member_names.h"
 #include "payload/extract/paths.h"
 #include "payload/install/format_lines.h"
 
@@ -138,17 +137,6 @@ RecordReading ReadRecord(std::string_view bytes) {
 }
 
 std::optional<InstallRecord> ParseRecord(std::string_view bytes) { return ReadRecord(bytes).record; }
-
-Text RecordPath(const Text& gameFolder) { return WithTrailingBackslash(gameFolder) + Text(kReservedPrefix) + L"record"; }
-Text KeptFolderPath(const Text& gameFolder) {
-    return WithTrailingBackslash(gameFolder) + Text(kReservedPrefix) + L"originals";
-}
-Text KeptBucket(const Text& gameFolder, std::uint32_t kept) {
-    return KeptFolderPath(gameFolder) + L"\\p" + std::to_wstring(kept / kKeptPerBucket);
-}
-Text KeptName(const Text& gameFolder, std::uint32_t kept) {
-    return KeptBucket(gameFolder, kept) + L"\\o" + std::to_wstring(kept);
-}
 
 // Asked for every file at the commit: only the result is a string of its own.
 Text RelativeToGame(const Text& gameFull, const Text& full) {

@@ -21,6 +21,7 @@
 #include <string_view>
 #include <vector>
 
+#include "payload/extract/reserved_names.h"
 #include "payload/install/format_lines.h"
 #include "payload/zip/archive_source.h"
 #include "platform/text.h"
@@ -69,16 +70,6 @@ struct RecordReading {
 [[nodiscard]] RecordReading ReadRecord(std::string_view bytes);
 // Empty when the bytes are not a whole record of a format this build knows.
 [[nodiscard]] std::optional<InstallRecord> ParseRecord(std::string_view bytes);
-
-// Where, in the game folder, the record and the kept originals live (the installer's
-// reserved names, which no member may have).
-Text RecordPath(const Text& gameFolder);
-Text KeptFolderPath(const Text& gameFolder);
-// Kept originals share bucket folders of a few each, as staged files do: under Wine every
-// new name costs a read of its whole folder.
-inline constexpr std::uint32_t kKeptPerBucket = 128;
-Text KeptBucket(const Text& gameFolder, std::uint32_t kept);
-Text KeptName(const Text& gameFolder, std::uint32_t kept);
 
 // A path inside the game folder relative to it ("." for the folder), and back.
 // RelativeToGame is empty when `full` is not inside `gameFull`.

@@ -2,16 +2,11 @@
 
 #include <algorithm>
 
-#include "payload/extract/member_names.h"
 #include "payload/install/format_lines.h"
 
 namespace {
 constexpr std::string_view kName = "tovela-chs-journal";
 constexpr unsigned kVersion = 1;
-
-Text ReservedInFolder(const Text& folder, const wchar_t* name) {
-    return WithTrailingBackslash(folder) + Text(kReservedPrefix) + name;
-}
 
 std::string Line(char kind, const std::string& fields) { return std::string(1, kind) + " " + fields + "\n"; }
 
@@ -78,9 +73,6 @@ bool Take(std::string_view line, JournalState& state) {
     }
 }
 }  // namespace
-
-Text JournalPath(const Text& gameFolder) { return ReservedInFolder(gameFolder, L"journal"); }
-Text StagingFolderPath(const Text& gameFolder) { return ReservedInFolder(gameFolder, L"stage"); }
 
 JournalState ReadJournal(std::string_view bytes) {
     JournalState state;

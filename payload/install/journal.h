@@ -9,7 +9,7 @@
 //   D <folder>               a folder about to be made ...
 //   d <folder>               ... that then was not made
 //   P <id> <0|1> <path>      staged file p<n>\s<id> goes to path; 1: the file there moves
-//                            to p<n>\b<id> beside it (n: the bucket of 128 that holds id)
+//                            to p<n>\b<id> beside it (the layout: extract/reserved_names.h)
 //   F <id> <path>            staged folder d<id>, with all in it, goes to path
 //   S <id> <path>            the same over a folder that earlier installs made with all in
 //                            it: that folder moves to e<id> in the staging folder first
@@ -30,12 +30,9 @@
 #include <utility>
 #include <vector>
 
+#include "payload/extract/reserved_names.h"
 #include "payload/zip/archive_source.h"
 #include "platform/text.h"
-
-// The names, inside the game folder, of the journal and of the staging folder.
-[[nodiscard]] Text JournalPath(const Text& gameFolder);
-[[nodiscard]] Text StagingFolderPath(const Text& gameFolder);
 
 // One rename of the commit's plan.
 struct PlanEntry {

@@ -1,7 +1,6 @@
 #include "payload/install/recovery.h"
 
-#include "payload/install/install_record.h"
-#include "payload/install/staging_file_system.h"
+#include "payload/extract/reserved_names.h"
 
 namespace {
 // The files in a folder and all below it, and its folders, the deepest first.

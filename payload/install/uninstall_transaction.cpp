@@ -4,10 +4,10 @@
 #include <set>
 
 #include "payload/extract/paths.h"
+#include "payload/extract/reserved_names.h"
 #include "payload/extract/win32_file_system.h"
 #include "payload/install/journal.h"
 #include "payload/install/recovery.h"
-#include "payload/install/staging_file_system.h"
 
 struct UninstallTransaction::Plan {
     std::vector<RemovalStep> steps;
