@@ -78,7 +78,7 @@ void InstallPatch(const DialogUnits& dialog) {
     const FolderClaim claim(installDir);
     if (!HeldOrToldBusy(claim)) return;
     // What an install cut short left in the folder goes first, whatever follows.
-    if (!FinishInterruptedInstall(installDir)) return;
+    if (!FinishInterruptedTransaction(installDir)) return;
     UniqueFind search;
     programTexts.foundGameExe = FindFirstMatch(InGameFolder(installDir, kGameExecutable), search);
     if (programTexts.foundGameExe.empty()) {

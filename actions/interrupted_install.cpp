@@ -9,12 +9,12 @@ namespace {
 void TellNewerInstaller() { ShowMessageBox(newer_text::kText, kBoxWarningOk, newer_text::kTitle); }
 }  // namespace
 
-bool FinishInterruptedInstall(const Text& gameFolder) {
+bool FinishInterruptedTransaction(const Text& gameFolder) {
     if (LeftByNewerInstaller(gameFolder)) {
         TellNewerInstaller();
         return false;
     }
-    switch (RecoverInterruptedInstall(gameFolder)) {
+    switch (RecoverInterruptedTransaction(gameFolder)) {
         case Recovery::NothingToDo:
         case Recovery::RolledBack:
         case Recovery::Completed: return true;

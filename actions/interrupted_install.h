@@ -7,4 +7,4 @@
 // True when nothing is left to finish; false, after telling the player, when the folder
 // could not be put back yet (a file is in use), or is a newer installer's to handle,
 // and the action must stop.
-[[nodiscard]] bool FinishInterruptedInstall(const Text& gameFolder);
+[[nodiscard]] bool FinishInterruptedTransaction(const Text& gameFolder);

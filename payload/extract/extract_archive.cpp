@@ -8,10 +8,11 @@ namespace {
 constexpr int kExtractProgress = 1;
 }  // namespace
 
-bool ComponentProgress::Report(std::int32_t percent) {
-    if (!UnitWindowExists(component_)) return false;
+SinkReply ComponentProgress::Report(std::int32_t percent) {
+    if (!UnitWindowExists(component_)) return SinkReply::Continue;
     const EventReply reply = RaiseUnitEvent(component_, kExtractProgress, percent);
-    return reply == EventReply::False && UnitWindowExists(component_);
+    return reply == EventReply::False && UnitWindowExists(component_) ? SinkReply::StopAfterThisMember
+                                                                      : SinkReply::Continue;
 }
 
 void ComponentProgress::Pulse() noexcept { KeepWindowsAnswering(); }
@@ -19,5 +20,5 @@ void ComponentProgress::Pulse() noexcept { KeepWindowsAnswering(); }
 std::int32_t ExtractArchive(UnitRef component, const Text& archivePath, const Text& targetFolder) {
     Win32FileSystem fs;
     ComponentProgress progress(component);
-    return RunExtraction(fs, progress, archivePath, targetFolder);
+    return static_cast<std::int32_t>(RunExtraction(fs, progress, archivePath, targetFolder));
 }

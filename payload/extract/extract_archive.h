@@ -18,7 +18,7 @@
 class ComponentProgress final : public ProgressSink {
 public:
     explicit ComponentProgress(UnitRef component) : component_(component) {}
-    [[nodiscard]] bool Report(std::int32_t percent) override;
+    [[nodiscard]] SinkReply Report(std::int32_t percent) override;
     // The walk runs on the dialog's thread: its windows repaint and answer meanwhile.
     void Pulse() noexcept override;
 

@@ -103,7 +103,7 @@ Recovery FinishFromJournal(StagingDisk& disk, const Text& gameFolder, const Jour
     return Recovery::RolledBack;
 }
 
-Recovery RecoverInterruptedInstall(const Text& gameFolder, StagingDisk& disk) {
+Recovery RecoverInterruptedTransaction(const Text& gameFolder, StagingDisk& disk) {
     if (gameFolder.empty()) return Recovery::NothingToDo;
     const Text journal = JournalPath(gameFolder);
     if (disk.IsFile(journal)) {

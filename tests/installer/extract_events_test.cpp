@@ -97,27 +97,27 @@ TEST_F(ExtractEvents, EmptyArgumentsRaiseNothingAndAMissingArchiveOneEvent) {
 
 TEST(InstallFailures, ResultsAndWriteErrorsAreToldApart) {
     struct Case {
-        std::int32_t result;
+        WalkResult result;
         unsigned long error;
         InstallFailure failure;
     } cases[] = {
-        {1, 0, InstallFailure::None},
-        {1, ERROR_SHARING_VIOLATION, InstallFailure::None},
-        {-1, 0, InstallFailure::ArchiveMissing},
-        {0, 0, InstallFailure::ArchiveDamaged},
-        {0, ERROR_PATH_NOT_FOUND, InstallFailure::ArchiveDamaged},
-        {0, ERROR_SHARING_VIOLATION, InstallFailure::FileInUse},
-        {0, ERROR_LOCK_VIOLATION, InstallFailure::FileInUse},
-        {0, ERROR_ACCESS_DENIED, InstallFailure::FolderNotWritable},
-        {0, ERROR_WRITE_PROTECT, InstallFailure::ReadOnlyDrive},
-        {0, ERROR_DISK_FULL, InstallFailure::DiskFull},
-        {0, ERROR_HANDLE_DISK_FULL, InstallFailure::DiskFull},
+        {WalkResult::Finished, 0, InstallFailure::None},
+        {WalkResult::Finished, ERROR_SHARING_VIOLATION, InstallFailure::None},
+        {WalkResult::NoArchive, 0, InstallFailure::ArchiveMissing},
+        {WalkResult::Failed, 0, InstallFailure::ArchiveDamaged},
+        {WalkResult::Failed, ERROR_PATH_NOT_FOUND, InstallFailure::ArchiveDamaged},
+        {WalkResult::Failed, ERROR_SHARING_VIOLATION, InstallFailure::FileInUse},
+        {WalkResult::Failed, ERROR_LOCK_VIOLATION, InstallFailure::FileInUse},
+        {WalkResult::Failed, ERROR_ACCESS_DENIED, InstallFailure::FolderNotWritable},
+        {WalkResult::Failed, ERROR_WRITE_PROTECT, InstallFailure::ReadOnlyDrive},
+        {WalkResult::Failed, ERROR_DISK_FULL, InstallFailure::DiskFull},
+        {WalkResult::Failed, ERROR_HANDLE_DISK_FULL, InstallFailure::DiskFull},
         // Neither a file in use nor access denied: not told as either.
-        {0, ERROR_INVALID_NAME, InstallFailure::DiskTrouble},
-        {0, ERROR_ALREADY_EXISTS, InstallFailure::DiskTrouble},
+        {WalkResult::Failed, ERROR_INVALID_NAME, InstallFailure::DiskTrouble},
+        {WalkResult::Failed, ERROR_ALREADY_EXISTS, InstallFailure::DiskTrouble},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(ClassifyInstallFailure(c.result, DiskErrorFromCode(c.error)), c.failure) << c.result << " / " << c.error;
+        EXPECT_EQ(ClassifyInstallFailure(c.result, DiskErrorFromCode(c.error)), c.failure) << static_cast<int>(c.result) << " / " << c.error;
     }
 }
 
@@ -147,7 +147,7 @@ TEST(InstallFailures, ARefusedNameOrAClashComesBeforeTheDiskError) {
         RefusedName refused;
         refused.verdict = c.verdict;
         refused.name = L"a?.txt";
-        const InstallProblem problem = ClassifyInstall(0, refused, staging);
+        const InstallProblem problem = ClassifyInstall(WalkResult::Failed, refused, staging);
         EXPECT_EQ(problem.failure, c.failure) << static_cast<int>(c.verdict) << " / " << static_cast<int>(c.kind);
         EXPECT_EQ(problem.path, c.path) << static_cast<int>(c.verdict) << " / " << static_cast<int>(c.kind);
     }

@@ -55,7 +55,7 @@ TEST(NewerInstaller, TheRecoveryLeavesItsJournalAndStagingFolderAlone) {
         ASSERT_TRUE(CreateDirectoryW(StagingFolderPath(game.path()).c_str(), nullptr));
         WriteTestFile(StagingFolderPath(game.path()) + L"\\x", "the newer build's");
         const FolderSnapshot before = TakeSnapshot(game.path());
-        EXPECT_EQ(RecoverInterruptedInstall(game.path()), Recovery::NewerJournal) << ToUtf8(sample);
+        EXPECT_EQ(RecoverInterruptedTransaction(game.path()), Recovery::NewerJournal) << ToUtf8(sample);
         EXPECT_EQ(DescribeDifferences(before, TakeSnapshot(game.path())), "") << ToUtf8(sample);
     }
 }

@@ -33,7 +33,7 @@ WalkRun Walk(MemoryFileSystem& fs, const std::string& archive, const Text& targe
     WalkOptions options;
     options.overlapWrites = overlap;
     WalkRun run;
-    run.result = RunExtraction(fs, sink, L"C:\\setup\\database.bin", target, options);
+    run.result = static_cast<std::int32_t>(RunExtraction(fs, sink, L"C:\\setup\\database.bin", target, options));
     run.events = sink.events;
     run.log = fs.Log();
     return run;
@@ -273,7 +273,7 @@ TEST_P(WalkOrder, AMemberOfAnySizeIsStreamedUnderTheMemoryCap) {
         WalkOptions options;
         options.overlapWrites = GetParam();
         const std::size_t before = DiscardingFileSystem::WorkingSet();
-        EXPECT_EQ(RunExtraction(fs, sink, L"C:\\setup\\database.bin", L"C:\\game", options), 1) << c.what;
+        EXPECT_EQ(RunExtraction(fs, sink, L"C:\\setup\\database.bin", L"C:\\game", options), WalkResult::Finished) << c.what;
         EXPECT_EQ(fs.bytes, c.size) << c.what;
         EXPECT_LE(fs.largestWrite, kPieceSize) << c.what;
         EXPECT_LT(fs.mostMemory, before + kMemoryCap) << c.what;
