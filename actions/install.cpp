@@ -1,12 +1,12 @@
 #include "actions/install.h"
 
+#include "actions/component_progress.h"
 #include "actions/folder_busy.h"
 #include "actions/game_folder.h"
 #include "actions/interrupted_install.h"
 #include "actions/player_messages.h"
 #include "actions/work_guard.h"
 #include "app/program_texts.h"
-#include "payload/extract/extract_archive.h"
 #include "payload/install/install_transaction.h"
 #include "payload/launcher/launcher_payload.h"
 #include "platform/file_services.h"

@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "actions/component_progress.h"
 #include "payload/extract/extract_archive.h"
 #include "payload/extract/win32_file_system.h"
 #include "payload/install/install_transaction.h"
@@ -60,6 +61,11 @@ protected:
     TempFolder target;
     Text archive = folder / L"database.bin";
 };
+
+std::int32_t ExtractArchive(UnitRef component, const Text& archivePath, const Text& targetFolder) {
+    ComponentProgress progress(component);
+    return ExtractArchive(progress, archivePath, targetFolder);
+}
 
 TEST_F(ExtractEvents, EachMemberAndTheEndRaiseTheComponentsEvent) {
     EXPECT_EQ(ExtractArchive(kListening, archive, target.path()), 1);
