@@ -1,5 +1,6 @@
 #include "actions/install.h"
 
+#include "actions/component_progress.h"
 #include "actions/folder_busy.h"
 #include "actions/game_folder.h"
 #include "actions/interrupted_install.h"
@@ -7,7 +8,6 @@
 #include "actions/work_guard.h"
 #include "app/program_texts.h"
 #include "build_settings.h"
-#include "payload/extract/extract_archive.h"
 #include "payload/install/install_transaction.h"
 #include "payload/launcher/launcher_payload.h"
 #include "platform/file_services.h"
@@ -41,6 +41,7 @@ Text ProblemText(InstallFailure failure, const Text& path) {
         case InstallFailure::FileInUse: return kFileInUse;
         case InstallFailure::FolderNotWritable: return kFolderNotWritable;
         case InstallFailure::DiskFull: return kDiskFull;
+        case InstallFailure::NewerInstaller: return newer_text::kText;
         case InstallFailure::DiskTrouble: break;
     }
     return Named(kDiskTrouble, path.empty() ? Text(L"（不知道是哪一个文件）") : path);
@@ -80,7 +81,7 @@ void InstallPatch(const DialogUnits& dialog) {
     const FolderClaim claim(installDir);
     if (!HeldOrToldBusy(claim)) return;
     // What an install cut short left in the folder goes first, whatever follows.
-    if (!FinishInterruptedInstall(installDir)) return;
+    if (!FinishInterruptedTransaction(installDir)) return;
     UniqueFind search;
     programTexts.foundGameExe = FindFirstMatch(InGameFolder(installDir, kGameExecutable), search);
     if (programTexts.foundGameExe.empty()) {

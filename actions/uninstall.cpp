@@ -87,7 +87,7 @@ void UninstallPatch(const DialogUnits& dialog) {
     const FolderClaim claim(folder);
     if (!HeldOrToldBusy(claim)) return;
     // An install cut short is undone (or finished) before the files are looked for.
-    if (!FinishInterruptedInstall(folder)) return;
+    if (!FinishInterruptedTransaction(folder)) return;
     UniqueFind search;
     programTexts.foundPatchArchive = FindFirstMatch(InGameFolder(folder, kPatchArchive), search);
     programTexts.foundLauncher = FindFirstMatch(InGameFolder(folder, kLauncherFile), search);

@@ -60,7 +60,8 @@ TEST(PlayerAtScale, BothWindowsScaledAndTheStartWindowBringsTheDialogToTheFront)
     EXPECT_TRUE(WaitUntil([&] { return GetForegroundWindow() == dialog && installer.ActiveWindow() == dialog; }))
         << "foreground " << ToUtf8(DescribeWindow(GetForegroundWindow())) << ", active "
         << ToUtf8(DescribeWindow(installer.ActiveWindow()));
-    EXPECT_TRUE(InFrontOf(dialog, start)) << "the dialog is behind the start window";
+    // The stacking order follows the activation in the window system's own time.
+    EXPECT_TRUE(WaitUntil([&] { return InFrontOf(dialog, start); })) << "the dialog is behind the start window";
     EXPECT_FALSE(IsWindowEnabled(start)) << "the start window is enabled under the dialog";
     const HWND owner = GetWindow(dialog, GW_OWNER);
     EXPECT_TRUE(owner && owner != start && !IsWindowVisible(owner)) << "the dialog must keep its hidden owner";
