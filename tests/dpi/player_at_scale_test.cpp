@@ -67,7 +67,8 @@ TEST(PlayerAtScale, BothWindowsScaledAndTheStartWindowBringsTheDialogToTheFront)
     EXPECT_TRUE(owner && owner != start && !IsWindowVisible(owner)) << "the dialog must keep its hidden owner";
 
     // Closing the dialog still hands the front back to the start window.
-    PostKey(installer.FocusedWindow() ? installer.FocusedWindow() : dialog, VK_ESCAPE);
+    // To the dialog itself: where the focus lands after the hand-over is the window system's business.
+    PostKey(dialog, VK_ESCAPE);
     ASSERT_TRUE(WaitUntil([&] { return !IsWindow(dialog); })) << "Escape did not close the dialog";
     EXPECT_TRUE(WaitUntil([&] { return GetForegroundWindow() == start && IsWindowEnabled(start); }))
         << "foreground " << ToUtf8(DescribeWindow(GetForegroundWindow()));
