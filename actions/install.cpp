@@ -1,6 +1,7 @@
 #include "actions/install.h"
 
 #include "actions/administrator.h"
+#include "actions/component_progress.h"
 #include "actions/folder_busy.h"
 #include "actions/game_folder.h"
 #include "actions/interrupted_install.h"
@@ -8,7 +9,6 @@
 #include "actions/work_guard.h"
 #include "app/program_texts.h"
 #include "build_settings.h"
-#include "payload/extract/extract_archive.h"
 #include "payload/install/install_transaction.h"
 #include "payload/launcher/launcher_payload.h"
 #include "platform/file_services.h"
@@ -42,6 +42,7 @@ Text ProblemText(InstallFailure failure, const Text& path) {
         case InstallFailure::FileInUse: return kFileInUse;
         case InstallFailure::FolderNotWritable: return kFolderNotWritable;
         case InstallFailure::DiskFull: return kDiskFull;
+        case InstallFailure::NewerInstaller: return newer_text::kText;
         case InstallFailure::DiskTrouble: break;
     }
     return Named(kDiskTrouble, path.empty() ? Text(L"（不知道是哪一个文件）") : path);
@@ -126,7 +127,7 @@ InstallEnd ClaimAndInstall(const DialogUnits& dialog, const Text& installDir) {
     const FolderClaim claim(installDir);
     if (!HeldOrToldBusy(claim)) return InstallEnd::Failed;
     // What an install cut short left in the folder goes first, whatever follows.
-    if (!FinishInterruptedInstall(installDir)) return InstallEnd::Failed;
+    if (!FinishInterruptedTransaction(installDir)) return InstallEnd::Failed;
     UniqueFind search;
     programTexts.foundGameExe = FindFirstMatch(InGameFolder(installDir, kGameExecutable), search);
     if (programTexts.foundGameExe.empty()) {
@@ -179,7 +180,7 @@ void InstallHandedOver(const DialogUnits& dialog, const Text& installDir) {
         if (!claim.held()) {
             static_cast<void>(HeldOrToldBusy(claim));
             exitCode = elevated_exit::kBusy;
-        } else if (FinishInterruptedInstall(installDir)) {
+        } else if (FinishInterruptedTransaction(installDir)) {
             SetUnitProperty(dialog.statusLabel, prop::kVisible, true);
             if (InstallIntoFolder(dialog, installDir) == InstallEnd::Installed) {
                 SetUnitProperty(dialog.statusLabel, prop::kCaption, kLabelDone);

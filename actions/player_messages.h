@@ -110,6 +110,16 @@ inline constexpr wchar_t kNotStartedUninstall[] =
     L"请右键点击安装程序，选择“以管理员身份运行”，然后再卸载一次。";
 }  // namespace administrator_text
 
+// When a newer installer has worked on the game folder: its journal or its record is in
+// a format this one does not know, so this one does nothing there.
+namespace newer_text {
+inline constexpr wchar_t kTitle[] = L"请用新版的安装程序";
+inline constexpr wchar_t kText[] =
+    L"这个游戏目录已经被更新版本的汉化安装程序处理过，这个安装程序看不懂它留下的记录，"
+    L"这次什么都没有做，游戏目录里的文件都没有改动。\r\n"
+    L"请用那个更新版本的汉化安装程序来安装或者卸载汉化。";
+}  // namespace newer_text
+
 // When another copy of the installer is installing or uninstalling in the same game
 // folder (the player started it twice): this one does nothing.
 namespace busy_text {

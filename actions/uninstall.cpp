@@ -112,7 +112,7 @@ UninstallEnd ClaimAndUninstall(const Text& folder, UninstallOutcome& outcome) {
     const FolderClaim claim(folder);
     if (!HeldOrToldBusy(claim)) return UninstallEnd::Stopped;
     // An install cut short is undone (or finished) before the files are looked for.
-    if (!FinishInterruptedInstall(folder)) return UninstallEnd::Stopped;
+    if (!FinishInterruptedTransaction(folder)) return UninstallEnd::Stopped;
     if (!FindGameFiles(folder)) return UninstallEnd::Stopped;
     if (ShowMessageBox(kConfirm, kBoxInformationYesNo, kConfirmTitle) != MessageBoxResult::Yes)
         return UninstallEnd::Stopped;
@@ -161,7 +161,7 @@ void UninstallHandedOver(const DialogUnits& dialog, const Text& folder) {
         if (!claim.held()) {
             static_cast<void>(HeldOrToldBusy(claim));
             exitCode = elevated_exit::kBusy;
-        } else if (FinishInterruptedInstall(folder) && FindGameFiles(folder)) {
+        } else if (FinishInterruptedTransaction(folder) && FindGameFiles(folder)) {
             UninstallOutcome outcome;
             if (RemoveFromFolder(folder, outcome) == UninstallEnd::Removed) {
                 TellWhatWasKept(outcome);

@@ -17,9 +17,9 @@ const Text kArchive = L"C:\\setup\\database.bin";
 class Sink final : public ProgressSink {
 public:
     explicit Sink(std::size_t cancelAt) : cancelAt_(cancelAt) {}
-    bool Report(std::int32_t percent) override {
+    SinkReply Report(std::int32_t percent) override {
         events.push_back(percent);
-        return events.size() - 1 == cancelAt_;
+        return events.size() - 1 == cancelAt_ ? SinkReply::StopAfterThisMember : SinkReply::Continue;
     }
     std::vector<std::int32_t> events;
 
@@ -66,7 +66,7 @@ Run Walk(const std::string& archive, const Choice& choice, bool overlap) {
     WalkOptions options;
     options.overlapWrites = overlap;
     Run run;
-    run.result = RunExtraction(fs, sink, kArchive, choice.target, options);
+    run.result = static_cast<std::int32_t>(RunExtraction(fs, sink, kArchive, choice.target, options));
     run.events = std::move(sink.events);
     const Text game = choice.inside.substr(0, choice.inside.size() - 1);
     for (const Text& path : fs.Paths()) {

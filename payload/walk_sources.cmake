@@ -17,6 +17,7 @@ set(TOVELA_EXTRACT_SOURCES
   member_writer.cpp
   paths.cpp
   progress.cpp
+  reserved_names.cpp
 )
 list(TRANSFORM TOVELA_ZIP_SOURCES PREPEND "${CMAKE_CURRENT_LIST_DIR}/zip/")
 list(TRANSFORM TOVELA_EXTRACT_SOURCES PREPEND "${CMAKE_CURRENT_LIST_DIR}/extract/")
@@ -26,10 +27,13 @@ set(TOVELA_WALK_SOURCES ${TOVELA_ZIP_SOURCES} ${TOVELA_EXTRACT_SOURCES})
 # the record's formats, the long-path form, and the retries over any disk. The rest of
 # the room is in payload/CMakeLists.txt; the native tests build these.
 set(TOVELA_INSTALL_PORTABLE_SOURCES
+  folder_times.cpp
+  format_lines.cpp
   install_problem.cpp
   install_record.cpp
   journal.cpp
   long_path.cpp
+  newer_installer.cpp
   retrying_disk.cpp
 )
 list(TRANSFORM TOVELA_INSTALL_PORTABLE_SOURCES PREPEND "${CMAKE_CURRENT_LIST_DIR}/install/")

@@ -32,20 +32,20 @@ class Extraction final : public MemberConsumer {
 public:
     Extraction(FileSystem& fs, ProgressSink& sink) : fs_(fs), sink_(sink) {}
 
-    std::int32_t Run(const Text& archivePath, const Text& target, const WalkOptions& options) {
-        if (archivePath.empty() || target.empty()) return -1;
-        if (!fs_.Exists(archivePath)) return Final(-1);
-        if (!fs_.Exists(target) && !CreateFolderChain(fs_, target)) return Final(0);
+    WalkResult Run(const Text& archivePath, const Text& target, const WalkOptions& options) {
+        if (archivePath.empty() || target.empty()) return WalkResult::NoArchive;
+        if (!fs_.Exists(archivePath)) return Final(WalkResult::NoArchive);
+        if (!fs_.Exists(target) && !CreateFolderChain(fs_, target)) return Final(WalkResult::Failed);
 
         const auto source = fs_.OpenArchive(archivePath);
-        if (!source || !PassesArchiveTest(*source)) return Final(0);
+        if (!source || !PassesArchiveTest(*source)) return Final(WalkResult::Failed);
         const auto zip = ZipReader::Open(*source);
-        if (!zip) return Final(0);
+        if (!zip) return Final(WalkResult::Failed);
 
-        if (!Count(*zip)) return Final(0);
+        if (!Count(*zip)) return Final(WalkResult::Failed);
         zip->Rewind();
 
-        if (!fs_.FullPath(target, targetFull_)) return Final(0);
+        if (!fs_.FullPath(target, targetFull_)) return Final(WalkResult::Failed);
         target_ = target;
         refusedName_ = options.refusedName;
 
@@ -102,15 +102,16 @@ public:
 
     void Ended(bool walkedToEnd) override {
         // A member that cannot be described leaves the rest unwritten.
-        result_ = Final(walkedToEnd ? 1 : 0);
+        result_ = Final(walkedToEnd ? WalkResult::Finished : WalkResult::Failed);
     }
 
-    std::int32_t FinalAfterException() {
-        if (end_ == Ending::Cancelled || finalRaised_) return end_ == Ending::Cancelled ? 1 : 0;
+    WalkResult FinalAfterException() {
+        if (end_ == Ending::Cancelled || finalRaised_)
+            return end_ == Ending::Cancelled ? WalkResult::Finished : WalkResult::Failed;
         try {
-            return Final(0);
+            return Final(WalkResult::Failed);
         } catch (...) {
-            return 0;
+            return WalkResult::Failed;
         }
     }
 
@@ -132,9 +133,9 @@ private:
 
     // False, with the result set, when the handler cancelled.
     bool Raise(std::uint32_t index) {
-        if (sink_.Report(ProgressValue(index, count_))) {
+        if (sink_.Report(ProgressValue(index, count_)) == SinkReply::StopAfterThisMember) {
             end_ = Ending::Cancelled;
-            result_ = 1;
+            result_ = WalkResult::Finished;
             return false;
         }
         return true;
@@ -142,11 +143,11 @@ private:
 
     bool Fail() {
         end_ = Ending::Failed;
-        result_ = Final(0);
+        result_ = Final(WalkResult::Failed);
         return false;
     }
 
-    std::int32_t Final(std::int32_t result) {
+    WalkResult Final(WalkResult result) {
         finalRaised_ = true;
         static_cast<void>(sink_.Report(ProgressValue(count_, count_)));  // the end: nothing left to cancel
         return result;
@@ -157,7 +158,7 @@ private:
     std::uint32_t count_ = 0;
     Ending end_ = Ending::None;
     bool finalRaised_ = false;
-    std::int32_t result_ = 0;
+    WalkResult result_ = WalkResult::Failed;
     Text target_;
     Text targetFull_;
     std::set<Text> knownFolders_;  // folders of file members found or made so far
@@ -168,7 +169,7 @@ private:
 
 }  // namespace
 
-std::int32_t RunExtraction(FileSystem& fs, ProgressSink& sink, const Text& archivePath, const Text& targetFolder,
+WalkResult RunExtraction(FileSystem& fs, ProgressSink& sink, const Text& archivePath, const Text& targetFolder,
                            const WalkOptions& options) {
     Extraction extraction(fs, sink);
     try {

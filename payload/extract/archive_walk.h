@@ -18,7 +18,12 @@ struct WalkOptions {
     RefusedName* refusedName = nullptr;  // filled in when a name ends the walk
 };
 
-// 1 when the walk reached its end or the sink cancelled it, 0 when the extraction
-// failed, -1 for an empty argument or an archive path that names nothing.
-[[nodiscard]] std::int32_t RunExtraction(FileSystem& fs, ProgressSink& sink, const Text& archivePath,
-                           const Text& targetFolder, const WalkOptions& options = {});
+// How the walk ended; the numbers are the ones the ZIP component gives (extract_archive.h).
+enum class WalkResult : std::int32_t {
+    NoArchive = -1,  // an empty argument, or an archive path that names nothing
+    Failed = 0,
+    Finished = 1,    // the walk reached its end, or the sink stopped it
+};
+
+[[nodiscard]] WalkResult RunExtraction(FileSystem& fs, ProgressSink& sink, const Text& archivePath,
+                                       const Text& targetFolder, const WalkOptions& options = {});

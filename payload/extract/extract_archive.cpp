@@ -2,22 +2,8 @@
 
 #include "payload/extract/archive_walk.h"
 #include "payload/extract/win32_file_system.h"
-#include "platform/framework.h"
 
-namespace {
-constexpr int kExtractProgress = 1;
-}  // namespace
-
-bool ComponentProgress::Report(std::int32_t percent) {
-    if (!UnitWindowExists(component_)) return false;
-    const EventReply reply = RaiseUnitEvent(component_, kExtractProgress, percent);
-    return reply == EventReply::False && UnitWindowExists(component_);
-}
-
-void ComponentProgress::Pulse() noexcept { KeepWindowsAnswering(); }
-
-std::int32_t ExtractArchive(UnitRef component, const Text& archivePath, const Text& targetFolder) {
+std::int32_t ExtractArchive(ProgressSink& sink, const Text& archivePath, const Text& targetFolder) {
     Win32FileSystem fs;
-    ComponentProgress progress(component);
-    return RunExtraction(fs, progress, archivePath, targetFolder);
+    return static_cast<std::int32_t>(RunExtraction(fs, sink, archivePath, targetFolder));
 }

@@ -36,13 +36,6 @@ bool IsReservedDeviceName(std::wstring_view level) {
     return false;
 }
 
-bool HasReservedPrefix(std::wstring_view level) {
-    if (level.size() < kReservedPrefix.size()) return false;
-    for (std::size_t i = 0; i < kReservedPrefix.size(); ++i)
-        if (FoldCase(level[i]) != FoldCase(kReservedPrefix[i])) return false;
-    return true;
-}
-
 NameVerdict DecodeMemberName(std::string_view bytes, bool utf8, Text& name) {
     name.clear();
     if (bytes.empty()) return NameVerdict::Empty;

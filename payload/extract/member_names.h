@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "payload/extract/paths.h"
+#include "payload/extract/reserved_names.h"
 #include "platform/text.h"
 
 enum class NameVerdict {
@@ -28,11 +29,6 @@ inline constexpr std::size_t kMaxNameBytes = 259;
 
 [[nodiscard]] bool IsReservedDeviceName(std::wstring_view level);
 
-// The installer keeps its staged files, backups and journal under names that begin
-// with this, in any letter case; no member may have such a level, so no member can
-// overwrite or be mistaken for one of them.
-inline constexpr std::wstring_view kReservedPrefix = L"~tvc~";
-[[nodiscard]] bool HasReservedPrefix(std::wstring_view level);
 
 // The folder, a backslash unless its last character already is one, then the name with
 // every "/" turned into "\".

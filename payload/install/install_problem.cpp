@@ -2,9 +2,9 @@
 // transaction, which needs the real disk, so that the decision builds anywhere.
 #include "payload/install/install_transaction.h"
 
-InstallFailure ClassifyInstallFailure(std::int32_t result, DiskError firstError) noexcept {
-    if (result == 1) return InstallFailure::None;
-    if (result < 0) return InstallFailure::ArchiveMissing;
+InstallFailure ClassifyInstallFailure(WalkResult result, DiskError firstError) noexcept {
+    if (result == WalkResult::Finished) return InstallFailure::None;
+    if (result == WalkResult::NoArchive) return InstallFailure::ArchiveMissing;
     switch (firstError) {
         case DiskError::None:
         case DiskError::PathNotFound:
@@ -21,9 +21,9 @@ InstallFailure ClassifyInstallFailure(std::int32_t result, DiskError firstError)
     return InstallFailure::DiskTrouble;
 }
 
-InstallProblem ClassifyInstall(std::int32_t result, const RefusedName& refused, const StagingProblem& staging) {
-    if (result == 1) return {};
-    if (result < 0) return {InstallFailure::ArchiveMissing, {}};
+InstallProblem ClassifyInstall(WalkResult result, const RefusedName& refused, const StagingProblem& staging) {
+    if (result == WalkResult::Finished) return {};
+    if (result == WalkResult::NoArchive) return {InstallFailure::ArchiveMissing, {}};
     switch (refused.verdict) {
         case NameVerdict::BadCharacter:
         case NameVerdict::DeviceName:

@@ -3,11 +3,12 @@
 #include <algorithm>
 #include <charconv>
 
-#include "payload/extract/member_names.h"
 #include "payload/extract/paths.h"
+#include "payload/install/format_lines.h"
 
 namespace {
-constexpr char kRecordHeader[] = "tovela-chs-record 1";
+constexpr std::string_view kName = "tovela-chs-record";
+constexpr unsigned kVersion = 1;
 
 // A record holds a line for every file of the patch: it is written and read with
 // neither streams nor a string per field.
@@ -24,30 +25,6 @@ void AppendPath(std::string& out, const Text& path) {
     out += '\n';
 }
 
-// The fields of one line after its kind, each after one space: numbers, then the path.
-class Fields {
-public:
-    explicit Fields(std::string_view rest) : rest_(rest) {}
-
-    template <typename Number>
-    bool Next(Number& value, int base = 10) {
-        if (rest_.empty() || rest_.front() != ' ') return false;
-        rest_.remove_prefix(1);
-        const auto [end, error] = std::from_chars(rest_.data(), rest_.data() + rest_.size(), value, base);
-        if (error != std::errc() || end == rest_.data()) return false;
-        rest_.remove_prefix(static_cast<std::size_t>(end - rest_.data()));
-        return true;
-    }
-
-    bool RestIsPath(Text& path) {
-        if (rest_.empty() || rest_.front() != ' ') return false;
-        path = FromUtf8(rest_.substr(1));
-        return !path.empty();
-    }
-
-private:
-    std::string_view rest_;
-};
 }  // namespace
 
 Text InstallRecord::RecordKey(const Text& path) {
@@ -91,7 +68,7 @@ std::uint32_t InstallRecord::NextKept() const {
 }
 
 std::string FormatRecord(const InstallRecord& record) {
-    std::string out = std::string(kRecordHeader) + "\n";
+    std::string out = HeaderLine(kName, kVersion);
     out.reserve(out.size() + (record.folderTimes.size() + record.folders.size()) * 48 + record.files.size() * 96);
     for (const auto& [key, time] : record.folderTimes) {
         out += 'T';
@@ -113,57 +90,53 @@ std::string FormatRecord(const InstallRecord& record) {
     return out + "E\n";
 }
 
-std::optional<InstallRecord> ParseRecord(std::string_view bytes) {
-    // Lines end at '\n'; the last may end without one.
-    const auto nextLine = [&bytes](std::string_view& line) {
-        if (bytes.empty()) return false;
-        const std::size_t end = bytes.find('\n');
-        line = bytes.substr(0, end);
-        bytes.remove_prefix(end == std::string_view::npos ? bytes.size() : end + 1);
-        return true;
-    };
+RecordReading ReadRecord(std::string_view bytes) {
+    const RecordReading damaged{FileFormat::Damaged, std::nullopt};
+    FormatLines lines(bytes);
     std::string_view line;
-    if (!nextLine(line) || line != kRecordHeader) return std::nullopt;
+    bool whole = false;
+    if (!lines.Next(line, whole)) return damaged;
+    if (const FileFormat format = HeaderFormat(line, kName, kVersion); format != FileFormat::ThisBuilds)
+        return {format, std::nullopt};
     InstallRecord record;
-    while (nextLine(line)) {
-        if (line.empty()) return std::nullopt;
-        Fields fields(line.substr(1));
+    bool newerLines = false;  // newer only once the record is whole: a torn one is damaged
+    // The last line may end without its line end.
+    while (lines.Next(line, whole)) {
+        if (line.empty()) return damaged;
+        LineFields fields(line);
         const char kind = line[0];
-        if (kind == 'E') return bytes.empty() ? std::optional(std::move(record)) : std::nullopt;
+        if (kind == 'E') {
+            if (!lines.AtEnd()) return damaged;
+            if (newerLines) return {FileFormat::Newer, std::nullopt};
+            return {FileFormat::ThisBuilds, std::move(record)};
+        }
         if (kind == 'T') {
             RecordedFolderTime time;
-            if (!fields.Next(time.lastWrite) || !fields.RestIsPath(time.path)) return std::nullopt;
+            if (!fields.Next(time.lastWrite) || !fields.RestIsPath(time.path)) return damaged;
             record.AddFolderTime(std::move(time));
         } else if (kind == 'D') {
             Text folder;
-            if (!fields.RestIsPath(folder)) return std::nullopt;
+            if (!fields.RestIsPath(folder)) return damaged;
             record.AddFolder(std::move(folder));
         } else if (kind == 'F' || kind == 'R') {
             RecordedFile file;
             std::uint32_t kept = 0;
-            if (kind == 'R' && !fields.Next(kept)) return std::nullopt;
+            if (kind == 'R' && !fields.Next(kept)) return damaged;
             if (kind == 'R') file.kept = kept;
             if (!fields.Next(file.size) || !fields.Next(file.lastWrite) || !fields.Next(file.crc, 16) ||
                 !fields.RestIsPath(file.path))
-                return std::nullopt;
+                return damaged;
             record.SetFile(std::move(file));
+        } else if (whole && IsLineOfSomeKind(line)) {
+            newerLines = true;  // a kind a later build writes
         } else {
-            return std::nullopt;  // a kind a later build wrote: not this build's to undo
+            return damaged;
         }
     }
-    return std::nullopt;  // cut short before its end
+    return damaged;  // cut short before its end
 }
 
-Text RecordPath(const Text& gameFolder) { return WithTrailingBackslash(gameFolder) + Text(kReservedPrefix) + L"record"; }
-Text KeptFolderPath(const Text& gameFolder) {
-    return WithTrailingBackslash(gameFolder) + Text(kReservedPrefix) + L"originals";
-}
-Text KeptBucket(const Text& gameFolder, std::uint32_t kept) {
-    return KeptFolderPath(gameFolder) + L"\\p" + std::to_wstring(kept / kKeptPerBucket);
-}
-Text KeptName(const Text& gameFolder, std::uint32_t kept) {
-    return KeptBucket(gameFolder, kept) + L"\\o" + std::to_wstring(kept);
-}
+std::optional<InstallRecord> ParseRecord(std::string_view bytes) { return ReadRecord(bytes).record; }
 
 // Asked for every file at the commit: only the result is a string of its own.
 Text RelativeToGame(const Text& gameFull, const Text& full) {

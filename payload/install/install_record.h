@@ -5,7 +5,7 @@
 // times from before the first install. A second install, or a newer patch over an
 // older one, adds to the record and keeps the originals from before the first.
 //
-// The record (UTF-8 lines; paths relative to the game folder, "." for the folder):
+// The record (install/format_lines.h; paths relative to the game folder, "." for the folder):
 //   tovela-chs-record 1
 //   T <ticks> <folder>                     the folder's last-write time before the first install
 //   D <folder>                             a folder the installs made
@@ -21,6 +21,8 @@
 #include <string_view>
 #include <vector>
 
+#include "payload/extract/reserved_names.h"
+#include "payload/install/format_lines.h"
 #include "payload/zip/archive_source.h"
 #include "platform/text.h"
 
@@ -60,18 +62,14 @@ struct InstallRecord {
 };
 
 [[nodiscard]] std::string FormatRecord(const InstallRecord& record);
+struct RecordReading {
+    FileFormat format = FileFormat::Damaged;
+    std::optional<InstallRecord> record;  // when the format is this build's
+};
+// A record without its end, or with a line that is not one, is damaged.
+[[nodiscard]] RecordReading ReadRecord(std::string_view bytes);
 // Empty when the bytes are not a whole record of a format this build knows.
 [[nodiscard]] std::optional<InstallRecord> ParseRecord(std::string_view bytes);
-
-// Where, in the game folder, the record and the kept originals live (the installer's
-// reserved names, which no member may have).
-Text RecordPath(const Text& gameFolder);
-Text KeptFolderPath(const Text& gameFolder);
-// Kept originals share bucket folders of a few each, as staged files do: under Wine every
-// new name costs a read of its whole folder.
-inline constexpr std::uint32_t kKeptPerBucket = 128;
-Text KeptBucket(const Text& gameFolder, std::uint32_t kept);
-Text KeptName(const Text& gameFolder, std::uint32_t kept);
 
 // A path inside the game folder relative to it ("." for the folder), and back.
 // RelativeToGame is empty when `full` is not inside `gameFull`.

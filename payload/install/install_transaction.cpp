@@ -9,17 +9,19 @@
 #include "payload/install/recovery.h"
 
 InstallTransaction::InstallTransaction(Text gameFolder)
-    : game_(std::move(gameFolder)),
+    : givenFolder_(std::move(gameFolder)),
       ownFiles_(std::make_unique<Win32FileSystem>()),
       disk_(Win32StagingDisk()),
-      longPaths_(*ownFiles_, StagingFolderPath(game_)),
-      staging_(longPaths_, disk_, *this, StagingFolderPath(game_)) {}
+      longPaths_(*ownFiles_, StagingFolderPath(givenFolder_)),
+      staging_(longPaths_, disk_, *this, StagingFolderPath(givenFolder_)),
+      times_(disk_) {}
 
 InstallTransaction::InstallTransaction(Text gameFolder, FileSystem& files, StagingDisk& disk)
-    : game_(std::move(gameFolder)),
+    : givenFolder_(std::move(gameFolder)),
       disk_(disk),
-      longPaths_(files, StagingFolderPath(game_)),
-      staging_(longPaths_, disk_, *this, StagingFolderPath(game_)) {}
+      longPaths_(files, StagingFolderPath(givenFolder_)),
+      staging_(longPaths_, disk_, *this, StagingFolderPath(givenFolder_)),
+      times_(disk_) {}
 
 InstallTransaction::~InstallTransaction() {
     if (!begun_ || committed_ || rolledBack_) return;
@@ -31,27 +33,21 @@ InstallTransaction::~InstallTransaction() {
     }
 }
 
-void InstallTransaction::NoteFolderTime(const Text& folder, std::string& lines) {
-    const Text key = PathKey(folder);
-    if (created_.count(key) || !timed_.insert(key).second) return;
-    if (const auto time = disk_.FolderWriteTime(folder)) {
-        lines += journal_line::FolderTime(folder, *time);
-        times_.emplace_back(folder, *time);
-    }
-}
-
 bool InstallTransaction::Begin() {
-    if (disk_.IsFile(JournalPath(game_)) || disk_.IsFolder(StagingFolderPath(game_))) return false;
-    if (!staging_.FullPath(game_, gameFull_)) return false;
+    if (disk_.IsFile(JournalPath(givenFolder_)) || disk_.IsFolder(StagingFolderPath(givenFolder_))) return false;
+    if (!staging_.FullPath(givenFolder_, fullFolder_)) return false;
+    // A newer installer's record: not this build's to add to.
+    static_cast<void>(PriorRecord());
+    if (priorState_ == PriorState::Newer) return false;
     std::string lines = journal_line::Header();
-    NoteFolderTime(gameFull_, lines);  // before anything made here changes it
+    times_.Note(fullFolder_, lines);  // before anything made here changes it
     // The staging folder first: a drive that takes nothing says why here (read-only,
     // access denied), and a staging folder left without a journal is only cleared away
     // by the next run.
     if (!staging_.CreateStagingFolder()) return false;
-    journal_ = disk_.CreateJournal(JournalPath(game_));
+    journal_ = disk_.CreateJournal(JournalPath(givenFolder_));
     if (!journal_) {
-        static_cast<void>(disk_.RemoveFolder(StagingFolderPath(game_)));
+        static_cast<void>(disk_.RemoveFolder(StagingFolderPath(givenFolder_)));
         return false;
     }
     begun_ = true;
@@ -63,6 +59,7 @@ bool InstallTransaction::Begin() {
 }
 
 InstallFailure InstallTransaction::BeginFailure() const {
+    if (priorState_ == PriorState::Newer) return InstallFailure::NewerInstaller;
     return staging_.FirstProblem().error == DiskError::WriteProtected ? InstallFailure::ReadOnlyDrive
                                                                       : InstallFailure::FolderNotWritable;
 }
@@ -74,7 +71,7 @@ ExtractionReport InstallTransaction::Extract(ProgressSink& progress, const Text&
     WalkOptions walk = options;
     walk.refusedName = &refused;
     staging_.RefuseRepeats(true);
-    report.result = RunExtraction(staging_, progress, archivePath, game_, walk);
+    report.result = RunExtraction(staging_, progress, archivePath, givenFolder_, walk);
     staging_.RefuseRepeats(false);
     const InstallProblem problem = ClassifyInstall(report.result, refused, staging_.FirstProblem());
     report.failure = problem.failure;
@@ -89,16 +86,16 @@ bool InstallTransaction::StageFile(const Text& path, std::span<const unsigned ch
 bool InstallTransaction::FolderAboutToBeCreated(const Text& full) {
     if (!journal_) return false;
     std::string lines;
-    NoteFolderTime(ParentFolder(full), lines);
+    times_.Note(ParentFolder(full), lines);
     lines += journal_line::FolderAboutToBeMade(full);
     if (!journal_->Append(lines)) return false;
-    created_.insert(PathKey(full));
+    times_.Made(full);
     made_.push_back(full);
     return true;
 }
 
 void InstallTransaction::FolderNotCreated(const Text& full) {
-    created_.erase(PathKey(full));
+    times_.NotMade(full);
     const Text key = PathKey(full);
     for (auto made = made_.rbegin(); made != made_.rend(); ++made) {
         if (PathKey(*made) != key) continue;
@@ -111,12 +108,15 @@ void InstallTransaction::FolderNotCreated(const Text& full) {
 
 const InstallRecord* InstallTransaction::PriorRecord() {
     if (priorState_ == PriorState::NotRead || priorState_ == PriorState::ReadFailed) {
-        const Text recordPath = RecordPath(gameFull_);
+        const Text recordPath = RecordPath(fullFolder_);
         if (!disk_.IsFile(recordPath)) {
             priorState_ = PriorState::Absent;
         } else if (const auto bytes = disk_.ReadWhole(recordPath)) {
-            prior_ = ParseRecord(*bytes);
-            priorState_ = prior_ ? PriorState::Read : PriorState::NotThisBuilds;
+            RecordReading reading = ReadRecord(*bytes);
+            prior_ = std::move(reading.record);
+            priorState_ = prior_                                  ? PriorState::Read
+                          : reading.format == FileFormat::Newer ? PriorState::Newer
+                                                                : PriorState::NotThisBuilds;
         } else {
             priorState_ = PriorState::ReadFailed;
         }
@@ -142,7 +142,7 @@ bool InstallTransaction::LeftAsRecorded(const Text& full, const RecordedFile& ma
 
 bool InstallTransaction::MayReplaceWhole(const Text& full) {
     if (!PriorRecord()) return false;
-    const Text relative = RelativeToGame(gameFull_, full);
+    const Text relative = RelativeToGame(fullFolder_, full);
     return !relative.empty() && relative != L"." && prior_->HasFolder(relative) &&
            HoldsOnlyWhatInstallsMade(full, relative);
 }
@@ -167,7 +167,7 @@ bool InstallTransaction::HoldsOnlyWhatInstallsMade(const Text& folder, const Tex
 
 bool InstallTransaction::MakeOwnFolder(const Text& full, std::string& lines) {
     if (disk_.IsFolder(full)) {
-        NoteFolderTime(full, lines);
+        times_.Note(full, lines);
         return true;
     }
     if (!FolderAboutToBeCreated(full)) return false;
@@ -178,9 +178,9 @@ bool InstallTransaction::MakeOwnFolder(const Text& full, std::string& lines) {
 }
 
 bool InstallTransaction::StageRecord(std::map<std::uint32_t, std::uint32_t>& kept, std::string& lines) {
-    const Text recordPath = RecordPath(gameFull_);
+    const Text recordPath = RecordPath(fullFolder_);
     const InstallRecord* earlier = PriorRecord();
-    if (priorState_ == PriorState::ReadFailed) return false;
+    if (priorState_ == PriorState::ReadFailed || priorState_ == PriorState::Newer) return false;
     // A record this build cannot read is left as it is, with whatever it kept: this
     // install then goes as one without a record.
     if (priorState_ == PriorState::NotThisBuilds) return true;
@@ -190,12 +190,12 @@ bool InstallTransaction::StageRecord(std::map<std::uint32_t, std::uint32_t>& kep
     std::set<std::uint32_t> keptBuckets;
     // What was in a folder replaced whole goes with it.
     for (const StagedFile& folder : staging_.StagedFolders())
-        if (folder.replaces) record->ForgetInside(RelativeToGame(gameFull_, folder.finalPath));
+        if (folder.replaces) record->ForgetInside(RelativeToGame(fullFolder_, folder.finalPath));
     std::map<Text, std::uint32_t> stagedIds;  // PathKey of a staged file -> its id
     for (const StagedFile& file : staging_.Staged()) stagedIds.emplace(PathKey(file.finalPath), file.id);
     for (const WrittenFile& file : staging_.Written()) {
         RecordedFile entry;
-        entry.path = RelativeToGame(gameFull_, file.finalPath);
+        entry.path = RelativeToGame(fullFolder_, file.finalPath);
         if (entry.path.empty()) continue;
         const auto state = file.state ? file.state : disk_.StateOf(file.stagedPath);
         const auto crc = file.crc ? file.crc : disk_.Crc32Of(file.stagedPath);
@@ -215,28 +215,28 @@ bool InstallTransaction::StageRecord(std::map<std::uint32_t, std::uint32_t>& kep
         record->SetFile(std::move(entry));
     }
     auto addFolder = [&](const Text& full) {
-        const Text relative = RelativeToGame(gameFull_, full);
+        const Text relative = RelativeToGame(fullFolder_, full);
         if (!relative.empty() && relative != L".") record->AddFolder(relative);
     };
     for (const StagedFile& folder : staging_.StagedFolders()) addFolder(folder.finalPath);
     for (const Text& folder : staging_.FoldersInStaged()) addFolder(folder);
     for (const Text& folder : made_) addFolder(folder);
-    for (const auto& [folder, time] : times_) {
-        const Text relative = RelativeToGame(gameFull_, folder);
+    for (const auto& [folder, time] : times_.Noted()) {
+        const Text relative = RelativeToGame(fullFolder_, folder);
         if (!relative.empty() && !record->HasFolder(relative) && !record->HasFolderTime(relative))
             record->AddFolderTime({relative, time});
     }
-    if (!keptBuckets.empty() && !MakeOwnFolder(KeptFolderPath(gameFull_), lines)) return false;
+    if (!keptBuckets.empty() && !MakeOwnFolder(KeptFolderPath(fullFolder_), lines)) return false;
     for (const std::uint32_t bucket : keptBuckets)
-        if (!MakeOwnFolder(KeptBucket(gameFull_, bucket * kKeptPerBucket), lines)) return false;
+        if (!MakeOwnFolder(KeptBucket(fullFolder_, bucket * kKeptPerBucket), lines)) return false;
     const std::string bytes = FormatRecord(*record);
     return staging_.StageBytes(recordPath, {reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()});
 }
 
 bool InstallTransaction::PutInPlace() {
     std::string lines;
-    for (const StagedFile& file : staging_.Staged()) NoteFolderTime(ParentFolder(file.finalPath), lines);
-    for (const StagedFile& folder : staging_.StagedFolders()) NoteFolderTime(ParentFolder(folder.finalPath), lines);
+    for (const StagedFile& file : staging_.Staged()) times_.Note(ParentFolder(file.finalPath), lines);
+    for (const StagedFile& folder : staging_.StagedFolders()) times_.Note(ParentFolder(folder.finalPath), lines);
     std::map<std::uint32_t, std::uint32_t> kept;
     if (!StageRecord(kept, lines)) return false;
     const std::vector<StagedFile>& staged = staging_.Staged();
@@ -254,12 +254,12 @@ bool InstallTransaction::PutInPlace() {
     // earlier install's file as it left it (so everything in a folder replaced whole):
     // a power cut could cost only the patch's own bytes, which any install writes again,
     // and flushing them would cost a second install more than half a first.
-    const Text recordKey = PathKey(RecordPath(gameFull_));
+    const Text recordKey = PathKey(RecordPath(fullFolder_));
     std::vector<Text> replacing;
     for (std::size_t i = 0; i < staged.size(); ++i) {
         const Text& finalPath = staged[i].finalPath;
         const bool discarding = plan[i].hadOriginal && !plan[i].kept &&
-                                !AsAnInstallLeftIt(finalPath, RelativeToGame(gameFull_, finalPath));
+                                !AsAnInstallLeftIt(finalPath, RelativeToGame(fullFolder_, finalPath));
         if (discarding || PathKey(finalPath) == recordKey) replacing.push_back(staged[i].stagedPath);
     }
     if (const DiskError error = disk_.FlushFiles(replacing); error != DiskError::None) {
@@ -271,10 +271,10 @@ bool InstallTransaction::PutInPlace() {
     for (const PlanEntry& entry : plan) lines += journal_line::Planned(entry);
     if (!journal_->Append(lines)) return false;
 
-    const Text stagingFolder = StagingFolderPath(game_);
+    const Text stagingFolder = StagingFolderPath(givenFolder_);
     for (std::size_t i = 0; i < staged.size(); ++i) {
         const StagedFile& file = staged[i];
-        const Text aside = plan[i].kept ? KeptName(game_, *plan[i].kept) : BackupName(stagingFolder, file.id);
+        const Text aside = plan[i].kept ? KeptName(givenFolder_, *plan[i].kept) : BackupName(stagingFolder, file.id);
         DiskError error = plan[i].hadOriginal ? disk_.Rename(file.finalPath, aside) : DiskError::None;
         if (error == DiskError::None) error = disk_.Rename(file.stagedPath, file.finalPath);
         if (error != DiskError::None) {
@@ -314,7 +314,7 @@ InstallProblem InstallTransaction::Commit() {
     if (!PutInPlace()) {
         static_cast<void>(Rollback());
         const StagingProblem problem = staging_.FirstProblem();
-        return ClassifyInstall(0, {}, problem.kind == StagingProblem::Kind::None
+        return ClassifyInstall(WalkResult::Failed, {}, problem.kind == StagingProblem::Kind::None
                                           ? StagingProblem{StagingProblem::Kind::Disk, DiskError::Other, {}}
                                           : problem);
     }
@@ -323,7 +323,7 @@ InstallProblem InstallTransaction::Commit() {
     // Left behind, the backups are cleaned up by the next run: the patch is in place.
     JournalState done;
     done.renamed = true;
-    static_cast<void>(FinishFromJournal(disk_, game_, done));
+    static_cast<void>(FinishFromJournal(disk_, givenFolder_, done));
     return {};
 }
 
@@ -332,6 +332,6 @@ bool InstallTransaction::Rollback() {
     if (committed_) return false;
     if (rolledBack_) return true;
     journal_.reset();
-    rolledBack_ = RecoverInterruptedInstall(game_, disk_) != Recovery::Failed;
+    rolledBack_ = RecoverInterruptedTransaction(givenFolder_, disk_) != Recovery::Failed;
     return rolledBack_;
 }

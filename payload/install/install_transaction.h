@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "payload/extract/archive_walk.h"
+#include "payload/install/folder_times.h"
 #include "payload/install/install_record.h"
 #include "payload/install/long_path.h"
 #include "payload/install/staging_disk.h"
@@ -32,6 +33,7 @@ enum class InstallFailure {
     FolderNotWritable,  // access denied
     DiskFull,
     DiskTrouble,        // the disk refused for another reason; `path` when known
+    NewerInstaller,     // a newer installer's record is in the folder: nothing was changed
 };
 
 struct InstallProblem {
@@ -40,16 +42,16 @@ struct InstallProblem {
 };
 
 struct ExtractionReport {
-    std::int32_t result = 0;  // as the walk's
+    WalkResult result = WalkResult::Failed;
     InstallFailure failure = InstallFailure::None;
     Text path;  // what the failure names
 };
 
 // The reason for the walk's result, from what the disk refused first.
-[[nodiscard]] InstallFailure ClassifyInstallFailure(std::int32_t result, DiskError firstError) noexcept;
+[[nodiscard]] InstallFailure ClassifyInstallFailure(WalkResult result, DiskError firstError) noexcept;
 // The reason for the walk's result, decided from what failed: a member's name, a clash
 // with the game folder, or the disk.
-[[nodiscard]] InstallProblem ClassifyInstall(std::int32_t result, const RefusedName& refused,
+[[nodiscard]] InstallProblem ClassifyInstall(WalkResult result, const RefusedName& refused,
                                              const StagingProblem& staging);
 
 class InstallTransaction final : private StagingLog {
@@ -62,10 +64,12 @@ public:
     InstallTransaction(const InstallTransaction&) = delete;
     InstallTransaction& operator=(const InstallTransaction&) = delete;
 
-    // Writes the journal. False when the folder cannot take it, or still holds an
-    // interrupted install (finish that first); nothing is changed then.
+    // Writes the journal. False when the folder cannot take it, still holds an
+    // interrupted install (finish that first), or holds a newer installer's record;
+    // nothing is changed then.
     [[nodiscard]] bool Begin();
-    // Why Begin failed, for the player: a read-only drive, or a folder that takes nothing.
+    // Why Begin failed, for the player: a read-only drive, a folder that takes nothing,
+    // or a newer installer's record.
     [[nodiscard]] InstallFailure BeginFailure() const;
     // Unpacks the archive into the game folder, staged, with the walk's events and result.
     [[nodiscard]] ExtractionReport Extract(ProgressSink& progress, const Text& archivePath,
@@ -91,8 +95,6 @@ private:
     // Everything in the folder, all the way down, is as the installs left it: folders they
     // made, files they made with the size and time they left them, no original kept.
     [[nodiscard]] bool HoldsOnlyWhatInstallsMade(const Text& folder, const Text& relative);
-    // A line with the folder's time, once per folder that existed before.
-    void NoteFolderTime(const Text& folder, std::string& lines);
     [[nodiscard]] bool PutInPlace();
     void NoteRenameRefused(DiskError error, const Text& finalPath, bool folder, bool hadOriginal);
     // Adds what this install does to the folder's install record and stages the record,
@@ -103,19 +105,17 @@ private:
     // of one that is there already goes into `lines`, for an undo.
     [[nodiscard]] bool MakeOwnFolder(const Text& full, std::string& lines);
 
-    const Text game_;
+    const Text givenFolder_;  // the game folder as given
     std::unique_ptr<FileSystem> ownFiles_;  // the real disk's, unless given
     StagingDisk& disk_;
     LongPathFiles longPaths_;
     StagingFileSystem staging_;
     std::unique_ptr<JournalFile> journal_;
-    std::set<Text> timed_;    // keys of folders whose time the journal holds
-    std::set<Text> created_;  // keys of folders this install made
+    FolderTimeNotes times_;
     std::vector<Text> made_;  // the folders this install made for real, in the order made
-    std::vector<std::pair<Text, FileTime>> times_;  // what the journal's time lines hold
-    Text gameFull_;
+    Text fullFolder_;  // the same made full, once Begin has run
     // After a failed read the next call reads again: the commit tries once more.
-    enum class PriorState { NotRead, Absent, Read, NotThisBuilds, ReadFailed };
+    enum class PriorState { NotRead, Absent, Read, NotThisBuilds, Newer, ReadFailed };
     PriorState priorState_ = PriorState::NotRead;
     std::optional<InstallRecord> prior_;  // when Read
     bool begun_ = false;

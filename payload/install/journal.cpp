@@ -1,100 +1,101 @@
 #include "payload/install/journal.h"
 
 #include <algorithm>
-#include <sstream>
 
-#include "payload/extract/member_names.h"
+#include "payload/install/format_lines.h"
 
 namespace {
-constexpr std::string_view kHeader = "tovela-chs-journal 1\n";
-
-Text ReservedInFolder(const Text& folder, const wchar_t* name) {
-    return WithTrailingBackslash(folder) + Text(kReservedPrefix) + name;
-}
+constexpr std::string_view kName = "tovela-chs-journal";
+constexpr unsigned kVersion = 1;
 
 std::string Line(char kind, const std::string& fields) { return std::string(1, kind) + " " + fields + "\n"; }
 
-// The rest of a line after its fields and one space: a path, which may hold spaces.
-Text RestAsPath(std::istringstream& fields) {
-    fields.get();
-    std::string path;
-    std::getline(fields, path);
-    return FromUtf8(path);
-}
-}  // namespace
-
-Text JournalPath(const Text& gameFolder) { return ReservedInFolder(gameFolder, L"journal"); }
-Text StagingFolderPath(const Text& gameFolder) { return ReservedInFolder(gameFolder, L"stage"); }
-
-JournalState ReadJournal(std::string_view bytes) {
+JournalState FromNewerBuild() {
     JournalState state;
-    if (bytes.substr(0, kHeader.size()) != kHeader) return state;
-    std::size_t start = 0;
-    while (start < bytes.size()) {
-        const std::size_t end = bytes.find('\n', start);
-        if (end == std::string_view::npos) break;
-        const std::string line(bytes.substr(start, end - start));
-        start = end + 1;
-        if (line.empty()) continue;
-        const char kind = line[0];
-        std::istringstream fields(line.substr(1));
-        if (kind == 'C') {
-            state.renamed = true;
-        } else if (kind == 'T') {
-            unsigned long long ticks = 0;
-            if (fields >> ticks) state.times.emplace_back(RestAsPath(fields), ticks);
-        } else if (kind == 'D' || kind == 'd') {
-            const Text path = FromUtf8(line.size() > 2 ? line.substr(2) : std::string());
-            if (kind == 'D') {
-                state.folders.push_back(path);
-            } else {
+    state.writtenByNewerBuild = true;
+    return state;
+}
+
+// Takes one line of a kind this build writes; false for a kind it does not know.
+bool Take(std::string_view line, JournalState& state) {
+    LineFields fields(line);
+    Text path;
+    switch (line[0]) {
+        case 'C': state.renamed = true; return true;
+        case 'T':
+        case 'Y': {
+            FileTime ticks = 0;
+            if (fields.Next(ticks) && fields.RestIsPath(path))
+                (line[0] == 'T' ? state.times : state.finalTimes).emplace_back(std::move(path), ticks);
+            return true;
+        }
+        case 'D':
+            if (fields.RestIsPath(path)) state.folders.push_back(std::move(path));
+            return true;
+        case 'd':
+            if (fields.RestIsPath(path)) {
                 const auto found = std::find(state.folders.rbegin(), state.folders.rend(), path);
                 if (found != state.folders.rend()) state.folders.erase(std::next(found).base());
             }
-        } else if (kind == 'F' || kind == 'S') {
+            return true;
+        case 'X':
+            if (fields.RestIsPath(path)) state.emptied.push_back(std::move(path));
+            return true;
+        case 'F':
+        case 'S': {
             PlanEntry entry;
             entry.folder = true;
-            entry.hadOriginal = kind == 'S';
-            if (fields >> entry.id) {
-                entry.finalPath = RestAsPath(fields);
-                state.plan.push_back(std::move(entry));
-            }
-        } else if (kind == 'O') {
-            PlanEntry entry;
-            std::uint32_t kept = 0;
-            if (fields >> entry.id >> kept) {
-                entry.hadOriginal = true;
-                entry.kept = kept;
-                entry.finalPath = RestAsPath(fields);
-                state.plan.push_back(std::move(entry));
-            }
-        } else if (kind == 'A' || kind == 'B') {
-            RemovalStep step;
-            step.kind = kind == 'A' ? RemovalStep::Kind::Aside : RemovalStep::Kind::Back;
-            if (fields >> step.id) {
-                step.path = RestAsPath(fields);
-                state.removal.push_back(std::move(step));
-            }
-        } else if (kind == 'X') {
-            state.emptied.push_back(FromUtf8(line.size() > 2 ? line.substr(2) : std::string()));
-        } else if (kind == 'Y') {
-            unsigned long long ticks = 0;
-            if (fields >> ticks) state.finalTimes.emplace_back(RestAsPath(fields), ticks);
-        } else if (kind == 'P') {
-            PlanEntry entry;
-            int had = 0;
-            if (fields >> entry.id >> had) {
-                entry.hadOriginal = had != 0;
-                entry.finalPath = RestAsPath(fields);
-                state.plan.push_back(std::move(entry));
-            }
+            entry.hadOriginal = line[0] == 'S';
+            if (fields.Next(entry.id) && fields.RestIsPath(entry.finalPath)) state.plan.push_back(std::move(entry));
+            return true;
         }
+        case 'P':
+        case 'O': {
+            PlanEntry entry;
+            int had = 1;
+            std::uint32_t kept = 0;
+            const bool numbers = line[0] == 'P' ? fields.Next(entry.id) && fields.Next(had)
+                                                : fields.Next(entry.id) && fields.Next(kept);
+            if (!numbers || !fields.RestIsPath(entry.finalPath)) return true;
+            entry.hadOriginal = had != 0;
+            if (line[0] == 'O') entry.kept = kept;
+            state.plan.push_back(std::move(entry));
+            return true;
+        }
+        case 'A':
+        case 'B': {
+            RemovalStep step;
+            step.kind = line[0] == 'A' ? RemovalStep::Kind::Aside : RemovalStep::Kind::Back;
+            if (fields.Next(step.id) && fields.RestIsPath(step.path)) state.removal.push_back(std::move(step));
+            return true;
+        }
+        default: return false;
+    }
+}
+}  // namespace
+
+JournalState ReadJournal(std::string_view bytes) {
+    JournalState state;
+    FormatLines lines(bytes);
+    std::string_view line;
+    bool whole = false;
+    // A first line cut short: the install had changed nothing yet.
+    if (!lines.Next(line, whole) || !whole) return state;
+    switch (HeaderFormat(line, kName, kVersion)) {
+        case FileFormat::ThisBuilds: break;
+        case FileFormat::Damaged: return state;
+        case FileFormat::Newer: return FromNewerBuild();
+    }
+    // A line cut short by a kill is not taken; a damaged one is passed over.
+    while (lines.Next(line, whole) && whole) {
+        if (line.empty()) continue;
+        if (!Take(line, state) && IsLineOfSomeKind(line)) return FromNewerBuild();
     }
     return state;
 }
 
 namespace journal_line {
-std::string Header() { return std::string(kHeader); }
+std::string Header() { return HeaderLine(kName, kVersion); }
 std::string FolderTime(const Text& folder, FileTime time) {
     return Line('T', std::to_string(time) + " " + ToUtf8(folder));
 }

@@ -3,13 +3,13 @@
 // announces is done, so that the next run can finish what a killed install left (the
 // undo, or the clean-up after the renames). This module alone writes and reads it.
 //
-// The format (UTF-8 lines; a line cut short by a kill is not taken):
+// The format (install/format_lines.h; a line cut short by a kill is not taken):
 //   tovela-chs-journal 1
 //   T <ticks> <folder>       the folder's last-write time, restored by an undo
 //   D <folder>               a folder about to be made ...
 //   d <folder>               ... that then was not made
 //   P <id> <0|1> <path>      staged file p<n>\s<id> goes to path; 1: the file there moves
-//                            to p<n>\b<id> beside it (n: the bucket of 128 that holds id)
+//                            to p<n>\b<id> beside it (the layout: extract/reserved_names.h)
 //   F <id> <path>            staged folder d<id>, with all in it, goes to path
 //   S <id> <path>            the same over a folder that earlier installs made with all in
 //                            it: that folder moves to e<id> in the staging folder first
@@ -23,20 +23,16 @@
 //                            first install
 //   C                        every rename is done: only the clean-up is left
 // The lines of the commit's plan reach the disk in one write, before its first rename.
-// Earlier builds wrote the same lines (all but O, S, A, B, X and Y), so a journal they
-// left is read the same way.
+// A new kind of line, or a changed meaning, raises the version in the first line.
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "payload/extract/reserved_names.h"
 #include "payload/zip/archive_source.h"
 #include "platform/text.h"
-
-// The names, inside the game folder, of the journal and of the staging folder.
-[[nodiscard]] Text JournalPath(const Text& gameFolder);
-[[nodiscard]] Text StagingFolderPath(const Text& gameFolder);
 
 // One rename of the commit's plan.
 struct PlanEntry {
@@ -63,10 +59,13 @@ struct JournalState {
     std::vector<Text> emptied;  // removed once the renames are done, if empty, in this order
     std::vector<std::pair<Text, FileTime>> finalTimes;  // set once the renames are done
     bool renamed = false;       // every rename of the plan was done
+    // A newer installer's journal (a higher version, or a kind of line this build does
+    // not know): not this build's to finish. Nothing else is filled in then.
+    bool writtenByNewerBuild = false;
 };
 
 // A journal without its first line was cut short before anything was changed: it
-// reads as an empty state.
+// reads as an empty state, as does one whose first line is not a journal's.
 [[nodiscard]] JournalState ReadJournal(std::string_view bytes);
 
 // The lines, each with its line end.

@@ -6,7 +6,7 @@
 // The two layers below are the one place where that happens.
 #include "payload/extract/file_system.h"
 #include "payload/extract/paths.h"
-#include "payload/install/staging_disk.h"
+#include "payload/install/disk_layer.h"
 
 // From here on a plain path may fail for a folder, and from MAX_PATH on for a file.
 inline constexpr std::size_t kLongFormFrom = kMaxFolderPath;
@@ -44,45 +44,10 @@ private:
 };
 
 // A disk whose every path goes to the inner one in its long form where it needs it.
-class LongPathDisk final : public StagingDisk {
+class LongPathDisk final : public DiskLayer {
 public:
-    explicit LongPathDisk(StagingDisk& inner) : inner_(inner) {}
-
-    [[nodiscard]] DiskError Rename(const Text& from, const Text& to) override {
-        return inner_.Rename(LongPathForm(from), LongPathForm(to));
-    }
-    [[nodiscard]] bool RemoveFile(const Text& path) override { return inner_.RemoveFile(LongPathForm(path)); }
-    [[nodiscard]] bool RemoveFolder(const Text& path) override { return inner_.RemoveFolder(LongPathForm(path)); }
-    [[nodiscard]] bool IsFile(const Text& path) override { return inner_.IsFile(LongPathForm(path)); }
-    [[nodiscard]] bool IsFolder(const Text& path) override { return inner_.IsFolder(LongPathForm(path)); }
-    [[nodiscard]] DiskError CheckReplaceable(const Text& path) override {
-        return inner_.CheckReplaceable(LongPathForm(path));
-    }
-    [[nodiscard]] std::optional<FileTime> FolderWriteTime(const Text& path) override {
-        return inner_.FolderWriteTime(LongPathForm(path));
-    }
-    void SetFolderWriteTime(const Text& path, FileTime time) override {
-        inner_.SetFolderWriteTime(LongPathForm(path), time);
-    }
-    [[nodiscard]] std::vector<Text> List(const Text& folder) override { return inner_.List(LongPathForm(folder)); }
-    [[nodiscard]] std::vector<ListedEntry> ListEntries(const Text& folder) override {
-        return inner_.ListEntries(LongPathForm(folder));
-    }
-    [[nodiscard]] std::unique_ptr<JournalFile> CreateJournal(const Text& path) override {
-        return inner_.CreateJournal(LongPathForm(path));
-    }
-    [[nodiscard]] std::optional<std::string> ReadWhole(const Text& path) override {
-        return inner_.ReadWhole(LongPathForm(path));
-    }
-    [[nodiscard]] DiskError FlushFile(const Text& path) override { return inner_.FlushFile(LongPathForm(path)); }
-    [[nodiscard]] bool CreateFolder(const Text& path) override { return inner_.CreateFolder(LongPathForm(path)); }
-    [[nodiscard]] std::optional<FileState> StateOf(const Text& path) override {
-        return inner_.StateOf(LongPathForm(path));
-    }
-    [[nodiscard]] std::optional<std::uint32_t> Crc32Of(const Text& path) override {
-        return inner_.Crc32Of(LongPathForm(path));
-    }
+    explicit LongPathDisk(StagingDisk& inner) : DiskLayer(inner) {}
 
 private:
-    StagingDisk& inner_;
+    [[nodiscard]] Text Inner(const Text& path) const override { return LongPathForm(path); }
 };

@@ -1,7 +1,6 @@
 #include "payload/install/recovery.h"
 
-#include "payload/install/install_record.h"
-#include "payload/install/staging_file_system.h"
+#include "payload/extract/reserved_names.h"
 
 namespace {
 // The files in a folder and all below it, and its folders, the deepest first.
@@ -80,6 +79,7 @@ bool UndoRemoval(StagingDisk& disk, const Text& gameFolder, const std::vector<Re
 }  // namespace
 
 Recovery FinishFromJournal(StagingDisk& disk, const Text& gameFolder, const JournalState& state) {
+    if (state.writtenByNewerBuild) return Recovery::NewerJournal;
     const Text stagingFolder = StagingFolderPath(gameFolder);
     const Text journal = JournalPath(gameFolder);
     if (state.renamed) {
@@ -103,7 +103,7 @@ Recovery FinishFromJournal(StagingDisk& disk, const Text& gameFolder, const Jour
     return Recovery::RolledBack;
 }
 
-Recovery RecoverInterruptedInstall(const Text& gameFolder, StagingDisk& disk) {
+Recovery RecoverInterruptedTransaction(const Text& gameFolder, StagingDisk& disk) {
     if (gameFolder.empty()) return Recovery::NothingToDo;
     const Text journal = JournalPath(gameFolder);
     if (disk.IsFile(journal)) {

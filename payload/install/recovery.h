@@ -1,18 +1,19 @@
 #pragma once
-// Finishing what an interrupted install (the installer closed by force, the power gone)
-// left in the game folder, from its journal: the undo of an install whose renames were
-// not all done, or the clean-up of one whose renames were.
+// Finishing what an interrupted install or uninstall (the installer closed by force, the
+// power gone) left in the game folder, from its journal: the undo of one whose renames
+// were not all done, or the clean-up of one whose renames were.
 #include "payload/install/journal.h"
 #include "payload/install/staging_disk.h"
 
 enum class Recovery {
-    NothingToDo,  // no unfinished install in the folder
-    RolledBack,   // an unfinished install was undone
-    Completed,    // an install whose renames were done was cleaned up
+    NothingToDo,  // no unfinished install or uninstall in the folder
+    RolledBack,   // an unfinished one was undone
+    Completed,    // one whose renames were done was cleaned up
     Failed,       // something could not be undone yet (a file in use); the journal stays
+    NewerJournal, // a newer installer's journal: nothing was touched
 };
 
-[[nodiscard]] Recovery RecoverInterruptedInstall(const Text& gameFolder, StagingDisk& disk = Win32StagingDisk());
+[[nodiscard]] Recovery RecoverInterruptedTransaction(const Text& gameFolder, StagingDisk& disk = Win32StagingDisk());
 
 // Brings the folder to the end that `state` calls for. Each step looks at what is on
 // disk, so that a run cut short can simply run again.

@@ -2,20 +2,13 @@
 
 #include <utility>
 
-#include "payload/extract/member_names.h"
-#include "payload/extract/paths.h"
-
-namespace {
-Text AsideName(const Text& gameFolder, std::size_t i) {
-    return WithTrailingBackslash(gameFolder) + Text(kReservedPrefix) + L"removing" + std::to_wstring(i);
-}
-}  // namespace
+#include "payload/extract/reserved_names.h"
 
 Removal RemoveTogether(const Text& gameFolder, const std::vector<Text>& files, StagingDisk& disk) {
     std::vector<std::pair<Text, Text>> moved;  // from, aside
     for (const Text& file : files) {
         if (!disk.IsFile(file)) continue;
-        const Text aside = AsideName(gameFolder, moved.size());
+        const Text aside = RemovingName(gameFolder, moved.size());
         // One left by an uninstall that was killed before it deleted what it had moved.
         if (disk.IsFile(aside) && !disk.RemoveFile(aside)) return {false, aside, DiskError::InUse};
         if (const DiskError error = disk.Rename(file, aside); error != DiskError::None) {

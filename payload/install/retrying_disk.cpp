@@ -176,8 +176,6 @@ bool RetryingDisk::IsFolder(const Text& path) {
     clock_.Between();
     return inner_.IsFolder(path);
 }
-std::optional<FileTime> RetryingDisk::FolderWriteTime(const Text& path) { return inner_.FolderWriteTime(path); }
-void RetryingDisk::SetFolderWriteTime(const Text& path, FileTime time) { inner_.SetFolderWriteTime(path, time); }
 std::vector<Text> RetryingDisk::List(const Text& folder) {
     clock_.Between();
     return inner_.List(folder);
@@ -186,8 +184,6 @@ std::vector<ListedEntry> RetryingDisk::ListEntries(const Text& folder) {
     clock_.Between();
     return inner_.ListEntries(folder);
 }
-std::unique_ptr<JournalFile> RetryingDisk::CreateJournal(const Text& path) { return inner_.CreateJournal(path); }
-std::optional<std::string> RetryingDisk::ReadWhole(const Text& path) { return inner_.ReadWhole(path); }
 bool RetryingDisk::CreateFolder(const Text& path) {
     clock_.Between();
     return inner_.CreateFolder(path);

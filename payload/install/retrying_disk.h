@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <span>
 
-#include "payload/install/staging_disk.h"
+#include "payload/install/disk_layer.h"
 
 // How the layer passes time. The installer keeps its windows answering meanwhile.
 class RetryClock {
@@ -23,9 +23,9 @@ public:
 // The waits between tries of one call, in milliseconds: 3 s in all.
 [[nodiscard]] std::span<const std::uint32_t> RetryWaits() noexcept;
 
-class RetryingDisk final : public StagingDisk {
+class RetryingDisk final : public DiskLayer {
 public:
-    RetryingDisk(StagingDisk& inner, RetryClock& clock) : inner_(inner), clock_(clock) {}
+    RetryingDisk(StagingDisk& inner, RetryClock& clock) : DiskLayer(inner), clock_(clock) {}
 
     [[nodiscard]] DiskError Rename(const Text& from, const Text& to) override;
     [[nodiscard]] bool RemoveFile(const Text& path) override;
@@ -39,14 +39,11 @@ public:
     // keeps to its clock: a flush waits for the disk, and a big file takes long.
     [[nodiscard]] DiskError FlushFiles(const std::vector<Text>& paths) override;
 
+    // The rest keep to the clock only, or pass straight on.
     [[nodiscard]] bool IsFile(const Text& path) override;
     [[nodiscard]] bool IsFolder(const Text& path) override;
-    [[nodiscard]] std::optional<FileTime> FolderWriteTime(const Text& path) override;
-    void SetFolderWriteTime(const Text& path, FileTime time) override;
     [[nodiscard]] std::vector<Text> List(const Text& folder) override;
     [[nodiscard]] std::vector<ListedEntry> ListEntries(const Text& folder) override;
-    [[nodiscard]] std::unique_ptr<JournalFile> CreateJournal(const Text& path) override;
-    [[nodiscard]] std::optional<std::string> ReadWhole(const Text& path) override;
     [[nodiscard]] bool CreateFolder(const Text& path) override;
     [[nodiscard]] std::optional<FileState> StateOf(const Text& path) override;
     [[nodiscard]] std::optional<std::uint32_t> Crc32Of(const Text& path) override;
@@ -61,6 +58,5 @@ private:
     // what a refused rename of the folder really met.
     [[nodiscard]] bool HoldsFileInUse(const Text& folder);
 
-    StagingDisk& inner_;
     RetryClock& clock_;
 };

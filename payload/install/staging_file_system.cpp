@@ -66,25 +66,6 @@ private:
     std::optional<FileTime> setTime_;
 };
 
-Text StagedBucket(const Text& stagingFolder, std::uint32_t id) {
-    return stagingFolder + L"\\p" + std::to_wstring(id / kStagedPerBucket);
-}
-Text StagedName(const Text& stagingFolder, std::uint32_t id) {
-    return StagedBucket(stagingFolder, id) + L"\\s" + std::to_wstring(id);
-}
-Text BackupName(const Text& stagingFolder, std::uint32_t id) {
-    return StagedBucket(stagingFolder, id) + L"\\b" + std::to_wstring(id);
-}
-Text AsideName(const Text& stagingFolder, std::uint32_t id) {
-    return StagedBucket(stagingFolder, id) + L"\\a" + std::to_wstring(id);
-}
-Text StagedFolderName(const Text& stagingFolder, std::uint32_t id) {
-    return stagingFolder + L"\\d" + std::to_wstring(id);
-}
-Text ReplacedFolderName(const Text& stagingFolder, std::uint32_t id) {
-    return stagingFolder + L"\\e" + std::to_wstring(id);
-}
-
 StagingFileSystem::StagingFileSystem(FileSystem& inner, StagingDisk& disk, StagingLog& log, Text stagingFolder)
     : inner_(inner),
       disk_(disk),

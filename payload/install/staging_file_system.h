@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "payload/extract/file_system.h"
+#include "payload/extract/reserved_names.h"
 #include "payload/install/staging_disk.h"
 
 // Told of every folder before it is made, and of one that then was not.
@@ -149,17 +150,3 @@ private:
     StagingProblem problem_;
     bool refuseRepeats_ = false;
 };
-
-// Where the staged file with this id lives inside the staging folder, and the original
-// it replaces while the commit runs. They share a bucket folder of a few files each:
-// under Wine every new name costs a read of its whole folder, so one flat folder of
-// thousands would make an install over an existing one quadratic.
-inline constexpr std::uint32_t kStagedPerBucket = 128;
-Text StagedBucket(const Text& stagingFolder, std::uint32_t id);
-Text StagedName(const Text& stagingFolder, std::uint32_t id);
-Text BackupName(const Text& stagingFolder, std::uint32_t id);
-Text StagedFolderName(const Text& stagingFolder, std::uint32_t id);
-// Where the existing folder that a staged one replaces waits until the commit is done.
-Text ReplacedFolderName(const Text& stagingFolder, std::uint32_t id);
-// Where an uninstall moves a file aside until it is removed for good.
-Text AsideName(const Text& stagingFolder, std::uint32_t id);

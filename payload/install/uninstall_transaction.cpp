@@ -4,10 +4,11 @@
 #include <set>
 
 #include "payload/extract/paths.h"
+#include "payload/extract/reserved_names.h"
 #include "payload/extract/win32_file_system.h"
+#include "payload/install/folder_times.h"
 #include "payload/install/journal.h"
 #include "payload/install/recovery.h"
-#include "payload/install/staging_file_system.h"
 
 struct UninstallTransaction::Plan {
     std::vector<RemovalStep> steps;
@@ -23,24 +24,24 @@ UninstallStatus StatusFor(DiskError error) {
 }  // namespace
 
 UninstallTransaction::UninstallTransaction(Text gameFolder)
-    : game_(std::move(gameFolder)),
+    : givenFolder_(std::move(gameFolder)),
       ownFiles_(std::make_unique<Win32FileSystem>()),
       files_(*ownFiles_),
       disk_(Win32StagingDisk()) {}
 
 UninstallTransaction::UninstallTransaction(Text gameFolder, FileSystem& files, StagingDisk& disk)
-    : game_(std::move(gameFolder)), files_(files), disk_(disk) {}
+    : givenFolder_(std::move(gameFolder)), files_(files), disk_(disk) {}
 
 UninstallTransaction::~UninstallTransaction() = default;
 
 bool UninstallTransaction::ResolveGame() {
-    return !gameFull_.empty() || (!game_.empty() && files_.FullPath(game_, gameFull_));
+    return !fullFolder_.empty() || (!givenFolder_.empty() && files_.FullPath(givenFolder_, fullFolder_));
 }
 
 bool UninstallTransaction::LoadRecord() {
     record_.reset();
     if (!ResolveGame()) return false;
-    const Text path = RecordPath(gameFull_);
+    const Text path = RecordPath(fullFolder_);
     if (!disk_.IsFile(path)) return false;
     if (const auto bytes = disk_.ReadWhole(path)) record_ = ParseRecord(*bytes);
     return record_.has_value();
@@ -81,7 +82,7 @@ UninstallTransaction::Plan UninstallTransaction::MakePlan(const std::vector<Text
     };
     if (record_) {
         for (const auto& [key, file] : record_->files) {
-            const Text full = InGame(gameFull_, file.path);
+            const Text full = InGame(fullFolder_, file.path);
             const bool present = disk_.IsFile(full);
             bool free = !present && !disk_.IsFolder(full);
             if (present && (alwaysKeys.count(PathKey(full)) || StillAsInstalled(full, file))) {
@@ -90,7 +91,7 @@ UninstallTransaction::Plan UninstallTransaction::MakePlan(const std::vector<Text
             } else if (present) {
                 outcome.keptChanged.push_back(full);  // the player's now
             }
-            if (!file.kept || !disk_.IsFile(KeptName(game_, *file.kept))) continue;
+            if (!file.kept || !disk_.IsFile(KeptName(givenFolder_, *file.kept))) continue;
             Text back = full;
             if (!free) {
                 back = FreeNameBeside(full, originalMark, plan);
@@ -105,15 +106,15 @@ UninstallTransaction::Plan UninstallTransaction::MakePlan(const std::vector<Text
     }
     if (!record_) return plan;
 
-    aside(RecordPath(gameFull_));
+    aside(RecordPath(fullFolder_));
     // Deepest first: a longer path can hold a shorter one, never the other way round.
-    for (const auto& [key, folder] : record_->folders) plan.emptied.push_back(InGame(gameFull_, folder));
+    for (const auto& [key, folder] : record_->folders) plan.emptied.push_back(InGame(fullFolder_, folder));
     std::sort(plan.emptied.begin(), plan.emptied.end(), [](const Text& a, const Text& b) { return a.size() > b.size(); });
-    const Text keptFolder = KeptFolderPath(gameFull_);
+    const Text keptFolder = KeptFolderPath(fullFolder_);
     for (const Text& bucket : disk_.List(keptFolder)) plan.emptied.push_back(keptFolder + L"\\" + bucket);
     plan.emptied.push_back(keptFolder);
     for (const auto& [key, time] : record_->folderTimes) {
-        const Text folder = InGame(gameFull_, time.path);
+        const Text folder = InGame(fullFolder_, time.path);
         if (disk_.IsFolder(folder)) plan.finalTimes.emplace_back(folder, time.lastWrite);
     }
     return plan;
@@ -128,7 +129,7 @@ UninstallOutcome UninstallTransaction::Run(const std::vector<Text>& always, cons
     const Plan plan = MakePlan(always, originalMark, outcome);
     // Every file is looked at before anything changes: one in use stops it all.
     for (const RemovalStep& step : plan.steps) {
-        const Text moved = step.kind == RemovalStep::Kind::Aside ? step.path : KeptName(game_, step.id);
+        const Text moved = step.kind == RemovalStep::Kind::Aside ? step.path : KeptName(givenFolder_, step.id);
         if (const DiskError error = disk_.CheckReplaceable(moved); error != DiskError::None) {
             outcome.status = StatusFor(error);
             outcome.blocker = step.path;
@@ -138,17 +139,13 @@ UninstallOutcome UninstallTransaction::Run(const std::vector<Text>& always, cons
     if (plan.steps.empty()) return outcome;
 
     std::string lines = journal_line::Header();
-    std::set<Text> timed;
-    const auto noteTime = [&](const Text& folder) {
-        if (!timed.insert(PathKey(folder)).second) return;
-        if (const auto time = disk_.FolderWriteTime(folder)) lines += journal_line::FolderTime(folder, *time);
-    };
-    noteTime(gameFull_);  // before the journal itself changes it
+    FolderTimeNotes times(disk_);
+    times.Note(fullFolder_, lines);  // before the journal itself changes it
     for (const RemovalStep& step : plan.steps) {
-        noteTime(ParentFolder(step.path));
-        if (step.kind == RemovalStep::Kind::Back) noteTime(KeptBucket(gameFull_, step.id));
+        times.Note(ParentFolder(step.path), lines);
+        if (step.kind == RemovalStep::Kind::Back) times.Note(KeptBucket(fullFolder_, step.id), lines);
     }
-    auto journal = disk_.CreateJournal(JournalPath(game_));
+    auto journal = disk_.CreateJournal(JournalPath(givenFolder_));
     if (!journal) {
         outcome.status = UninstallStatus::NotWritable;
         return outcome;
@@ -157,13 +154,13 @@ UninstallOutcome UninstallTransaction::Run(const std::vector<Text>& always, cons
     const auto undo = [&](UninstallStatus status, const Text& blocker) {
         journal.reset();
         outcome.status =
-            RecoverInterruptedInstall(game_, disk_) == Recovery::Failed ? UninstallStatus::NotRestored : status;
+            RecoverInterruptedTransaction(givenFolder_, disk_) == Recovery::Failed ? UninstallStatus::NotRestored : status;
         outcome.blocker = blocker;
         return outcome;
     };
-    if (!journal->Append(lines)) return undo(UninstallStatus::NotWritable, JournalPath(gameFull_));
+    if (!journal->Append(lines)) return undo(UninstallStatus::NotWritable, JournalPath(fullFolder_));
 
-    const Text staging = StagingFolderPath(game_);
+    const Text staging = StagingFolderPath(givenFolder_);
     bool ready = disk_.CreateFolder(staging);
     std::set<std::uint32_t> buckets;
     std::string planned;
@@ -179,16 +176,16 @@ UninstallOutcome UninstallTransaction::Run(const std::vector<Text>& always, cons
     for (const RemovalStep& step : plan.steps) {
         const DiskError error = step.kind == RemovalStep::Kind::Aside
                                     ? disk_.Rename(step.path, AsideName(staging, step.id))
-                                    : disk_.Rename(KeptName(game_, step.id), step.path);
+                                    : disk_.Rename(KeptName(givenFolder_, step.id), step.path);
         if (error != DiskError::None) return undo(StatusFor(error), step.path);
     }
-    if (!journal->Append(journal_line::Renamed())) return undo(UninstallStatus::NotWritable, JournalPath(gameFull_));
+    if (!journal->Append(journal_line::Renamed())) return undo(UninstallStatus::NotWritable, JournalPath(fullFolder_));
     journal.reset();
     // What is left the next run cleans up, should it fail now: the renames are done.
     JournalState done;
     done.renamed = true;
     done.emptied = plan.emptied;
     done.finalTimes = plan.finalTimes;
-    static_cast<void>(FinishFromJournal(disk_, game_, done));
+    static_cast<void>(FinishFromJournal(disk_, givenFolder_, done));
     return outcome;
 }

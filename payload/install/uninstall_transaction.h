@@ -55,10 +55,10 @@ private:
     [[nodiscard]] bool ResolveGame();
     [[nodiscard]] Plan MakePlan(const std::vector<Text>& always, const Text& originalMark, UninstallOutcome& outcome);
 
-    const Text game_;
+    const Text givenFolder_;  // the game folder as given
     std::unique_ptr<FileSystem> ownFiles_;  // the real disk's, unless given
     FileSystem& files_;
     StagingDisk& disk_;
-    Text gameFull_;
+    Text fullFolder_;  // the same made full, once resolved
     std::optional<InstallRecord> record_;
 };

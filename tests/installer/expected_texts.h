@@ -39,4 +39,11 @@ inline constexpr char kBusyTitle[] = "请稍等一下";
 inline constexpr char kBusy[] =
     "另一个汉化安装程序正在处理这个游戏目录，这次什么都没有做，游戏目录里的文件都没有改动。\r\n"
     "请等它完成以后再试一次。";
+
+// A newer installer has worked on the folder.
+inline constexpr char kNewerTitle[] = "请用新版的安装程序";
+inline constexpr char kNewer[] =
+    "这个游戏目录已经被更新版本的汉化安装程序处理过，这个安装程序看不懂它留下的记录，"
+    "这次什么都没有做，游戏目录里的文件都没有改动。\r\n"
+    "请用那个更新版本的汉化安装程序来安装或者卸载汉化。";
 }  // namespace expected

@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "actions/component_progress.h"
 #include "payload/extract/extract_archive.h"
 #include "payload/extract/win32_file_system.h"
 #include "payload/install/install_transaction.h"
@@ -61,6 +62,11 @@ protected:
     Text archive = folder / L"database.bin";
 };
 
+std::int32_t ExtractArchive(UnitRef component, const Text& archivePath, const Text& targetFolder) {
+    ComponentProgress progress(component);
+    return ExtractArchive(progress, archivePath, targetFolder);
+}
+
 TEST_F(ExtractEvents, EachMemberAndTheEndRaiseTheComponentsEvent) {
     EXPECT_EQ(ExtractArchive(kListening, archive, target.path()), 1);
     EXPECT_EQ(g_events, (std::vector<int>{0, 33, 66, 100}));
@@ -97,27 +103,27 @@ TEST_F(ExtractEvents, EmptyArgumentsRaiseNothingAndAMissingArchiveOneEvent) {
 
 TEST(InstallFailures, ResultsAndWriteErrorsAreToldApart) {
     struct Case {
-        std::int32_t result;
+        WalkResult result;
         unsigned long error;
         InstallFailure failure;
     } cases[] = {
-        {1, 0, InstallFailure::None},
-        {1, ERROR_SHARING_VIOLATION, InstallFailure::None},
-        {-1, 0, InstallFailure::ArchiveMissing},
-        {0, 0, InstallFailure::ArchiveDamaged},
-        {0, ERROR_PATH_NOT_FOUND, InstallFailure::ArchiveDamaged},
-        {0, ERROR_SHARING_VIOLATION, InstallFailure::FileInUse},
-        {0, ERROR_LOCK_VIOLATION, InstallFailure::FileInUse},
-        {0, ERROR_ACCESS_DENIED, InstallFailure::FolderNotWritable},
-        {0, ERROR_WRITE_PROTECT, InstallFailure::ReadOnlyDrive},
-        {0, ERROR_DISK_FULL, InstallFailure::DiskFull},
-        {0, ERROR_HANDLE_DISK_FULL, InstallFailure::DiskFull},
+        {WalkResult::Finished, 0, InstallFailure::None},
+        {WalkResult::Finished, ERROR_SHARING_VIOLATION, InstallFailure::None},
+        {WalkResult::NoArchive, 0, InstallFailure::ArchiveMissing},
+        {WalkResult::Failed, 0, InstallFailure::ArchiveDamaged},
+        {WalkResult::Failed, ERROR_PATH_NOT_FOUND, InstallFailure::ArchiveDamaged},
+        {WalkResult::Failed, ERROR_SHARING_VIOLATION, InstallFailure::FileInUse},
+        {WalkResult::Failed, ERROR_LOCK_VIOLATION, InstallFailure::FileInUse},
+        {WalkResult::Failed, ERROR_ACCESS_DENIED, InstallFailure::FolderNotWritable},
+        {WalkResult::Failed, ERROR_WRITE_PROTECT, InstallFailure::ReadOnlyDrive},
+        {WalkResult::Failed, ERROR_DISK_FULL, InstallFailure::DiskFull},
+        {WalkResult::Failed, ERROR_HANDLE_DISK_FULL, InstallFailure::DiskFull},
         // Neither a file in use nor access denied: not told as either.
-        {0, ERROR_INVALID_NAME, InstallFailure::DiskTrouble},
-        {0, ERROR_ALREADY_EXISTS, InstallFailure::DiskTrouble},
+        {WalkResult::Failed, ERROR_INVALID_NAME, InstallFailure::DiskTrouble},
+        {WalkResult::Failed, ERROR_ALREADY_EXISTS, InstallFailure::DiskTrouble},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(ClassifyInstallFailure(c.result, DiskErrorFromCode(c.error)), c.failure) << c.result << " / " << c.error;
+        EXPECT_EQ(ClassifyInstallFailure(c.result, DiskErrorFromCode(c.error)), c.failure) << static_cast<int>(c.result) << " / " << c.error;
     }
 }
 

@@ -30,11 +30,11 @@ public:
     int last = -1;
     // When each percentage was first reached, to see which stretch of the archive is slow.
     LARGE_INTEGER reached[101] = {};
-    bool Report(std::int32_t percent) override {
+    SinkReply Report(std::int32_t percent) override {
         ++events;
         if (percent != last && percent >= 0 && percent <= 100) QueryPerformanceCounter(&reached[percent]);
         last = percent;
-        return false;
+        return SinkReply::Continue;
     }
 };
 
@@ -314,7 +314,7 @@ int wmain(int argc, wchar_t** argv) {
     if (floor) {
         outcome = WriteFloor(fs, argv[2], argv[3]);
     } else if (!inflateOnly) {
-        outcome = RunExtraction(fs, sink, argv[2], argv[3], options);
+        outcome = static_cast<std::int32_t>(RunExtraction(fs, sink, argv[2], argv[3], options));
     } else {
         const auto source = fs.OpenArchive(argv[2]);
         outcome = source ? InflateAll(*source) : -1;

@@ -13,7 +13,7 @@ Outcome ExtractOnDisk(const Text& archive, const Text& target, bool overlap, std
     WalkOptions options;
     options.overlapWrites = overlap;
     Outcome outcome;
-    outcome.result = RunExtraction(fs, sink, archive, target, options);
+    outcome.result = static_cast<std::int32_t>(RunExtraction(fs, sink, archive, target, options));
     outcome.events = sink.events;
     return outcome;
 }

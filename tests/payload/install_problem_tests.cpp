@@ -32,7 +32,7 @@ TEST(InstallFailures, ARefusedNameOrAClashComesBeforeTheDiskError) {
         RefusedName refused;
         refused.verdict = c.verdict;
         refused.name = L"a?.txt";
-        const InstallProblem problem = ClassifyInstall(0, refused, staging);
+        const InstallProblem problem = ClassifyInstall(WalkResult::Failed, refused, staging);
         EXPECT_EQ(problem.failure, c.failure) << static_cast<int>(c.verdict) << " / " << static_cast<int>(c.kind);
         EXPECT_EQ(problem.path, c.path) << static_cast<int>(c.verdict) << " / " << static_cast<int>(c.kind);
     }

@@ -3,22 +3,14 @@
 #include <string>
 
 #include "payload/install/install_record.h"
+#include "tests/support/test_data.h"
 
 namespace {
 // A record as this build writes it; later builds must go on reading these bytes.
-const std::string kWritten =
-    "tovela-chs-record 1\n"
-    "T 130000000000000000 .\n"
-    "T 130000000000000001 data\n"
-    "D data\\scenario\n"
-    "D 字体\n"
-    "F 3 132000000000000000 1a2b3c4d data\\scenario\\第一章.ks\n"
-    "R 0 16 132000000000000001 ffffffff patch.xp3\n"
-    "R 129 0 132000000000000002 0 数据 文件.txt\n"
-    "E\n";
+std::string Written() { return ReadTestData(L"formats\\record_v1.txt"); }
 
 TEST(InstallRecord, WhatThisBuildWritesIsReadBack) {
-    const auto record = ParseRecord(kWritten);
+    const auto record = ParseRecord(Written());
     ASSERT_TRUE(record);
     EXPECT_TRUE(record->HasFolderTime(L"."));
     EXPECT_TRUE(record->HasFolderTime(L"DATA"));
@@ -35,7 +27,7 @@ TEST(InstallRecord, WhatThisBuildWritesIsReadBack) {
     EXPECT_EQ(replaced->kept, std::optional<std::uint32_t>(129));
     EXPECT_EQ(record->FindFile(L"PATCH.XP3")->crc, 0xffffffffu);
     EXPECT_EQ(record->NextKept(), 130u);
-    EXPECT_EQ(FormatRecord(*record), kWritten) << "written again byte for byte";
+    EXPECT_EQ(FormatRecord(*record), Written()) << "written again byte for byte";
 }
 
 TEST(InstallRecord, ARecordThatIsNotWholeIsNotTaken) {
@@ -58,6 +50,30 @@ TEST(InstallRecord, ARecordThatIsNotWholeIsNotTaken) {
     };
     for (const auto& c : cases) EXPECT_FALSE(ParseRecord(c.bytes)) << c.what;
     EXPECT_TRUE(ParseRecord(header + "E\n")) << "an empty record is whole";
+}
+
+TEST(InstallRecord, ANewerBuildsRecordIsToldFromADamagedOne) {
+    const std::string header = "tovela-chs-record 1\n";
+    const struct {
+        const char* what;
+        std::string bytes;
+        FileFormat format;
+    } cases[] = {
+        {"this build's", Written(), FileFormat::ThisBuilds},
+        {"a higher version", ReadTestData(L"formats\\record_newer_version.txt"), FileFormat::Newer},
+        {"a whole line of a kind this build does not know", ReadTestData(L"formats\\record_newer_kind.txt"),
+         FileFormat::Newer},
+        {"such a line, but without the end: torn", ReadTestData(L"formats\\record_torn.txt"), FileFormat::Damaged},
+        {"a higher version cut short is still a newer build's", "tovela-chs-record 3\nF 1", FileFormat::Newer},
+        {"a line of no kind", header + "7 x\nE\n", FileFormat::Damaged},
+        {"a kind letter without its space", header + "Qx\nE\n", FileFormat::Damaged},
+        {"another file's first line", "tovela-chs-journal 1\nE\n", FileFormat::Damaged},
+    };
+    for (const auto& c : cases) {
+        const RecordReading reading = ReadRecord(c.bytes);
+        EXPECT_EQ(reading.format, c.format) << c.what;
+        EXPECT_EQ(reading.record.has_value(), c.format == FileFormat::ThisBuilds) << c.what;
+    }
 }
 
 TEST(InstallRecord, PathsRelativeToTheGameFolder) {

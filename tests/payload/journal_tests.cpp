@@ -3,37 +3,76 @@
 #include <string>
 
 #include "payload/install/journal.h"
+#include "tests/support/test_data.h"
 
 namespace {
-// Bytes as an earlier build of the installer left them in a game folder: whatever this
-// build writes, it must still read these.
-const std::string kEarlierJournal =
-    "tovela-chs-journal 1\n"
-    "T 132537600000000000 C:\\games\\Tovela\n"
-    "D C:\\games\\Tovela\\data\n"
-    "D C:\\games\\Tovela\\movie\n"
-    "d C:\\games\\Tovela\\movie\n"
-    "P 0 1 C:\\games\\Tovela\\patch.xp3\n"
-    "P 1 0 C:\\games\\Tovela\\汉化 说明.txt\n"
-    "F 0 C:\\games\\Tovela\\font\n"
-    "C\n";
+Text Formats(const wchar_t* name) { return Text(L"formats\\") + name; }
 
-TEST(Journal, WhatAnEarlierBuildWroteIsReadBack) {
-    const JournalState state = ReadJournal(kEarlierJournal);
-    ASSERT_EQ(state.times.size(), 1u);
+// Bytes as this build leaves them in a game folder: every later build must read them so.
+TEST(Journal, WhatAnInstallOfThisFormatWroteIsReadBack) {
+    const JournalState state = ReadJournal(ReadTestData(Formats(L"journal_install_v1.txt")));
+    EXPECT_FALSE(state.writtenByNewerBuild);
+    ASSERT_EQ(state.times.size(), 2u);
     EXPECT_EQ(state.times[0].first, L"C:\\games\\Tovela");
     EXPECT_EQ(state.times[0].second, 132537600000000000ull);
     // A folder noted and then not made is not the install's to remove.
     EXPECT_EQ(state.folders, std::vector<Text>{L"C:\\games\\Tovela\\data"});
-    ASSERT_EQ(state.plan.size(), 3u);
+    ASSERT_EQ(state.plan.size(), 5u);
     EXPECT_EQ(state.plan[0].id, 0u);
     EXPECT_TRUE(state.plan[0].hadOriginal);
     EXPECT_FALSE(state.plan[0].folder);
     EXPECT_EQ(state.plan[1].finalPath, L"C:\\games\\Tovela\\汉化 说明.txt");
     EXPECT_FALSE(state.plan[1].hadOriginal);
-    EXPECT_TRUE(state.plan[2].folder);
-    EXPECT_EQ(state.plan[2].finalPath, L"C:\\games\\Tovela\\font");
+    EXPECT_EQ(state.plan[2].kept, std::optional<std::uint32_t>(0));
+    EXPECT_EQ(state.plan[2].id, 2u);
+    EXPECT_TRUE(state.plan[2].hadOriginal);
+    EXPECT_TRUE(state.plan[3].folder);
+    EXPECT_FALSE(state.plan[3].hadOriginal);
+    EXPECT_EQ(state.plan[3].finalPath, L"C:\\games\\Tovela\\font");
+    EXPECT_TRUE(state.plan[4].folder);
+    EXPECT_TRUE(state.plan[4].hadOriginal);
     EXPECT_TRUE(state.renamed);
+}
+
+TEST(Journal, WhatAnUninstallOfThisFormatWroteIsReadBack) {
+    const JournalState state = ReadJournal(ReadTestData(Formats(L"journal_uninstall_v1.txt")));
+    EXPECT_FALSE(state.writtenByNewerBuild);
+    EXPECT_EQ(state.times.size(), 2u);
+    ASSERT_EQ(state.removal.size(), 4u);
+    EXPECT_EQ(state.removal[0].kind, RemovalStep::Kind::Aside);
+    EXPECT_EQ(state.removal[1].kind, RemovalStep::Kind::Back);
+    EXPECT_EQ(state.removal[1].path, L"C:\\games\\Tovela\\data.xp3");
+    EXPECT_EQ(state.removal[3].id, 2u);
+    EXPECT_EQ(state.emptied.size(), 3u);
+    ASSERT_EQ(state.finalTimes.size(), 1u);
+    EXPECT_EQ(state.finalTimes[0], (std::pair<Text, FileTime>{L"C:\\games\\Tovela", 130000000000000000ull}));
+    EXPECT_TRUE(state.renamed);
+}
+
+TEST(Journal, ANewerBuildsJournalIsTakenForNothingButThat) {
+    const struct {
+        const char* what;
+        std::string bytes;
+        bool newer;
+    } cases[] = {
+        {"a higher version", ReadTestData(Formats(L"journal_newer_version.txt")), true},
+        {"a whole line of a kind this build does not know", ReadTestData(Formats(L"journal_newer_kind.txt")), true},
+        {"a version far past ours", "tovela-chs-journal 99999999999999999999\n", true},
+        {"such a line cut short: a kill, not a newer build", ReadTestData(Formats(L"journal_torn.txt")), false},
+        {"a damaged line that is no kind at all", "tovela-chs-journal 1\n\x01\x02 x\nC\n", false},
+        {"a version that is no number", "tovela-chs-journal x\nC\n", false},
+    };
+    for (const auto& c : cases) {
+        const JournalState state = ReadJournal(c.bytes);
+        EXPECT_EQ(state.writtenByNewerBuild, c.newer) << c.what;
+        if (c.newer) {
+            EXPECT_TRUE(state.plan.empty() && state.times.empty()) << c.what << ": nothing of it is for this build";
+        }
+    }
+    // The torn one is read as far as it is whole.
+    const JournalState torn = ReadJournal(ReadTestData(Formats(L"journal_torn.txt")));
+    EXPECT_EQ(torn.plan.size(), 1u);
+    EXPECT_EQ(torn.times.size(), 1u);
 }
 
 TEST(Journal, WhatAKillCutShortIsNotTaken) {

@@ -1,7 +1,7 @@
 #include "tests/payload/recording.h"
 
-bool RecordingSink::Report(std::int32_t percent) {
+SinkReply RecordingSink::Report(std::int32_t percent) {
     events.push_back(percent);
     if (onEvent) onEvent(percent);
-    return cancelAt && *cancelAt == events.size() - 1;
+    return cancelAt && *cancelAt == events.size() - 1 ? SinkReply::StopAfterThisMember : SinkReply::Continue;
 }

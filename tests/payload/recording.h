@@ -13,5 +13,5 @@ public:
     std::optional<std::size_t> cancelAt;  // the event (counted from 0) that answers false
     std::function<void(std::int32_t)> onEvent;
 
-    bool Report(std::int32_t percent) override;
+    SinkReply Report(std::int32_t percent) override;
 };

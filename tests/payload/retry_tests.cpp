@@ -231,7 +231,7 @@ TEST(Replaceable, OnlyAHolderThatDoesNotShareDeleteStopsTheInstall) {
         if (c.failure == InstallFailure::None) {
             EXPECT_TRUE(run.committed);
             // The original, kept aside while the reader had it, goes with the next run.
-            EXPECT_NE(RecoverInterruptedInstall(game), Recovery::Failed);
+            EXPECT_NE(RecoverInterruptedTransaction(game), Recovery::Failed);
             EXPECT_EQ(DifferencesFromPlain(plain, game), "");
         } else {
             EXPECT_TRUE(run.restored);

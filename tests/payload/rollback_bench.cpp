@@ -27,7 +27,7 @@
 namespace {
 class QuietSink final : public ProgressSink {
 public:
-    bool Report(std::int32_t) override { return false; }
+    SinkReply Report(std::int32_t) override { return SinkReply::Continue; }
 };
 
 double Now() {
@@ -172,7 +172,7 @@ double TimedInstall(const Text& archive, const Text& target) {
     const double start = Now();
     QuietSink sink;
     InstallTransaction transaction(target);
-    const bool ok = transaction.Begin() && transaction.Extract(sink, archive).result == 1 &&
+    const bool ok = transaction.Begin() && transaction.Extract(sink, archive).result == WalkResult::Finished &&
                     transaction.Commit().failure == InstallFailure::None;
     return ok ? Now() - start : -1;
 }
@@ -191,7 +191,7 @@ int RecordCosts(const Text& archive, const Text& target, int runs) {
         CreateDirectoryW(target.c_str(), nullptr);
         Win32FileSystem fs;
         QuietSink sink;
-        if (RunExtraction(fs, sink, archive, target) != 1) return std::printf("run %d: the plain extraction failed\n", run), 1;
+        if (RunExtraction(fs, sink, archive, target) != WalkResult::Finished) return std::printf("run %d: the plain extraction failed\n", run), 1;
         const double kept = TimedInstall(archive, target);
         const double again = TimedInstall(archive, target);
         const double restored = TimedUninstall(target);
@@ -248,7 +248,7 @@ int wmain(int argc, wchar_t** argv) {
             CreateDirectoryW(target.c_str(), nullptr);
             Win32FileSystem fs;
             QuietSink sink;
-            if (over && RunExtraction(fs, sink, archive, target) != 1) {
+            if (over && RunExtraction(fs, sink, archive, target) != WalkResult::Finished) {
                 std::printf("run %d: the first extraction failed\n", run);
                 return 1;
             }
@@ -264,7 +264,7 @@ int wmain(int argc, wchar_t** argv) {
                 ok = transaction.Begin();
                 const double begun = Now();
                 const Tally atBegin = disk.tally;
-                ok = ok && transaction.Extract(sink, archive).result == 1;
+                ok = ok && transaction.Extract(sink, archive).result == WalkResult::Finished;
                 const double extracted = Now();
                 const Tally atExtracted = disk.tally;
                 ok = ok && transaction.Commit().failure == InstallFailure::None;
@@ -288,7 +288,7 @@ int wmain(int argc, wchar_t** argv) {
                     PrintTally("commit", after);
                 }
             } else {
-                ok = RunExtraction(fs, sink, archive, target) == 1;
+                ok = RunExtraction(fs, sink, archive, target) == WalkResult::Finished;
             }
             const double seconds = Now() - start;
             if (!staging && ok && probe) {

@@ -22,7 +22,7 @@ StagedRun InstallStaged(const Text& archive, const Text& folder, StagingDisk& di
     if (!transaction.Begin()) return run;
     RecordingSink sink;
     const ExtractionReport extraction = transaction.Extract(sink, archive);
-    run.result = extraction.result;
+    run.result = static_cast<std::int32_t>(extraction.result);
     run.failure = extraction.failure;
     run.events = sink.events;
     if (run.result == 1) {

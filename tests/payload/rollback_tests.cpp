@@ -445,7 +445,7 @@ TEST(Rollback, AnInstallKilledMidwayIsFinishedByTheNextRun) {
         EXPECT_EQ(code, 9u) << "the installer was to be killed, not to end";
         EXPECT_TRUE(PathExists(JournalPath(game))) << "the kill should leave a journal";
 
-        EXPECT_EQ(RecoverInterruptedInstall(game), c.recovery);
+        EXPECT_EQ(RecoverInterruptedTransaction(game), c.recovery);
         const FolderSnapshot after = TakeSnapshot(game);
         if (c.recovery == Recovery::RolledBack) {
             EXPECT_EQ(DescribeDifferences(before, after), "");
@@ -456,7 +456,7 @@ TEST(Rollback, AnInstallKilledMidwayIsFinishedByTheNextRun) {
             EXPECT_EQ(ReadTestFile(game + L"\\tovela_chs.exe"), kLauncherBytes);
             EXPECT_EQ(ListFolder(game + L"\\data\\scenario").size(), 62u);
         }
-        EXPECT_EQ(RecoverInterruptedInstall(game), Recovery::NothingToDo) << "nothing is left for a third run";
+        EXPECT_EQ(RecoverInterruptedTransaction(game), Recovery::NothingToDo) << "nothing is left for a third run";
     }
 }
 

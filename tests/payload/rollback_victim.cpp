@@ -64,9 +64,9 @@ private:
 class SignallingSink final : public ProgressSink {
 public:
     explicit SignallingSink(HANDLE event) : event_(event) {}
-    bool Report(std::int32_t) override {
+    SinkReply Report(std::int32_t) override {
         if (++events_ == 3) SetEvent(event_);
-        return false;
+        return SinkReply::Continue;
     }
 
 private:
@@ -101,7 +101,7 @@ int wmain(int argc, wchar_t** argv) {
     InstallTransaction transaction(argv[5], fs, disk);
     if (!transaction.Begin()) return 3;
     SignallingSink sink(event);
-    if (transaction.Extract(sink, argv[4]).result != 1) return 4;
+    if (transaction.Extract(sink, argv[4]).result != WalkResult::Finished) return 4;
     if (!transaction.StageFile(Text(argv[5]) + L"\\tovela_chs.exe",
                                {reinterpret_cast<const unsigned char*>(kLauncherBytes.data()), kLauncherBytes.size()}))
         return 5;

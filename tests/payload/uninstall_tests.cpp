@@ -81,7 +81,7 @@ TEST(Uninstall, GivesTheFolderBackAsItWasBeforeTheFirstInstall) {
         EXPECT_EQ(outcome.status, UninstallStatus::Done);
         EXPECT_TRUE(outcome.keptChanged.empty());
         EXPECT_EQ(DescribeDifferences(before, TakeSnapshot(game)), "");
-        EXPECT_EQ(RecoverInterruptedInstall(game), Recovery::NothingToDo);
+        EXPECT_EQ(RecoverInterruptedTransaction(game), Recovery::NothingToDo);
     }
 }
 
@@ -268,7 +268,7 @@ TEST(InstallRecord, ASecondInstallKilledInItsCommitLeavesTheFirstAsItWas) {
         Install(WriteArchive(work, L"first.bin", OlderPatchMembers()), game);
         const FolderSnapshot installed = TakeSnapshot(game);
         ASSERT_NO_FATAL_FAILURE(RunKilled(mode, WriteArchive(work, L"second.bin", NewerPatchMembers()), game));
-        EXPECT_EQ(RecoverInterruptedInstall(game), Recovery::RolledBack);
+        EXPECT_EQ(RecoverInterruptedTransaction(game), Recovery::RolledBack);
         EXPECT_EQ(DescribeDifferences(installed, TakeSnapshot(game)), "");
     }
 }
@@ -420,10 +420,10 @@ TEST(Uninstall, KilledMidwayItIsUndoneOrFinishedByTheNextRun) {
 
         ASSERT_NO_FATAL_FAILURE(RunKilled(c.mode, L"-", game));
 
-        EXPECT_EQ(RecoverInterruptedInstall(game), c.recovery);
+        EXPECT_EQ(RecoverInterruptedTransaction(game), c.recovery);
         const FolderSnapshot& expected = c.recovery == Recovery::RolledBack ? installed : before;
         EXPECT_EQ(DescribeDifferences(expected, TakeSnapshot(game)), "");
-        EXPECT_EQ(RecoverInterruptedInstall(game), Recovery::NothingToDo) << "nothing is left for a third run";
+        EXPECT_EQ(RecoverInterruptedTransaction(game), Recovery::NothingToDo) << "nothing is left for a third run";
     }
 }
 }  // namespace

@@ -107,7 +107,7 @@ TEST_P(WalkMemory, AMemberOfAnySizeIsStreamedUnderTheMemoryCap) {
         WalkOptions options;
         options.overlapWrites = GetParam();
         const std::size_t before = DiscardingFileSystem::WorkingSet();
-        EXPECT_EQ(RunExtraction(fs, sink, L"C:\\setup\\database.bin", L"C:\\game", options), 1) << c.what;
+        EXPECT_EQ(RunExtraction(fs, sink, L"C:\\setup\\database.bin", L"C:\\game", options), WalkResult::Finished) << c.what;
         EXPECT_EQ(fs.bytes, c.size) << c.what;
         EXPECT_LE(fs.largestWrite, kPieceSize) << c.what;
         EXPECT_LT(fs.mostMemory, before + kMemoryCap) << c.what;

@@ -30,7 +30,7 @@ WalkRun Walk(MemoryFileSystem& fs, const std::string& archive, const Text& targe
     WalkOptions options;
     options.overlapWrites = overlap;
     WalkRun run;
-    run.result = RunExtraction(fs, sink, L"C:\\setup\\database.bin", target, options);
+    run.result = static_cast<std::int32_t>(RunExtraction(fs, sink, L"C:\\setup\\database.bin", target, options));
     run.events = sink.events;
     run.log = fs.Log();
     return run;

@@ -103,7 +103,7 @@ private:
 
 class Silent final : public ProgressSink {
 public:
-    [[nodiscard]] bool Report(std::int32_t) noexcept override { return false; }
+    [[nodiscard]] SinkReply Report(std::int32_t) noexcept override { return SinkReply::Continue; }
 };
 
 // What the writer checks: the declared size and the CRC-32.
@@ -309,7 +309,7 @@ std::string HeaderProblem(const CentralEntry& entry) {
     if (report.problems() == 0) {
         NamesOnly fs(path);
         Silent sink;
-        if (RunExtraction(fs, sink, kArchivePath, kGameFolder) != 1)
+        if (RunExtraction(fs, sink, kArchivePath, kGameFolder) != WalkResult::Finished)
             report.Archive("is refused by the installer's archive walk");
     }
     if (report.problems() > 0) return 1;
