@@ -24,7 +24,7 @@ list(TRANSFORM TOVELA_EXTRACT_SOURCES PREPEND "${CMAKE_CURRENT_LIST_DIR}/extract
 set(TOVELA_WALK_SOURCES ${TOVELA_ZIP_SOURCES} ${TOVELA_EXTRACT_SOURCES})
 
 # What of the install room needs no real disk: why an install failed, the journal's and
-# the record's formats, the long-path form, and the retries over any disk. The rest of
+# the record's formats and the check for a newer installer's, the long-path form, and the retries over any disk. The rest of
 # the room is in payload/CMakeLists.txt; the native tests build these.
 set(TOVELA_INSTALL_PORTABLE_SOURCES
   folder_times.cpp

@@ -4,6 +4,8 @@
 #include <commctrl.h>
 
 #include "platform/framework_internal.h"
+#include "platform/gui_fonts.h"
+#include "platform/window_layout.h"
 #include "platform/scope_exit.h"
 #include "platform/system_libraries.h"
 
@@ -145,12 +147,13 @@ HWND CreateUnitWindow(LiveWindow& window, LiveUnit& unit, int index) {
     DWORD style = WS_CHILD | WS_CLIPSIBLINGS | shape.style;
     if (def.visible) style |= WS_VISIBLE;
     if (def.tabStop) style |= WS_TABSTOP;
-    const HWND hwnd = CreateWindowExW(shape.exStyle, shape.windowClass, def.caption, style, def.left, def.top,
-                                      def.width, def.height, window.hwnd,
+    const RECT place = ScaleLayoutRect(unit.layout, window.scaleDpi);
+    const HWND hwnd = CreateWindowExW(shape.exStyle, shape.windowClass, def.caption, style, place.left, place.top,
+                                      place.right - place.left, place.bottom - place.top, window.hwnd,
                                       reinterpret_cast<HMENU>(static_cast<INT_PTR>(kFirstControlId + index)),
                                       Instance(), nullptr);
     if (!hwnd) FatalRuntimeError(Text(L"无法创建控件“") + def.name + L"”");
-    SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
+    SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(GuiFontAt(window.scaleDpi)), FALSE);
     switch (def.kind) {
         case UnitKind::EditBox:
             SendMessageW(hwnd, EM_SETLIMITTEXT, 0, 0);

@@ -6,6 +6,7 @@
 
 #include "platform/file_services.h"
 #include "platform/framework_internal.h"
+#include "platform/gui_fonts.h"
 #include "platform/scope_exit.h"
 #include "platform/system_libraries.h"
 
@@ -68,6 +69,30 @@ void StartWindowSystem() {
     const Text runDirectory = RunDirectory();
     SetCurrentDirectoryW(runDirectory.c_str());
     RegisterWindowClasses();
+}
+
+// Not in MinGW's headers for Windows 7.
+constexpr UINT kDpiChangedMessage = 0x02E0;       // WM_DPICHANGED
+constexpr UINT kGetDpiScaledSizeMessage = 0x02E4;  // WM_GETDPISCALEDSIZE
+
+BOOL CALLBACK FindEnabledTopLevel(HWND hwnd, LPARAM found) noexcept {
+    if (!IsWindowVisible(hwnd) || !IsWindowEnabled(hwnd)) return TRUE;
+    *reinterpret_cast<HWND*>(found) = hwnd;
+    return FALSE;
+}
+
+// While a window of ours is modal, the one that has the player's attention: the newest
+// such window, or the message box or folder browser that it has open in turn.
+HWND ModalInCharge() {
+    const LiveWindow* modal = nullptr;
+    for (const auto& window : g_windows) {
+        if (window->hwnd && !window->closing && !window->disabledWindows.empty()) modal = window.get();
+    }
+    if (!modal || !IsWindowVisible(modal->hwnd)) return nullptr;
+    if (IsWindowEnabled(modal->hwnd)) return modal->hwnd;
+    HWND found = nullptr;
+    EnumThreadWindows(GetCurrentThreadId(), FindEnabledTopLevel, reinterpret_cast<LPARAM>(&found));
+    return found;
 }
 
 void RunExitRoutine() {
@@ -155,6 +180,13 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
             OnCommand(*window, wParam, lParam);
             return 0;
         case WM_ACTIVATE:
+            // A window disabled under a modal one that is brought to the front (through its
+            // taskbar button) hands the front to the modal window, so that it is not lost
+            // behind: the modal window has no taskbar button of its own.
+            if (LOWORD(wParam) != WA_INACTIVE && !IsWindowEnabled(hwnd)) {
+                PostMessageW(hwnd, kRaiseModalMessage, 0, 0);
+                return 0;
+            }
             // Keep the keyboard focus where it was when the window is activated again.
             if (LOWORD(wParam) == WA_INACTIVE) {
                 const HWND focus = GetFocus();
@@ -175,6 +207,25 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
         case kUnloadMessage:
             CloseNow(*window);
             return 0;
+        case kRaiseModalMessage:
+            if (!IsWindowEnabled(hwnd)) {
+                if (const HWND inCharge = ModalInCharge()) SetForegroundWindow(inCharge);
+            }
+            return 0;
+        case kDpiChangedMessage: {
+            // Moved to a monitor of another scale: laid out again for it, where Windows suggests.
+            const RECT suggested = *reinterpret_cast<const RECT*>(lParam);
+            InvokeGuarded([&] {
+                LayOutAtDpi(*window, LOWORD(wParam), MonitorFromRect(&suggested, MONITOR_DEFAULTTONEAREST),
+                            POINT{suggested.left, suggested.top});
+            });
+            return 0;
+        }
+        case kGetDpiScaledSizeMessage: {
+            auto* size = reinterpret_cast<SIZE*>(lParam);
+            InvokeGuarded([&] { *size = ScaledOuterSize(*window->def, static_cast<int>(wParam)); });
+            return TRUE;
+        }
         case WM_NCDESTROY:
             SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
             Forget(hwnd);
@@ -244,11 +295,13 @@ using namespace framework_detail;
 
 void StartFramework() {
     RestrictDllLoadingToSystem32();
+    BecomeDpiAware();
     StartWindowSystem();
 }
 
 void StartFramework(const WindowDef& startWindow) {
     RestrictDllLoadingToSystem32();
+    BecomeDpiAware();
     PrepareWindow(startWindow);
     StartWindowSystem();
 }
@@ -269,6 +322,7 @@ void SetExitCode(int code) noexcept { g_exitCode = code; }
 int FinishFramework() {
     RunExitRoutine();
     g_owner.reset();
+    ReleaseGuiFonts();
     StopOle();
     return g_exitCode;
 }

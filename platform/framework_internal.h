@@ -3,10 +3,12 @@
 #include <windows.h>
 
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
 #include "platform/framework.h"
+#include "platform/dpi.h"
 #include "platform/guarded_call.h"
 #include "platform/handles.h"
 #include "platform/picture.h"
@@ -22,6 +24,7 @@ struct LiveUnit {
     std::int32_t position = 0, shownPosition = 0;
     DWORD paintedAt = 0;
     std::shared_ptr<const Picture> picture;
+    RECT layout{};  // where it goes at 96 dpi: its table's place, or where a property moved it
 };
 
 struct LiveWindow {
@@ -36,11 +39,14 @@ struct LiveWindow {
     HWND lastFocus = nullptr;
     PendingPicture background;  // decoded while the window is built
     UniqueIcon bigIcon, smallIcon;
+    int dpi = kLayoutDpi;       // the monitor's, as last given
+    int scaleDpi = kLayoutDpi;  // what the layout is scaled to: the monitor's DPI, or less to fit it
 };
 
 namespace framework_detail {
 
 inline constexpr UINT kUnloadMessage = WM_APP + 0x51;
+inline constexpr UINT kRaiseModalMessage = WM_APP + 0x52;
 inline constexpr wchar_t kWindowClass[] = L"TovelaWindow";
 inline constexpr wchar_t kOwnerClass[] = L"TovelaOwner";
 
@@ -74,6 +80,18 @@ void PumpMessages(PumpNesting nesting, PumpStop stop) noexcept;
 
 // Re-enables what the window disabled, hands activation back, then destroys it.
 void CloseNow(LiveWindow& window);
+
+DWORD WindowStyleOf(const WindowDef& def) noexcept;
+// The picture's size as it will be stretched over the client area, asked before the window
+// exists: on the primary monitor, at the system's DPI.
+SIZE PredictedClientSize(const WindowDef& def);
+// Places the window and its units for `dpi` on `monitor`, centred on it or at `topLeft`,
+// and gives the units the font and the window the icons of that DPI.
+void LayOutAtDpi(LiveWindow& window, int dpi, HMONITOR monitor, std::optional<POINT> topLeft);
+// The outer size the window takes at `dpi`, before it is fitted to a monitor.
+SIZE ScaledOuterSize(const WindowDef& def, int dpi);
+// The scale a unit of ours is drawn at: its window's, or the DPI of a window not of ours.
+int ScaleDpiOf(HWND hwnd) noexcept;
 
 LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 void RegisterControlClasses();

@@ -31,8 +31,8 @@ void Picture::Draw(HDC dc, const RECT& target) const {
 
 namespace {
 
-// For each target pixel along one axis, the source pixels it covers and how much of each,
-// in 1/65536ths that add up to 65536.
+// For each target pixel along one axis, the source pixels it takes and how much of each,
+// in 1/65536ths that add up to 65536: those it covers where the picture is made smaller.
 struct Tap {
     int source;
     std::uint32_t weight;
@@ -43,6 +43,16 @@ std::vector<std::vector<Tap>> Coverage(int source, int target, bool smooth) {
     for (int i = 0; i < target; ++i) {
         if (!smooth) {
             taps[i].push_back({std::min(source - 1, static_cast<int>((i + 0.5) * scale)), 65536});
+            continue;
+        }
+        if (target > source) {
+            // Enlarged: the two source pixels nearest to the target pixel's centre, weighed
+            // by closeness, so that edges are not stepped into blocks.
+            const double centre = std::clamp((i + 0.5) * scale - 0.5, 0.0, source - 1.0);
+            const int left = static_cast<int>(centre);
+            const auto right = static_cast<std::uint32_t>((centre - left) * 65536.0 + 0.5);
+            taps[i].push_back({left, 65536 - right});
+            if (right > 0) taps[i].push_back({std::min(left + 1, source - 1), right});
             continue;
         }
         const double from = i * scale, to = (i + 1) * scale;

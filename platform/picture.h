@@ -16,9 +16,10 @@ public:
     [[nodiscard]] int width() const noexcept { return width_; }
     [[nodiscard]] int height() const noexcept { return height_; }
 
-    // Stretches the whole picture over `target`, aspect ratio not kept: each target pixel
-    // averages the picture's pixels it covers when the display has more than 16 bits per
-    // pixel, and takes the nearest one otherwise. The stretched copy is kept for the next
+    // Stretches the whole picture over `target`, aspect ratio not kept. When the display has
+    // more than 16 bits per pixel, each target pixel averages the picture's pixels it covers
+    // where the picture is made smaller, and blends the two nearest where it is enlarged;
+    // otherwise it takes the nearest one. The stretched copy is kept for the next
     // paint of the same size, so a repaint only copies it.
     void Draw(HDC dc, const RECT& target) const;
     // Makes that copy ahead of the first paint (any thread, before the picture is shared).

@@ -6,6 +6,7 @@
 
 #include "platform/framework_internal.h"
 #include "platform/guarded_call.h"
+#include "platform/window_layout.h"
 
 using namespace framework_detail;
 
@@ -47,12 +48,12 @@ const Text& AsText(UnitRef ref, int index, const PropertyValue& value) {
     FatalRuntimeError(L"组件 " + Hex(ref.unit) + L" 的属性 " + std::to_wstring(index) + L" 需要文本");
 }
 
-// Left, top, width and height: screen coordinates for a window, client ones for a control.
+// Left, top, width and height: screen pixels for a window; for a control, its place in the
+// window's 96-dpi layout, which the framework scales to the window's DPI.
 RECT Placement(const Target& target) {
+    if (target.unit) return target.unit->layout;
     RECT rect{};
-    if (!target.hwnd) return rect;
-    GetWindowRect(target.hwnd, &rect);
-    if (target.unit) MapWindowPoints(nullptr, target.window->hwnd, reinterpret_cast<POINT*>(&rect), 2);
+    if (target.hwnd) GetWindowRect(target.hwnd, &rect);
     return rect;
 }
 
@@ -141,10 +142,15 @@ void SetUnitProperty(UnitRef ref, int index, const PropertyValue& value) {
     if (index >= prop::kLeft && index <= prop::kHeight) {
         const std::int32_t number = AsInt(ref, index, value);
         if (!target.hwnd) return;
-        RECT place = Placement(target);
-        int geometry[4] = {place.left, place.top, place.right - place.left, place.bottom - place.top};
+        const RECT current = Placement(target);
+        int geometry[4] = {current.left, current.top, current.right - current.left, current.bottom - current.top};
         geometry[index] = number;
-        SetWindowPos(target.hwnd, nullptr, geometry[0], geometry[1], geometry[2], geometry[3],
+        RECT place{geometry[0], geometry[1], geometry[0] + geometry[2], geometry[1] + geometry[3]};
+        if (target.unit) {
+            target.unit->layout = place;
+            place = ScaleLayoutRect(place, target.window->scaleDpi);
+        }
+        SetWindowPos(target.hwnd, nullptr, place.left, place.top, place.right - place.left, place.bottom - place.top,
                      SWP_NOZORDER | SWP_NOACTIVATE);
         return;
     }

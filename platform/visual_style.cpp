@@ -2,9 +2,11 @@
 // are created (and those already there), painting gradient button faces and flat frames.
 #include <windows.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/framework.h"
+#include "platform/framework_internal.h"
 #include "platform/guarded_call.h"
 #include "platform/handles.h"
 #include "platform/scope_exit.h"
@@ -47,10 +49,22 @@ Styled KindOf(HWND hwnd) {
 
 WNDPROC OriginalProc(HWND hwnd) { return reinterpret_cast<WNDPROC>(GetPropW(hwnd, kOriginalProc)); }
 
-void FrameRectangle(HDC dc, RECT rect, COLORREF color) {
+void FillColour(HDC dc, const RECT& rect, COLORREF color) {
     UniqueGdiObject brush(CreateSolidBrush(color));
-    FrameRect(dc, &rect, static_cast<HBRUSH>(brush.get()));
+    FillRect(dc, &rect, static_cast<HBRUSH>(brush.get()));
 }
+
+// A frame of lines `thickness` pixels wide just inside `rect`.
+void FrameRectangle(HDC dc, const RECT& rect, COLORREF color, int thickness) {
+    const int t = thickness;
+    FillColour(dc, {rect.left, rect.top, rect.right, rect.top + t}, color);
+    FillColour(dc, {rect.left, rect.bottom - t, rect.right, rect.bottom}, color);
+    FillColour(dc, {rect.left, rect.top + t, rect.left + t, rect.bottom - t}, color);
+    FillColour(dc, {rect.right - t, rect.top + t, rect.right, rect.bottom - t}, color);
+}
+
+// One pixel of the 96-dpi look at the control's scale.
+int LinePixels(HWND hwnd) { return std::max(1, ScaleToDpi(1, framework_detail::ScaleDpiOf(hwnd))); }
 
 void Gradient(HDC dc, const RECT& rect, COLORREF top, COLORREF bottom) {
     TRIVERTEX vertices[2] = {
@@ -71,34 +85,32 @@ void PaintPushButton(HWND hwnd, HDC dc) {
     const bool hot = GetPropW(hwnd, kHotFlag) != nullptr;
     const bool focused = GetFocus() == hwnd;
 
+    const int line = LinePixels(hwnd);
+
     // Corners show the parent's face colour, as on rounded XP buttons.
     FillRect(dc, &rect, GetSysColorBrush(COLOR_BTNFACE));
     RECT face = rect;
-    InflateRect(&face, -1, -1);
+    InflateRect(&face, -line, -line);
     if (!enabled) {
-        UniqueGdiObject brush(CreateSolidBrush(RGB(245, 244, 234)));
-        FillRect(dc, &face, static_cast<HBRUSH>(brush.get()));
+        FillColour(dc, face, RGB(245, 244, 234));
     } else if (pressed) {
         Gradient(dc, face, RGB(214, 208, 197), RGB(245, 244, 240));
     } else {
         Gradient(dc, face, RGB(255, 255, 255), RGB(226, 223, 214));
     }
     const COLORREF frame = enabled ? CurrentPalette().buttonFrame : RGB(201, 199, 186);
-    RECT outer = rect;
-    outer.left += 1;
-    outer.right -= 1;
-    FrameRectangle(dc, {outer.left, rect.top, outer.right, rect.top + 1}, frame);
-    FrameRectangle(dc, {outer.left, rect.bottom - 1, outer.right, rect.bottom}, frame);
-    FrameRectangle(dc, {rect.left, rect.top + 1, rect.left + 1, rect.bottom - 1}, frame);
-    FrameRectangle(dc, {rect.right - 1, rect.top + 1, rect.right, rect.bottom - 1}, frame);
+    FillColour(dc, {rect.left + line, rect.top, rect.right - line, rect.top + line}, frame);
+    FillColour(dc, {rect.left + line, rect.bottom - line, rect.right - line, rect.bottom}, frame);
+    FillColour(dc, {rect.left, rect.top + line, rect.left + line, rect.bottom - line}, frame);
+    FillColour(dc, {rect.right - line, rect.top + line, rect.right, rect.bottom - line}, frame);
     if (enabled && !pressed && (hot || focused)) {
         // Hover glows orange, keyboard focus blue, just inside the frame.
         RECT glow = face;
         const COLORREF outerGlow = hot ? RGB(248, 179, 48) : RGB(105, 130, 238);
         const COLORREF innerGlow = hot ? RGB(255, 240, 207) : RGB(206, 231, 255);
-        FrameRectangle(dc, glow, outerGlow);
-        InflateRect(&glow, -1, -1);
-        FrameRectangle(dc, glow, innerGlow);
+        FrameRectangle(dc, glow, outerGlow, line);
+        InflateRect(&glow, -line, -line);
+        FrameRectangle(dc, glow, innerGlow, line);
     }
 
     const Text caption = WindowText(hwnd);
@@ -108,11 +120,11 @@ void PaintPushButton(HWND hwnd, HDC dc) {
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, enabled ? RGB(0, 0, 0) : RGB(161, 161, 146));
     RECT text = rect;
-    if (pressed) OffsetRect(&text, 1, 1);
+    if (pressed) OffsetRect(&text, line, line);
     DrawTextW(dc, caption.c_str(), static_cast<int>(caption.size()), &text, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
     if (focused && enabled) {
         RECT dots = rect;
-        InflateRect(&dots, -4, -4);
+        InflateRect(&dots, -4 * line, -4 * line);
         DrawFocusRect(dc, &dots);
     }
 }
@@ -128,11 +140,22 @@ void PaintFrame(HWND hwnd) noexcept {
     const ScopeExit release([&] { ReleaseDC(hwnd, dc); });
     RECT rect;
     GetWindowRect(hwnd, &rect);
-    OffsetRect(&rect, -rect.left, -rect.top);
-    FrameRectangle(dc, rect, CurrentPalette().editFrame);
+    const POINT origin{rect.left, rect.top};
+    OffsetRect(&rect, -origin.x, -origin.y);
+    const int line = LinePixels(hwnd);
+    FrameRectangle(dc, rect, CurrentPalette().editFrame, line);
     if (GetWindowLongPtrW(hwnd, GWL_EXSTYLE) & WS_EX_CLIENTEDGE) {
-        InflateRect(&rect, -1, -1);
-        FrameRectangle(dc, rect, GetSysColor(IsWindowEnabled(hwnd) ? COLOR_WINDOW : COLOR_BTNFACE));
+        // The rest of the sunken edge, between the line and the client area, is flat.
+        RECT client;
+        GetClientRect(hwnd, &client);
+        MapWindowPoints(hwnd, nullptr, reinterpret_cast<POINT*>(&client), 2);
+        OffsetRect(&client, -origin.x, -origin.y);
+        InflateRect(&rect, -line, -line);
+        const COLORREF inside = GetSysColor(IsWindowEnabled(hwnd) ? COLOR_WINDOW : COLOR_BTNFACE);
+        FillColour(dc, {rect.left, rect.top, rect.right, client.top}, inside);
+        FillColour(dc, {rect.left, client.bottom, rect.right, rect.bottom}, inside);
+        FillColour(dc, {rect.left, client.top, client.left, client.bottom}, inside);
+        FillColour(dc, {client.right, client.top, rect.right, client.bottom}, inside);
     }
 }
 

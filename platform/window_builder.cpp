@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/framework_internal.h"
+#include "platform/gui_fonts.h"
 #include "platform/window_check.h"
 
 using namespace framework_detail;
@@ -19,28 +20,6 @@ void CheckOnce(const WindowDef& def) {
         FatalRuntimeError(Text(L"窗口“") + def.name + L"”的定义有误：" + problem);
     }
     checked.insert(&def);
-}
-
-// The system may give the frame other metrics than the stored outer size assumed.
-void EnforceOuterSize(HWND hwnd, const WindowDef& def) {
-    RECT outer;
-    GetWindowRect(hwnd, &outer);
-    if (outer.right - outer.left != def.outerWidth || outer.bottom - outer.top != def.outerHeight) {
-        SetWindowPos(hwnd, nullptr, 0, 0, def.outerWidth, def.outerHeight,
-                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    }
-}
-
-void SetIcons(LiveWindow& window) {
-    const int id = window.def->iconResource;
-    if (!id) return;
-    auto load = [id](int cx, int cy) {
-        return static_cast<HICON>(LoadImageW(Instance(), MAKEINTRESOURCEW(id), IMAGE_ICON, cx, cy, LR_DEFAULTCOLOR));
-    };
-    window.bigIcon.reset(load(GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON)));
-    window.smallIcon.reset(load(GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON)));
-    SendMessageW(window.hwnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(window.bigIcon.get()));
-    SendMessageW(window.hwnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(window.smallIcon.get()));
 }
 
 // Stacks the units as the table lists them: the first row on top.
@@ -60,19 +39,6 @@ void DisableOtherWindows(LiveWindow& dialog) {
     }
 }
 
-DWORD StyleOf(const WindowDef& def) {
-    DWORD style = WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
-    if (def.minimizeBox) style |= WS_MINIMIZEBOX;
-    return style;
-}
-
-// The client area that the stored outer size leaves inside the frame.
-SIZE ClientSize(const WindowDef& def, DWORD style) {
-    RECT frame{0, 0, 0, 0};
-    AdjustWindowRectEx(&frame, style, FALSE, 0);
-    return {def.outerWidth - (frame.right - frame.left), def.outerHeight - (frame.bottom - frame.top)};
-}
-
 // A picture begun before its window is loaded; the window's first load takes it.
 struct PreparedPicture {
     const WindowDef* def = nullptr;
@@ -85,7 +51,7 @@ PendingPicture BackgroundOf(const WindowDef& def) {
         g_prepared.def = nullptr;
         return std::exchange(g_prepared.picture, {});
     }
-    return LoadJpegResourceAhead(def.backgroundPicture, [&def] { return ClientSize(def, StyleOf(def)); });
+    return LoadJpegResourceAhead(def.backgroundPicture, [&def] { return PredictedClientSize(def); });
 }
 
 HWND Build(const WindowDef& def, bool modal) {
@@ -93,23 +59,26 @@ HWND Build(const WindowDef& def, bool modal) {
     auto owned = std::make_unique<LiveWindow>();
     owned->def = &def;
     LiveWindow& window = Adopt(std::move(owned));
-    const DWORD style = StyleOf(def);
+    const DWORD style = WindowStyleOf(def);
     // The picture is decoded while the window and its units are made; the first paint waits for it.
     if (def.backgroundPicture) window.background = BackgroundOf(def);
 
+    // Made at its 96-dpi place on the primary monitor, which gives it that monitor's DPI,
+    // then laid out for that DPI before anything is shown.
     const int left = (GetSystemMetrics(SM_CXSCREEN) - def.outerWidth) / 2;
     const int top = (GetSystemMetrics(SM_CYSCREEN) - def.outerHeight) / 2;
     const HWND owner = modal ? OwnerWindow() : nullptr;
     const HWND hwnd = CreateWindowExW(0, kWindowClass, def.title, style, left, top, def.outerWidth,
                                       def.outerHeight, owner, nullptr, Instance(), &window);
     if (!hwnd) FatalRuntimeError(Text(L"无法创建窗口“") + def.name + L"”");
-    EnforceOuterSize(hwnd, def);
-    SetIcons(window);
-    SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
+    LayOutAtDpi(window, WindowDpi(hwnd), MonitorFromPoint({0, 0}, MONITOR_DEFAULTTOPRIMARY), std::nullopt);
+    SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(GuiFontAt(window.scaleDpi)), FALSE);
 
     window.units.resize(def.units.size());
     for (size_t i = 0; i < def.units.size(); ++i) {
-        window.units[i].def = &def.units[i];
+        const UnitDef& unit = def.units[i];
+        window.units[i].def = &unit;
+        window.units[i].layout = {unit.left, unit.top, unit.left + unit.width, unit.top + unit.height};
         window.units[i].hwnd = CreateUnitWindow(window, window.units[i], static_cast<int>(i));
     }
     StackUnits(window);

@@ -20,6 +20,7 @@ public:
     ~DisabledWindows() { Restore(); }
 
     void Disable(HWND hwnd);
+    [[nodiscard]] bool empty() const noexcept { return saved_.empty(); }
     // In the reverse order, for the windows still alive.
     void Restore() noexcept;
 

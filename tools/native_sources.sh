@@ -3,25 +3,35 @@
 # libdeflate_source. Each is the one the build in $1 was configured with (another would
 # rebuild it all), else the MinGW build's unpacked copy, else Debian's source package,
 # unpacked under $1/src.
+# The value of a cache entry of the build in $1, or "" when that build is not configured.
+cached_path() {  # NAME
+    if [ -f "$_build/CMakeCache.txt" ]; then sed -n "s/^$1:[A-Z]*=//p" "$_build/CMakeCache.txt"; fi
+}
+
+# Unpacks Debian's source package PACKAGE as $_build/src/PACKAGE-source, showing apt-get's
+# own words when it fails.
+unpack_source() {  # PACKAGE
+    mkdir -p "$_build/src"
+    if ! (cd "$_build/src" && apt-get source -qq "$1" >"$1.log" 2>&1); then
+        cat "$_build/src/$1.log" >&2
+        echo "native sources: apt-get source $1 failed" >&2
+        return 1
+    fi
+    (cd "$_build/src" && mv "$(ls -d "$1"-*/ | head -1)" "$1-source")
+}
+
 native_sources() {
     _build=$1
-    zlib_source=$(sed -n 's/^ZLIB_SOURCE:[A-Z]*=//p' "$_build/CMakeCache.txt" 2>/dev/null || true)
+    zlib_source=$(cached_path ZLIB_SOURCE)
     [ -f "$zlib_source/zlib.h" ] || zlib_source="$repo/build/main/deps/src/zlib-source"
     if [ ! -f "$zlib_source/zlib.h" ]; then
         zlib_source="$_build/src/zlib-source"
-        if [ ! -f "$zlib_source/zlib.h" ]; then
-            mkdir -p "$_build/src"
-            (cd "$_build/src" && apt-get source -qq zlib >/dev/null 2>&1 && mv "$(ls -d zlib-*/ | head -1)" zlib-source)
-        fi
+        [ -f "$zlib_source/zlib.h" ] || unpack_source zlib
     fi
-    libdeflate_source=$(sed -n 's/^LIBDEFLATE_SOURCE:[A-Z]*=//p' "$_build/CMakeCache.txt" 2>/dev/null || true)
+    libdeflate_source=$(cached_path LIBDEFLATE_SOURCE)
     [ -f "$libdeflate_source/libdeflate.h" ] || libdeflate_source="$repo/build/main/deps/src/libdeflate-source"
     if [ ! -f "$libdeflate_source/libdeflate.h" ]; then
         libdeflate_source="$_build/src/libdeflate-source"
-        if [ ! -f "$libdeflate_source/libdeflate.h" ]; then
-            mkdir -p "$_build/src"
-            (cd "$_build/src" && apt-get source -qq libdeflate >/dev/null 2>&1 &&
-                mv "$(ls -d libdeflate-*/ | head -1)" libdeflate-source)
-        fi
+        [ -f "$libdeflate_source/libdeflate.h" ] || unpack_source libdeflate
     fi
 }

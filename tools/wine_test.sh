@@ -12,6 +12,8 @@
 #                   drive root
 #   --browser       web links go to a stand-in browser that notes each URL in
 #                   $TOVELA_BROWSER_LOG, so tests can read them
+#   --screen WxH    the session's screen size (default 1920x1080)
+#   --dpi N         Windows' display scale for the session (LogPixels, 96 at 100 %)
 set -eu
 build=$(realpath "$1")
 name=$2
@@ -19,10 +21,13 @@ shift 2
 drive_letter=""
 browser=""
 program=""
+dpi=""
 while [ $# -gt 0 ]; do
     case "$1" in
     --drive) drive_letter=$2; shift 2 ;;
     --browser) browser=1; shift ;;
+    --screen) screen_size=$2; shift 2 ;;
+    --dpi) dpi=$2; shift 2 ;;
     --program) program=$2; shift 2; break ;;
     --) shift; break ;;
     *) break ;;
@@ -38,6 +43,13 @@ prefix_name="wine-sessions/$name/prefix"
 . "$repo/tools/wine_session.sh"
 wine_session_start
 
+if [ -n "$dpi" ]; then
+    wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null
+    # Wine reads the scale when its server starts.
+    wineserver -k
+    wineserver -w
+    wineserver -p
+fi
 if [ -n "$drive_letter" ]; then
     mkdir -p "$session/drive"
     ln -sfn "$session/drive" "$WINEPREFIX/dosdevices/$drive_letter:"

@@ -36,7 +36,7 @@ TEST(InstallerResources, VersionBlockNamesTheGroupAndTheProduct) {
     EXPECT_EQ(VersionString(block, L"ProductVersion"), TOVELA_VERSION_TEXT);
 }
 
-TEST(InstallerResources, ManifestRunsAsInvokerWithClassicControlsAndTheIconIsThere) {
+TEST(InstallerResources, ManifestRunsAsInvokerDpiAwareWithClassicControlsAndTheIconIsThere) {
     HMODULE image = LoadLibraryExW(TOVELA_INSTALLER_EXE, nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
     ASSERT_NE(image, nullptr);
     HRSRC found = FindResourceW(image, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));
@@ -49,7 +49,12 @@ TEST(InstallerResources, ManifestRunsAsInvokerWithClassicControlsAndTheIconIsThe
     EXPECT_NE(manifest.find("<description>" + ToUtf8(L"《Tovela》汉化" TOVELA_VERSION_SHORT L"安装与卸载程序") + "</description>"),
               std::string::npos);
     EXPECT_EQ(manifest.find("Microsoft.Windows.Common-Controls"), std::string::npos) << "classic controls";
-    EXPECT_NE(manifest.find("<dpiAware xmlns=\"http://schemas.microsoft.com/SMI/2005/WindowsSettings\">false"),
+    // Per-monitor aware (version 2) where Windows knows it, system aware where it does not
+    // (Windows 7, 8.1 and 10 before 1703 skip what they do not know).
+    EXPECT_NE(manifest.find("<dpiAware xmlns=\"http://schemas.microsoft.com/SMI/2005/WindowsSettings\">true</dpiAware>"),
+              std::string::npos);
+    EXPECT_NE(manifest.find("<dpiAwareness xmlns=\"http://schemas.microsoft.com/SMI/2016/WindowsSettings\">"
+                            "PerMonitorV2, System</dpiAwareness>"),
               std::string::npos);
     for (const char* os : {"35138b9a-5d96-4fbd-8e2d-a2440225f93a", "8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a"}) {
         EXPECT_NE(manifest.find(os), std::string::npos) << os;

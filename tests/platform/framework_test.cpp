@@ -391,6 +391,14 @@ TEST(Pictures, AStretchedPixelAveragesThePixelsItCovers) {
     }
 }
 
+TEST(Pictures, AnEnlargedPictureBlendsNeighboursInsteadOfSteppingIntoBlocks) {
+    // At 300 % each target pixel's centre falls a third of the way between two source pixels.
+    const Picture picture(2, 1, {0x000000, 0xFFFFFF});
+    const std::vector<COLORREF> expected = {RGB(0, 0, 0),       RGB(0, 0, 0),       RGB(85, 85, 85),
+                                            RGB(170, 170, 170), RGB(255, 255, 255), RGB(255, 255, 255)};
+    EXPECT_EQ(DrawnAt(picture, 6, 1), expected);
+}
+
 constexpr WindowId kStartPictureId = 0x7003, kBannerPictureId = 0x7004;
 const WindowDef kStartPictureWindow{.name = L"start picture", .id = kStartPictureId, .selfUnit = 0x300,
                                     .title = L"开始", .outerWidth = 420, .outerHeight = 300, .visible = true,

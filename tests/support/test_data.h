@@ -1,26 +1,26 @@
 #pragma once
-// Files kept with the tests in tests/data, read as bytes: through Wine's Z: drive, or
-// natively by their Unix path (TOVELA_TEST_DATA is then a plain string).
+// Files kept with the tests in tests/data, read as bytes. TOVELA_TEST_DATA names the
+// folder: under Wine through the drive that shows the Unix root, natively as it is.
+// `relative` separates its levels with backslashes, as the Windows tests write them.
+#include <cstdio>
 #include <string>
-
-#ifdef _WIN32
-#include "tests/support/temp_folder.h"
-
-inline std::string ReadTestData(const Text& relative) { return ReadTestFile(Text(TOVELA_TEST_DATA) + L"\\" + relative); }
-#else
-#include <gtest/gtest.h>
-
-#include <fstream>
-#include <iterator>
 
 #include "platform/text.h"
 
 inline std::string ReadTestData(const Text& relative) {
-    std::string path = std::string(TOVELA_TEST_DATA) + "/" + ToUtf8(relative);
-    for (char& c : path)
-        if (c == '\\') c = '/';
-    std::ifstream file(path, std::ios::binary);
-    if (!file) ADD_FAILURE() << "cannot open " << path;
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
+#ifdef _WIN32
+    FILE* file = _wfopen((Text(TOVELA_TEST_DATA) + L"\\" + relative).c_str(), L"rb");
+#else
+    Text path = Text(TOVELA_TEST_DATA) + L"/" + relative;
+    for (wchar_t& c : path) {
+        if (c == L'\\') c = L'/';
+    }
+    FILE* file = std::fopen(ToUtf8(path).c_str(), "rb");
 #endif
+    std::string bytes;
+    if (!file) return bytes;  // the case then fails on what it expected to read
+    char buffer[4096];
+    for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, file)) > 0;) bytes.append(buffer, got);
+    std::fclose(file);
+    return bytes;
+}
