@@ -1,5 +1,6 @@
 #include "actions/install.h"
 
+#include "actions/administrator.h"
 #include "actions/component_progress.h"
 #include "actions/folder_busy.h"
 #include "actions/game_folder.h"
@@ -57,12 +58,88 @@ void ReportFailure(const DialogUnits& dialog, InstallTransaction& install, const
     SetButtonsDisabled(dialog, false);
 }
 
+enum class InstallEnd { Installed, Failed, AsAdministrator };
+
+// Access denied where the folder itself takes no new file: undone, and, once the player
+// agrees, for an administrator's run to do; otherwise told as any other failure.
+InstallEnd FailureOrAdministrator(const DialogUnits& dialog, InstallTransaction& install, InstallFailure failure,
+                                  const Text& problem) {
+    if (failure == InstallFailure::FolderNotWritable && AdministratorCouldWrite(programTexts.installDir)) {
+        SetButtonsDisabled(dialog, true);
+        const bool restored = install.Rollback();
+        SetButtonsDisabled(dialog, false);
+        if (!restored) {
+            SetUnitProperty(dialog.statusLabel, prop::kCaption, kLabelFailed);
+            ShowMessageBox(kNotRestored, kBoxWarningOk, kFailedTitle);
+            return InstallEnd::Failed;
+        }
+        if (PlayerAgreesToAdministrator(HandedOverAction::Install)) return InstallEnd::AsAdministrator;
+        SetUnitProperty(dialog.statusLabel, prop::kCaption, kLabelFailed);
+        return InstallEnd::Failed;
+    }
+    ReportFailure(dialog, install, problem);
+    return InstallEnd::Failed;
+}
+
+// From the extraction on: the archive unpacked and the launcher staged, all put in place
+// or all undone.
+InstallEnd InstallIntoFolder(const DialogUnits& dialog, const Text& installDir) {
+    InstallTransaction install(installDir);
+    if (!install.Begin()) {
+        const InstallFailure failure = install.BeginFailure();
+        return FailureOrAdministrator(dialog, install, failure, ProblemText(failure, installDir));
+    }
+    ComponentProgress progress(dialog.zip);
+    const ExtractionReport extraction = install.Extract(progress, programTexts.archivePath);
+    if (extraction.failure != InstallFailure::None) {
+        return FailureOrAdministrator(dialog, install, extraction.failure,
+                                      ProblemText(extraction.failure, extraction.path));
+    }
+    if (!install.StageFile(InGameFolder(installDir, kLauncherFile), LauncherPayload())) {
+        return FailureOrAdministrator(dialog, install, InstallFailure::FolderNotWritable, kLauncherNotWritten);
+    }
+    if (const InstallProblem problem = install.Commit(); problem.failure != InstallFailure::None) {
+        ReportFailure(dialog, install, ProblemText(problem.failure, problem.path));
+        return InstallEnd::Failed;
+    }
+    return InstallEnd::Installed;
+}
+
 bool CreateDesktopShortcut(const Text& installDir) {
     const Text desktop = SpecialFolder(kSpecialFolderDesktop);
     if (desktop.empty()) return false;  // never a link in whatever folder is current
     return CreateShortcut(desktop + kShortcutName, InGameFolder(installDir, kLauncherFile), TOVELA_GROUP_NAME,
                           L"", InGameFolder(installDir, L"\\"));
 }
+
+// The patch is in place: the completion box, then the shortcut on this user's desktop.
+void FinishInstall(const DialogUnits& dialog, const Text& installDir) {
+    SetButtonsDisabled(dialog, true);
+    ShowMessageBox(kDone, kBoxPlainOk, kDoneTitle);
+    SetUnitProperty(dialog.statusLabel, prop::kCaption, kLabelDone);
+    if (!CreateDesktopShortcut(installDir)) ShowMessageBox(kShortcutNotSaved, kBoxWarningOk, kDoneTitle);
+    SetButtonsDisabled(dialog, false);
+    UnloadWindow(dialog.dialog);
+}
+
+// The folder claimed, checked and agreed to, up to the install's end in this run.
+InstallEnd ClaimAndInstall(const DialogUnits& dialog, const Text& installDir) {
+    const FolderClaim claim(installDir);
+    if (!HeldOrToldBusy(claim)) return InstallEnd::Failed;
+    // What an install cut short left in the folder goes first, whatever follows.
+    if (!FinishInterruptedTransaction(installDir)) return InstallEnd::Failed;
+    UniqueFind search;
+    programTexts.foundGameExe = FindFirstMatch(InGameFolder(installDir, kGameExecutable), search);
+    if (programTexts.foundGameExe.empty()) {
+        ShowMessageBox(kWrongFolder, kBoxInformationOk, kErrorTitle);
+        return InstallEnd::Failed;
+    }
+    if (ShowMessageBox(kTerms, kBoxInformationYesNo, kTermsTitle) == MessageBoxResult::No) return InstallEnd::Failed;
+
+    SetUnitProperty(dialog.statusLabel, prop::kVisible, true);
+    DelayWithEvents(pauseBeforeExtraction);
+    return InstallIntoFolder(dialog, installDir);
+}  // the claim goes here: an administrator's run takes it next
 
 }  // namespace
 
@@ -78,44 +155,39 @@ void InstallPatch(const DialogUnits& dialog) {
         ShowMessageBox(kNoFolder, kBoxInformationOk, kErrorTitle);
         return;
     }
-    const FolderClaim claim(installDir);
-    if (!HeldOrToldBusy(claim)) return;
-    // What an install cut short left in the folder goes first, whatever follows.
-    if (!FinishInterruptedTransaction(installDir)) return;
-    UniqueFind search;
-    programTexts.foundGameExe = FindFirstMatch(InGameFolder(installDir, kGameExecutable), search);
-    if (programTexts.foundGameExe.empty()) {
-        ShowMessageBox(kWrongFolder, kBoxInformationOk, kErrorTitle);
-        return;
+    switch (ClaimAndInstall(dialog, installDir)) {
+        case InstallEnd::Installed: FinishInstall(dialog, installDir); return;
+        case InstallEnd::Failed: return;
+        case InstallEnd::AsAdministrator: break;
     }
-    if (ShowMessageBox(kTerms, kBoxInformationYesNo, kTermsTitle) == MessageBoxResult::No) return;
-
-    SetUnitProperty(dialog.statusLabel, prop::kVisible, true);
-    DelayWithEvents(pauseBeforeExtraction);
-    InstallTransaction install(installDir);
-    if (!install.Begin()) {
-        ReportFailure(dialog, install, ProblemText(install.BeginFailure(), installDir));
-        return;
-    }
-    ComponentProgress progress(dialog.zip);
-    const ExtractionReport extraction = install.Extract(progress, programTexts.archivePath);
-    if (extraction.failure != InstallFailure::None) {
-        ReportFailure(dialog, install, ProblemText(extraction.failure, extraction.path));
-        return;
-    }
-    if (!install.StageFile(InGameFolder(installDir, kLauncherFile), LauncherPayload())) {
-        ReportFailure(dialog, install, kLauncherNotWritten);
-        return;
-    }
-    if (const InstallProblem problem = install.Commit(); problem.failure != InstallFailure::None) {
-        ReportFailure(dialog, install, ProblemText(problem.failure, problem.path));
-        return;
-    }
-
     SetButtonsDisabled(dialog, true);
-    ShowMessageBox(kDone, kBoxPlainOk, kDoneTitle);
-    SetUnitProperty(dialog.statusLabel, prop::kCaption, kLabelDone);
-    if (!CreateDesktopShortcut(installDir)) ShowMessageBox(kShortcutNotSaved, kBoxWarningOk, kDoneTitle);
+    const AdministratorResult result =
+        RunAsAdministrator({HandedOverAction::Install, installDir, programTexts.archivePath});
     SetButtonsDisabled(dialog, false);
+    if (result == AdministratorResult::Done) {
+        FinishInstall(dialog, installDir);
+    } else {
+        SetUnitProperty(dialog.statusLabel, prop::kCaption, kLabelFailed);
+    }
+}
+
+void InstallHandedOver(const DialogUnits& dialog, const Text& installDir) {
+    const ActionGuard guard;
+    programTexts.installDir = installDir;
+    int exitCode = elevated_exit::kFailed;
+    {
+        const FolderClaim claim(installDir);
+        if (!claim.held()) {
+            static_cast<void>(HeldOrToldBusy(claim));
+            exitCode = elevated_exit::kBusy;
+        } else if (FinishInterruptedTransaction(installDir)) {
+            SetUnitProperty(dialog.statusLabel, prop::kVisible, true);
+            if (InstallIntoFolder(dialog, installDir) == InstallEnd::Installed) {
+                SetUnitProperty(dialog.statusLabel, prop::kCaption, kLabelDone);
+                exitCode = elevated_exit::kDone;
+            }
+        }
+    }
+    SetExitCode(exitCode);
     UnloadWindow(dialog.dialog);
 }

@@ -88,6 +88,28 @@ inline constexpr wchar_t kNotRecovered[] =
     L"请先关闭游戏（以及可能打开着游戏文件的其他程序），然后再试一次。";
 }  // namespace recovery_text
 
+// When the game folder refuses new files to a plain run (under Program Files): going on as
+// administrator.
+namespace administrator_text {
+inline constexpr wchar_t kTitle[] = L"需要管理员权限";
+inline constexpr wchar_t kAskInstall[] =
+    L"游戏目录不允许写入新文件（需要管理员权限），游戏目录里的文件都还没有改动。\r\n"
+    L"要以管理员身份继续安装汉化吗？";
+inline constexpr wchar_t kAskUninstall[] =
+    L"游戏目录不允许改动文件（需要管理员权限），游戏目录里的文件都还没有改动。\r\n"
+    L"要以管理员身份继续卸载汉化吗？";
+inline constexpr wchar_t kCancelledInstall[] =
+    L"没有以管理员身份运行，汉化没有安装，游戏目录里的文件都没有改动。";
+inline constexpr wchar_t kCancelledUninstall[] =
+    L"没有以管理员身份运行，汉化没有卸载，游戏目录里的文件都没有改动。";
+inline constexpr wchar_t kNotStartedInstall[] =
+    L"没能以管理员身份启动安装程序，汉化没有安装，游戏目录里的文件都没有改动。\r\n"
+    L"请右键点击安装程序，选择“以管理员身份运行”，或者选择其他游戏目录。";
+inline constexpr wchar_t kNotStartedUninstall[] =
+    L"没能以管理员身份启动安装程序，汉化没有卸载，游戏目录里的文件都没有改动。\r\n"
+    L"请右键点击安装程序，选择“以管理员身份运行”，然后再卸载一次。";
+}  // namespace administrator_text
+
 // When a newer installer has worked on the game folder: its journal or its record is in
 // a format this one does not know, so this one does nothing there.
 namespace newer_text {

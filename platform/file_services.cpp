@@ -43,6 +43,39 @@ Text FullPath(const Text& path) {
     return full;
 }
 
+namespace {
+// The path with every part that exists in its long name; as given when it cannot be had.
+Text LongForm(const Text& path) {
+    const DWORD needed = GetLongPathNameW(path.c_str(), nullptr, 0);
+    if (needed == 0) return path;
+    Text longForm(needed, L'\0');
+    const DWORD length = GetLongPathNameW(path.c_str(), longForm.data(), needed);
+    if (length == 0 || length >= needed) return path;
+    longForm.resize(length);
+    return longForm;
+}
+
+Text WithoutTrailingBackslash(Text path) {
+    while (!path.empty() && path.back() == L'\\') path.pop_back();
+    return path;
+}
+
+bool SameIgnoringCase(const wchar_t* a, size_t aLength, const wchar_t* b, size_t bLength) {
+    return CompareStringOrdinal(a, static_cast<int>(aLength), b, static_cast<int>(bLength), TRUE) == CSTR_EQUAL;
+}
+}  // namespace
+
+bool IsInsideTempFolder(const Text& folder) {
+    wchar_t temp[MAX_PATH + 1] = L"";
+    const DWORD length = GetTempPathW(MAX_PATH + 1, temp);
+    if (length == 0 || length > MAX_PATH) return false;
+    const Text tempFolder = WithoutTrailingBackslash(LongForm(FullPath(Text(temp, length))));
+    const Text candidate = WithoutTrailingBackslash(LongForm(FullPath(folder)));
+    if (tempFolder.empty() || candidate.size() < tempFolder.size()) return false;
+    if (!SameIgnoringCase(candidate.c_str(), tempFolder.size(), tempFolder.c_str(), tempFolder.size())) return false;
+    return candidate.size() == tempFolder.size() || candidate[tempFolder.size()] == L'\\';
+}
+
 bool RemoveFile(const Text& path) noexcept { return DeleteFileW(path.c_str()) != FALSE; }
 
 bool FileExists(const Text& path) noexcept { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }

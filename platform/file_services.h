@@ -16,5 +16,9 @@ Text FindFirstMatch(const Text& pattern, UniqueFind& search);
 // and ".." levels resolved, forward slashes made backslashes; "" when it has none.
 Text FullPath(const Text& path);
 
+// True when `folder` is the user's temporary folder (GetTempPathW) or lies inside it, both
+// taken in their long form: the system may give either in 8.3 names.
+[[nodiscard]] bool IsInsideTempFolder(const Text& folder);
+
 [[nodiscard]] bool RemoveFile(const Text& path) noexcept;
 [[nodiscard]] bool FileExists(const Text& path) noexcept;

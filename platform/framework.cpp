@@ -270,7 +270,13 @@ void PumpMessages(PumpNesting nesting, PumpStop stop) noexcept {
             if (elapsed >= stop.forMilliseconds) return;
             wait = stop.forMilliseconds - elapsed;
         }
-        MsgWaitForMultipleObjectsEx(0, nullptr, wait, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+        if (stop.untilSignalled) {
+            const DWORD woken = MsgWaitForMultipleObjectsEx(1, &stop.untilSignalled, wait, QS_ALLINPUT,
+                                                            MWMO_INPUTAVAILABLE);
+            if (woken == WAIT_OBJECT_0 || woken == WAIT_FAILED) return;
+        } else {
+            MsgWaitForMultipleObjectsEx(0, nullptr, wait, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+        }
     }
 }
 
@@ -307,12 +313,18 @@ void RunMessageLoop() noexcept {
     PumpMessages(PumpNesting::Outermost, {});
 }
 
+namespace {
+int g_exitCode = 0;
+}  // namespace
+
+void SetExitCode(int code) noexcept { g_exitCode = code; }
+
 int FinishFramework() {
     RunExitRoutine();
     g_owner.reset();
     ReleaseGuiFonts();
     StopOle();
-    return 0;
+    return g_exitCode;
 }
 
 void UnloadWindow(WindowId id) {
@@ -350,6 +362,11 @@ EventReply RaiseUnitEvent(UnitRef ref, int event, std::int32_t argument) noexcep
 void DelayWithEvents(int milliseconds) noexcept {
     if (milliseconds <= 0) return;
     PumpMessages(PumpNesting::Nested, {.forMilliseconds = static_cast<DWORD>(milliseconds)});
+}
+
+void WaitWithEvents(HANDLE object) noexcept {
+    if (!object) return;
+    PumpMessages(PumpNesting::Nested, {.untilSignalled = object});
 }
 
 void KeepWindowsAnswering() noexcept {

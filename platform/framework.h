@@ -19,6 +19,7 @@ inline constexpr unsigned kBoxInformationOk = 0x40;
 inline constexpr unsigned kBoxInformationYesNo = 0x44;
 inline constexpr unsigned kBoxPlainOk = 0;
 inline constexpr unsigned kBoxWarningOk = 0x30;
+inline constexpr unsigned kBoxWarningYesNo = 0x34;
 
 void StartFramework();
 // The same, with the start window's picture decoded from the first moment on, while the
@@ -32,8 +33,10 @@ void PrepareWindow(const WindowDef& window);
 void RegisterExitRoutine(ExitRoutine routine);
 void LoadStartWindow(const WindowDef& window);
 void RunMessageLoop() noexcept;
-// Runs the exit routine once and releases what the framework holds; returns the exit code.
+// Runs the exit routine once and releases what the framework holds; returns the exit code:
+// 0 unless the program set another.
 int FinishFramework();
+void SetExitCode(int code) noexcept;
 
 // True once the window is loaded; a modal one returns when it is gone.
 [[nodiscard]] bool LoadWindow(const WindowDef& window, WindowId parent, bool modal);
@@ -55,6 +58,8 @@ inline void SetUnitProperty(UnitRef unit, int index, const wchar_t* value) {
 Text GetUnitText(UnitRef unit, int index);
 
 void DelayWithEvents(int milliseconds) noexcept;
+// Waits until `object` (a process, an event) is signalled, the windows answering meanwhile.
+void WaitWithEvents(HANDLE object) noexcept;
 // Long work on the GUI thread calls this between its steps: every 50 ms or so it
 // dispatches the messages that are waiting, so that the windows repaint and answer and
 // Windows never takes the program for hung. Handlers may run nested inside it, as they do

@@ -71,6 +71,7 @@ bool PreTranslate(MSG& msg) noexcept;
 struct PumpStop {
     HWND whileAlive = nullptr;         // the run ends once this window is gone
     DWORD forMilliseconds = INFINITE;  // looked at only when no message is waiting
+    HANDLE untilSignalled = nullptr;   // the run ends once this is signalled
 };
 enum class PumpNesting { Outermost, Nested };
 // The one message loop: the main loop, each modal dialog's loop and the delay all run it.

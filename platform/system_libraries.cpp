@@ -17,7 +17,7 @@ constexpr LoaderCalls kWindowsLoader{KernelFunction, LoadLibraryFile};
 LoaderCalls g_loader = kWindowsLoader;
 bool g_searchSystem32Only = false;  // SetDefaultDllDirectories took effect
 UniqueModule g_commonControls;
-UniqueModule g_loaded[2];  // by SystemDll
+UniqueModule g_loaded[4];  // by SystemDll
 bool g_oleStarted = false;
 
 }  // namespace
@@ -58,7 +58,7 @@ bool EnsureCommonControls() noexcept {
 }
 
 void* SystemProc(SystemDll dll, const char* name) noexcept {
-    static constexpr const wchar_t* kNames[] = {L"shell32.dll", L"ole32.dll"};
+    static constexpr const wchar_t* kNames[] = {L"shell32.dll", L"ole32.dll", L"advapi32.dll", L"mpr.dll"};
     UniqueModule& module = g_loaded[static_cast<int>(dll)];
     if (!module) module = LoadSystemLibrary(kNames[static_cast<int>(dll)]);
     return module ? reinterpret_cast<void*>(GetProcAddress(module.get(), name)) : nullptr;

@@ -13,7 +13,7 @@ void RestrictDllLoadingToSystem32() noexcept;
 // Loads comctl32 once and registers the progress bar class; false on failure.
 [[nodiscard]] bool EnsureCommonControls() noexcept;
 
-enum class SystemDll { Shell32, Ole32 };
+enum class SystemDll { Shell32, Ole32, Advapi32, Mpr };
 // The named function of a System32 DLL that stays loaded once asked for; null when missing.
 [[nodiscard]] void* SystemProc(SystemDll dll, const char* name) noexcept;
 template <typename Function>

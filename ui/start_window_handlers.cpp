@@ -8,13 +8,24 @@
 #include "ui/install_dialog.h"
 #include "ui/start_window.h"
 
+namespace {
+constexpr wchar_t kArchiveMissingTitle[] = L"Σ(っ °Д °;)っ出现错误了";
+constexpr wchar_t kArchiveMissing[] = L"没有找到database.bin文件，请确定下载的补丁是否完整！";
+// Archive tools and Explorer's zip folders unpack only the program they start, into a
+// folder under the temporary folder: the download is whole, only not unpacked yet.
+constexpr wchar_t kStartedInsideDownload[] =
+    L"没有找到database.bin文件：安装程序好像是直接在压缩包里打开的，压缩包里的其他文件还没有解压出来。\r\n"
+    L"请先把下载的压缩包解压全部文件到一个文件夹里，再从那个文件夹里运行安装程序。";
+}  // namespace
+
 void StartWindow_Created() {
     SetVisualStyle(1);
     UniqueFind search;
-    programTexts.foundArchiveName = FindFirstMatch(RunDirectory() + L"\\database.bin", search);
+    const Text runDirectory = RunDirectory();
+    programTexts.foundArchiveName = FindFirstMatch(runDirectory + L"\\database.bin", search);
     if (programTexts.foundArchiveName.empty()) {
-        ShowMessageBox(L"没有找到database.bin文件，请确定下载的补丁是否完整！", kBoxInformationOk,
-                       L"Σ(っ °Д °;)っ出现错误了");
+        ShowMessageBox(IsInsideTempFolder(runDirectory) ? kStartedInsideDownload : kArchiveMissing,
+                       kBoxInformationOk, kArchiveMissingTitle);
         UnloadWindow(kStartWindowId);
         return;
     }

@@ -69,10 +69,45 @@ bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs) {
 
 void WaitOutBound(DWORD boundMs) { Sleep(boundMs); }
 
-PlayerFolder::PlayerFolder(const Text& folderName, ArchiveBeside archive, const Text& archiveName)
-    : folder_(root_ / folderName) {
-    if (!CreateDirectoryW(folder_.c_str(), nullptr)) {
-        ADD_FAILURE() << "cannot create the player's folder " << ToUtf8(folder_);
+namespace {
+Text TempFolderPath() {
+    wchar_t temp[MAX_PATH] = L"";
+    const DWORD length = GetTempPathW(MAX_PATH, temp);
+    Text path(temp, length < MAX_PATH ? length : 0);
+    if (!path.empty() && path.back() == L'\\') path.pop_back();
+    return path;
+}
+
+// Creates each folder of `relative` below `base`; false when one cannot be made.
+bool CreateFolders(const Text& base, const Text& relative) {
+    Text path = base;
+    size_t start = 0;
+    while (start <= relative.size()) {
+        const size_t end = std::min(relative.find(L'\\', start), relative.size());
+        path += L"\\" + relative.substr(start, end - start);
+        if (!CreateDirectoryW(path.c_str(), nullptr)) return false;
+        start = end + 1;
+    }
+    return true;
+}
+}  // namespace
+
+PlayerFolder::PlayerFolder(const Text& folderName, ArchiveBeside archive, const Text& archiveName, PlayerPlace place) {
+    bool made = false;
+    if (place == PlayerPlace::OwnFolder) {
+        // Not under the temporary folder: a program started there is taken for one an archive
+        // tool unpacked alone.
+        root_ = std::make_unique<TempFolder>(L"tovela-e2e", UserProfileFolder());
+        folder_ = *root_ / folderName;
+        made = CreateDirectoryW(folder_.c_str(), nullptr) != FALSE;
+    } else {
+        const Text temp = TempFolderPath();
+        madeInTemp_ = temp + L"\\" + folderName.substr(0, folderName.find(L'\\'));
+        folder_ = temp + L"\\" + folderName;
+        made = CreateFolders(temp, folderName);
+    }
+    if (!made) {
+        ADD_FAILURE() << "cannot create the player's folder " << ToUtf8(folder_) << ", error " << GetLastError();
         return;
     }
     if (!CopyFileW(BuiltInstaller().c_str(), installer().c_str(), TRUE)) {
@@ -92,6 +127,10 @@ PlayerFolder::PlayerFolder(const Text& folderName, ArchiveBeside archive, const 
         case ArchiveBeside::Nothing:
             break;
     }
+}
+
+PlayerFolder::~PlayerFolder() {
+    if (!madeInTemp_.empty()) RemoveTree(madeInTemp_);
 }
 
 Text TitleOf(HWND hwnd) {

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -36,15 +37,26 @@ void WaitOutBound(DWORD boundMs);
 
 enum class ArchiveBeside { File, Nothing, FolderOfThatName };
 
+// Where the download folder lies: in a folder of its own under the user's profile, as an
+// unpacked download does, or as an archive tool unpacks a program it starts, straight under
+// the temporary folder (`folderName` is then the tool's path there, such as
+// "7zO8A31C2F1" or "Temp1_patch.zip\\patch").
+enum class PlayerPlace { OwnFolder, ArchiveToolTemp };
+
 // A player's download folder holding a copy of the installer and, as asked, database.bin.
 class PlayerFolder {
 public:
-    PlayerFolder(const Text& folderName, ArchiveBeside archive, const Text& archiveName = L"database.bin");
+    PlayerFolder(const Text& folderName, ArchiveBeside archive, const Text& archiveName = L"database.bin",
+                 PlayerPlace place = PlayerPlace::OwnFolder);
+    ~PlayerFolder();
+    PlayerFolder(const PlayerFolder&) = delete;
+    PlayerFolder& operator=(const PlayerFolder&) = delete;
     [[nodiscard]] const Text& folder() const { return folder_; }
     [[nodiscard]] Text installer() const { return folder_ + L"\\tovela_chs_setup.exe"; }
 
 private:
-    TempFolder root_{L"tovela-e2e"};
+    std::unique_ptr<TempFolder> root_;  // OwnFolder
+    Text madeInTemp_;                   // ArchiveToolTemp: the top folder made there
     Text folder_;
 };
 

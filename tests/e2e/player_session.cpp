@@ -174,7 +174,8 @@ void PlayerSession::EnterFolder(HWND dialog, const Text& folder) {
         << "typed " << ToUtf8(folder) << ", the box holds " << ToUtf8(ControlText(box));
 }
 
-void PlayerSession::AnswerBox(const ExpectedBox& expected, int answer, const Text& screenshot, DWORD timeoutMs) {
+void PlayerSession::AnswerBox(const ExpectedBox& expected, int answer, const Text& screenshot, DWORD timeoutMs,
+                              const std::function<void()>& before) {
     const HWND box = installer_->WaitForMessageBox(timeoutMs);
     ASSERT_NE(box, nullptr) << "no message box \"" << ToUtf8(expected.title) << "\" within " << timeoutMs << " ms";
     const MessageBoxView view = ReadMessageBox(box);
@@ -193,6 +194,7 @@ void PlayerSession::AnswerBox(const ExpectedBox& expected, int answer, const Tex
         ParkMouse();
         SaveScreenshot(box, screenshot);
     }
+    if (before) before();
     const HWND button = GetDlgItem(box, answer);
     ASSERT_NE(button, nullptr) << "\"" << ToUtf8(expected.title) << "\" has no button " << answer;
     lastAnswerClicked_ = GetTickCount();

@@ -4,6 +4,7 @@
 // install and an uninstall. The checks of what lands on disk live with the tests.
 #include <windows.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -112,16 +113,19 @@ public:
     // The dialog is gone and the start window is enabled and active again.
     void ExpectDialogGone(HWND dialog);
 
-private:
-    void EnterFolder(HWND dialog, const Text& folder);
     struct ExpectedBox {
         Text title;
         Text text;
         std::vector<int> buttons;
         const wchar_t* icon;  // the standard icon it shows, or null
     };
-    // Waits for the box, checks it, saves its screenshot and answers it with a click.
-    void AnswerBox(const ExpectedBox& expected, int answer, const Text& screenshot, DWORD timeoutMs);
+    // Waits for the box, checks it, saves its screenshot and answers it with a click;
+    // `before` runs once the box is checked, before the click.
+    void AnswerBox(const ExpectedBox& expected, int answer, const Text& screenshot, DWORD timeoutMs,
+                   const std::function<void()>& before = {});
+
+private:
+    void EnterFolder(HWND dialog, const Text& folder);
 
     std::unique_ptr<PlayerFolder> player_;
     TempFolder workingFolder_{L"tovela-e2e-cwd"};

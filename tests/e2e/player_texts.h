@@ -8,6 +8,10 @@
 
 inline constexpr wchar_t kArchiveMissingTitle[] = L"Σ(っ °Д °;)っ出现错误了";
 inline constexpr wchar_t kArchiveMissingText[] = L"没有找到database.bin文件，请确定下载的补丁是否完整！";
+// Started from where an archive tool unpacked the program alone.
+inline constexpr wchar_t kStartedInsideDownloadText[] =
+    L"没有找到database.bin文件：安装程序好像是直接在压缩包里打开的，压缩包里的其他文件还没有解压出来。\r\n"
+    L"请先把下载的压缩包解压全部文件到一个文件夹里，再从那个文件夹里运行安装程序。";
 // The release and the author the build names (1.0 and 柚柚 unless TOVELA_VERSION and
 // TOVELA_AUTHOR say otherwise).
 inline constexpr wchar_t kStartWindowTitle[] = L"《Tovela》汉化" E2E_VERSION_SHORT L"安装与卸载程序 By" TOVELA_AUTHOR;

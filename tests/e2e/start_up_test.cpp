@@ -43,28 +43,47 @@ TEST(RunLocale, TheCodePageIsTheOneLangAsksFor) {
     }
 }
 
+enum class StartedBy { FullPath, ShortPath };
+
 struct MissingCase {
     const char* name;
     const wchar_t* folder;
     ArchiveBeside beside;
     bool archiveInWorkingFolder;  // the current folder must not count
+    PlayerPlace place = PlayerPlace::OwnFolder;
+    const wchar_t* text = kArchiveMissingText;
+    StartedBy startedBy = StartedBy::FullPath;
 };
+
+// The program's path in 8.3 names, as Windows gives it to a program started so.
+Text ShortPath(const Text& path) {
+    wchar_t shortPath[MAX_PATH] = L"";
+    const DWORD length = GetShortPathNameW(path.c_str(), shortPath, MAX_PATH);
+    return length > 0 && length < MAX_PATH ? Text(shortPath, length) : Text();
+}
 
 class ArchiveMissing : public testing::TestWithParam<MissingCase> {};
 
 TEST_P(ArchiveMissing, OnlyTheMessageBoxThenExitCodeZero) {
     const MissingCase& c = GetParam();
-    PlayerFolder player(c.folder, c.beside);
+    PlayerFolder player(c.folder, c.beside, L"database.bin", c.place);
     TempFolder workingFolder(L"tovela-e2e-cwd");
     if (c.archiveInWorkingFolder) WriteTestFile(workingFolder / L"database.bin", "PK\5\6" + std::string(18, '\0'));
+    Text exe = player.installer();
+    if (c.startedBy == StartedBy::ShortPath) {
+        exe = ShortPath(exe);
+        ASSERT_FALSE(exe.empty()) << "no 8.3 path for " << ToUtf8(player.installer());
+        // Otherwise the case would prove nothing about the long form.
+        ASSERT_EQ(exe.find(L"Temp1_tovela_chs_1.0.zip"), Text::npos) << ToUtf8(exe);
+    }
 
-    InstallerProcess installer(player.installer(), workingFolder.path());
+    InstallerProcess installer(exe, workingFolder.path());
     ASSERT_TRUE(installer.started()) << "CreateProcessW failed, error " << installer.startError();
     const HWND box = installer.WaitForMessageBox();
     ASSERT_NE(box, nullptr) << "no message box within " << kWaitMs << " ms";
     const MessageBoxView view = ReadMessageBox(box);
     EXPECT_EQ(ToUtf8(view.title), ToUtf8(kArchiveMissingTitle));
-    EXPECT_EQ(ToUtf8(view.text), ToUtf8(kArchiveMissingText));
+    EXPECT_EQ(ToUtf8(view.text), ToUtf8(c.text));
     EXPECT_EQ(view.buttonIds, std::vector<int>{IDOK}) << "one OK button";
     ASSERT_NE(view.iconControl, nullptr) << "the box shows no icon";
     EXPECT_EQ(ToUtf8(ShownStandardIcon(view.iconControl)), "information");
@@ -88,13 +107,30 @@ INSTANTIATE_TEST_SUITE_P(
     Layouts, ArchiveMissing,
     testing::Values(MissingCase{"nothing_beside_it", L"download", ArchiveBeside::Nothing, false},
                     MissingCase{"a_folder_of_that_name", L"download", ArchiveBeside::FolderOfThatName, false},
-                    MissingCase{"only_in_the_working_folder", L"汉化补丁", ArchiveBeside::Nothing, true}),
+                    MissingCase{"only_in_the_working_folder", L"汉化补丁", ArchiveBeside::Nothing, true},
+                    // Where WinRAR, 7-Zip and Explorer's zip folders put a program they start
+                    // from inside an archive.
+                    MissingCase{"winrar_temp_folder", L"Rar$EXa6212.41512", ArchiveBeside::Nothing, false,
+                                PlayerPlace::ArchiveToolTemp, kStartedInsideDownloadText},
+                    MissingCase{"seven_zip_temp_folder", L"7zO8A31C2F1", ArchiveBeside::Nothing, false,
+                                PlayerPlace::ArchiveToolTemp, kStartedInsideDownloadText},
+                    MissingCase{"explorer_zip_temp_folder", L"Temp1_tovela_chs_1.0.zip\\tovela_chs_1.0",
+                                ArchiveBeside::Nothing, false, PlayerPlace::ArchiveToolTemp,
+                                kStartedInsideDownloadText},
+                    MissingCase{"temp_folder_by_its_short_name", L"Temp1_tovela_chs_1.0.zip\\tovela_chs_1.0",
+                                ArchiveBeside::Nothing, false, PlayerPlace::ArchiveToolTemp,
+                                kStartedInsideDownloadText, StartedBy::ShortPath},
+                    // A folder of that name is no archive, wherever it is.
+                    MissingCase{"temp_folder_with_a_folder_of_that_name", L"7zO1B2C3D4E",
+                                ArchiveBeside::FolderOfThatName, false, PlayerPlace::ArchiveToolTemp,
+                                kStartedInsideDownloadText}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct PresentCase {
     const char* name;
     const wchar_t* folder;
     const wchar_t* archiveName;
+    PlayerPlace place = PlayerPlace::OwnFolder;
 };
 
 class ArchivePresent : public testing::TestWithParam<PresentCase> {};
@@ -102,7 +138,7 @@ class ArchivePresent : public testing::TestWithParam<PresentCase> {};
 // The folder names are ones that an ANSI path on an English system cannot carry.
 TEST_P(ArchivePresent, TheStartWindowAppearsCentredAndClosingExitsWithZero) {
     const PresentCase& c = GetParam();
-    PlayerFolder player(c.folder, ArchiveBeside::File, c.archiveName);
+    PlayerFolder player(c.folder, ArchiveBeside::File, c.archiveName, c.place);
     TempFolder workingFolder(L"tovela-e2e-cwd");
 
     InstallerProcess installer(player.installer(), workingFolder.path());
@@ -144,5 +180,8 @@ INSTANTIATE_TEST_SUITE_P(
                     PresentCase{"name_in_other_case", L"download", L"DataBase.BIN"},
                     PresentCase{"chinese_folder", L"《Tovela》汉化补丁", L"database.bin"},
                     PresentCase{"gbk_trail_byte_backslash_folder", L"乗り物", L"database.bin"},
-                    PresentCase{"folder_outside_gbk", L"한국어 패치", L"database.bin"}),
+                    PresentCase{"folder_outside_gbk", L"한국어 패치", L"database.bin"},
+                    // The whole download unpacked under the temporary folder starts as anywhere.
+                    PresentCase{"whole_download_in_temp_folder", L"Rar$EXa0.77", L"database.bin",
+                                PlayerPlace::ArchiveToolTemp}),
     [](const auto& info) { return std::string(info.param.name); });

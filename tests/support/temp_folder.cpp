@@ -10,9 +10,17 @@ namespace {
 std::atomic<unsigned> g_counter{0};
 }
 
-TempFolder::TempFolder(const Text& nameHint) {
+namespace {
+Text SystemTempFolder() {
     wchar_t base[MAX_PATH];
     GetTempPathW(MAX_PATH, base);
+    return base;
+}
+}  // namespace
+
+TempFolder::TempFolder(const Text& nameHint) : TempFolder(nameHint, SystemTempFolder()) {}
+
+TempFolder::TempFolder(const Text& nameHint, const Text& base) {
     Text root = base;
     if (!root.empty() && root.back() == L'\\') root.pop_back();
     for (;;) {
@@ -27,6 +35,16 @@ TempFolder::TempFolder(const Text& nameHint) {
 }
 
 TempFolder::~TempFolder() { RemoveTree(path_); }
+
+Text UserProfileFolder() {
+    wchar_t profile[MAX_PATH] = L"";
+    const DWORD length = GetEnvironmentVariableW(L"USERPROFILE", profile, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) {
+        ADD_FAILURE() << "USERPROFILE is not set";
+        return L"";
+    }
+    return profile;
+}
 
 void WriteTestFile(const Text& path, std::string_view bytes) {
     HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,

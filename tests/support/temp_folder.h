@@ -10,6 +10,8 @@
 class TempFolder {
 public:
     explicit TempFolder(const Text& nameHint = L"tovela-test");
+    // The same inside `base` instead of the temp folder.
+    TempFolder(const Text& nameHint, const Text& base);
     ~TempFolder();
     TempFolder(const TempFolder&) = delete;
     TempFolder& operator=(const TempFolder&) = delete;
@@ -20,6 +22,10 @@ public:
 private:
     Text path_;
 };
+
+// The user's profile folder (USERPROFILE): inside the Wine prefix, like the temp folder,
+// but outside it.
+Text UserProfileFolder();
 
 // Small file helpers for tests; they fail the current test on error.
 void WriteTestFile(const Text& path, std::string_view bytes);

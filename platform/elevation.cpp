@@ -1,0 +1,96 @@
+#include "platform/elevation.h"
+
+#include <windows.h>
+#include <shellapi.h>
+#include <winnetwk.h>
+
+#include "platform/framework.h"
+#include "platform/handles.h"
+#include "platform/system_libraries.h"
+
+namespace {
+
+Text OwnProgramPath() {
+    Text path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (length == 0) return L"";
+        if (length < path.size()) {
+            path.resize(length);
+            return path;
+        }
+        path.resize(path.size() * 2);
+    }
+}
+
+bool IsDriveLetterPath(const Text& path) {
+    return path.size() >= 3 && ((path[0] >= L'A' && path[0] <= L'Z') || (path[0] >= L'a' && path[0] <= L'z')) &&
+           path[1] == L':' && path[2] == L'\\';
+}
+
+}  // namespace
+
+bool IsElevated() noexcept {
+    // Wine gives every process a full administrator's token; the tests stand in for a
+    // player's limited one by this name in the program's environment.
+    if (GetEnvironmentVariableW(L"TOVELA_LIMITED_TOKEN", nullptr, 0) != 0) return false;
+    const auto openToken = SystemFunction<decltype(OpenProcessToken)>(SystemDll::Advapi32, "OpenProcessToken");
+    const auto tokenInformation =
+        SystemFunction<decltype(GetTokenInformation)>(SystemDll::Advapi32, "GetTokenInformation");
+    if (!openToken || !tokenInformation) return false;
+    HANDLE rawToken = nullptr;
+    if (!openToken(GetCurrentProcess(), TOKEN_QUERY, &rawToken)) return false;
+    const UniqueKernelHandle token(rawToken);
+    TOKEN_ELEVATION elevation{};
+    DWORD size = 0;
+    if (!tokenInformation(token.get(), TokenElevation, &elevation, sizeof elevation, &size)) return false;
+    return elevation.TokenIsElevated != 0;
+}
+
+Text WithMappedDriveAsUnc(const Text& path) {
+    if (!IsDriveLetterPath(path)) return path;
+    const auto connection = SystemFunction<decltype(WNetGetConnectionW)>(SystemDll::Mpr, "WNetGetConnectionW");
+    if (!connection) return path;
+    const wchar_t drive[] = {path[0], L':', L'\0'};
+    wchar_t remote[MAX_PATH] = L"";
+    DWORD size = MAX_PATH;
+    if (connection(drive, remote, &size) != NO_ERROR || remote[0] != L'\\' || remote[1] != L'\\') return path;
+    Text unc = remote;
+    while (!unc.empty() && unc.back() == L'\\') unc.pop_back();
+    return unc + path.substr(2);
+}
+
+bool NewFileRefusedWithAccessDenied(const Text& probePath) noexcept {
+    const UniqueFile probe(CreateFileW(probePath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                       FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
+    return !probe && GetLastError() == ERROR_ACCESS_DENIED;
+}
+
+ElevatedRun RunSelfAsAdministrator(const Text& arguments) {
+    StartOleOnce();  // the shell may hand the start to a COM handler
+    const auto execute = SystemFunction<decltype(ShellExecuteExW)>(SystemDll::Shell32, "ShellExecuteExW");
+    const Text program = OwnProgramPath();
+    if (!execute || program.empty()) return {};
+    SHELLEXECUTEINFOW start{};
+    start.cbSize = sizeof start;
+    start.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_NOASYNC | SEE_MASK_FLAG_NO_UI;
+    start.hwnd = GetActiveWindow();
+    start.lpVerb = L"runas";
+    start.lpFile = program.c_str();
+    start.lpParameters = arguments.c_str();
+    start.nShow = SW_SHOWNORMAL;
+    if (!execute(&start)) {
+        return {GetLastError() == ERROR_CANCELLED ? ElevatedStart::Cancelled : ElevatedStart::NotStarted, 0};
+    }
+    const UniqueKernelHandle process(start.hProcess);
+    if (!process) return {};
+    WaitWithEvents(process.get());
+    DWORD exitCode = 0;
+    if (!GetExitCodeProcess(process.get(), &exitCode)) return {};
+    return {ElevatedStart::Ended, exitCode};
+}
+
+Text OwnCommandLine() {
+    const wchar_t* line = GetCommandLineW();
+    return line ? Text(line) : Text();
+}
