@@ -9,6 +9,7 @@
 #include "actions/work_guard.h"
 #include "app/program_texts.h"
 #include "build_settings.h"
+#include "payload/install/in_place_check.h"
 #include "payload/install/install_transaction.h"
 #include "payload/launcher/launcher_payload.h"
 #include "platform/file_services.h"
@@ -43,6 +44,7 @@ Text ProblemText(InstallFailure failure, const Text& path) {
         case InstallFailure::FolderNotWritable: return kFolderNotWritable;
         case InstallFailure::DiskFull: return kDiskFull;
         case InstallFailure::NewerInstaller: return newer_text::kText;
+        case InstallFailure::Blocked: return Named(kBlockedBySecurity, path);
         case InstallFailure::DiskTrouble: break;
     }
     return Named(kDiskTrouble, path.empty() ? Text(L"（不知道是哪一个文件）") : path);
@@ -81,6 +83,11 @@ InstallEnd FailureOrAdministrator(const DialogUnits& dialog, InstallTransaction&
     return InstallEnd::Failed;
 }
 
+// The launcher where the install put it, with the size it was written with.
+FileToCheck LauncherAsWritten(const Text& installDir) {
+    return {InGameFolder(installDir, kLauncherFile), LauncherPayload().size()};
+}
+
 // From the extraction on: the archive unpacked and the launcher staged, all put in place
 // or all undone.
 InstallEnd InstallIntoFolder(const DialogUnits& dialog, const Text& installDir) {
@@ -95,10 +102,17 @@ InstallEnd InstallIntoFolder(const DialogUnits& dialog, const Text& installDir) 
         return FailureOrAdministrator(dialog, install, extraction.failure,
                                       ProblemText(extraction.failure, extraction.path));
     }
-    if (!install.StageFile(InGameFolder(installDir, kLauncherFile), LauncherPayload())) {
+    const Text launcher = InGameFolder(installDir, kLauncherFile);
+    if (!install.StageFile(launcher, LauncherPayload())) {
+        if (const InstallProblem blocked = install.StageFileBlocked(); blocked.failure != InstallFailure::None) {
+            ReportFailure(dialog, install, ProblemText(blocked.failure, blocked.path));
+            return InstallEnd::Failed;
+        }
         return FailureOrAdministrator(dialog, install, InstallFailure::FolderNotWritable, kLauncherNotWritten);
     }
-    if (const InstallProblem problem = install.Commit(); problem.failure != InstallFailure::None) {
+    // The launcher is what the player starts: the install is complete only while it is there.
+    if (const InstallProblem problem = install.Commit({LauncherAsWritten(installDir)});
+        problem.failure != InstallFailure::None) {
         ReportFailure(dialog, install, ProblemText(problem.failure, problem.path));
         return InstallEnd::Failed;
     }
@@ -112,12 +126,18 @@ bool CreateDesktopShortcut(const Text& installDir) {
                           L"", InGameFolder(installDir, L"\\"));
 }
 
-// The patch is in place: the completion box, then the shortcut on this user's desktop.
+// The patch is in place: the completion box, then the shortcut on this user's desktop,
+// unless security software has taken the launcher meanwhile.
 void FinishInstall(const DialogUnits& dialog, const Text& installDir) {
     SetButtonsDisabled(dialog, true);
     ShowMessageBox(kDone, kBoxPlainOk, kDoneTitle);
     SetUnitProperty(dialog.statusLabel, prop::kCaption, kLabelDone);
-    if (!CreateDesktopShortcut(installDir)) ShowMessageBox(kShortcutNotSaved, kBoxWarningOk, kDoneTitle);
+    const FileToCheck launcher = LauncherAsWritten(installDir);
+    if (!StillInPlace(Win32StagingDisk(), launcher)) {
+        ShowMessageBox(Named(kLauncherTakenNoShortcut, launcher.path), kBoxWarningOk, kDoneTitle);
+    } else if (!CreateDesktopShortcut(installDir)) {
+        ShowMessageBox(kShortcutNotSaved, kBoxWarningOk, kDoneTitle);
+    }
     SetButtonsDisabled(dialog, false);
     UnloadWindow(dialog.dialog);
 }

@@ -64,6 +64,12 @@ inline constexpr NamedProblem kDiskTrouble{
     L"写入游戏目录的时候出错了：\r\n",
     L"\r\n汉化没有安装，游戏目录里的文件都没有改动。\r\n"
     L"请检查一下这个磁盘，然后再安装一次。"};
+// Security software removed or blocked a file of the patch (most often the launcher, a
+// new program file without a signature); the undo put the folder back.
+inline constexpr NamedProblem kBlockedBySecurity{
+    L"这个文件被杀毒软件或安全软件删除或者拦截了：\r\n",
+    L"\r\n汉化没有安装，游戏目录里的文件都没有改动。\r\n"
+    L"请在杀毒软件或安全软件里把它从隔离区恢复，或者把游戏目录加入信任（白名单），然后再安装一次。"};
 inline constexpr wchar_t kReadOnlyDrive[] =
     L"游戏目录所在的磁盘是只读的，汉化没有安装，游戏目录里的文件都没有改动。\r\n"
     L"请把游戏放到可以写入的磁盘上，或者选择其他游戏目录。";
@@ -73,6 +79,11 @@ inline constexpr wchar_t kLauncherNotWritten[] =
 inline constexpr wchar_t kShortcutNotSaved[] =
     L"汉化已经安装完成，但是没能在桌面上创建快捷方式“《Tovela》汉化版”。\r\n"
     L"请直接运行游戏目录中的 tovela_chs.exe 来启动汉化版。";
+// The launcher was taken after the install completed: no shortcut to nothing.
+inline constexpr NamedProblem kLauncherTakenNoShortcut{
+    L"汉化已经安装完成，但是汉化版启动器被杀毒软件或安全软件删除或者拦截了：\r\n",
+    L"\r\n所以没有在桌面上创建快捷方式“《Tovela》汉化版”。\r\n"
+    L"请在杀毒软件或安全软件里把它从隔离区恢复，或者把游戏目录加入信任（白名单），然后再安装一次。"};
 // When the undo of a failed install could not finish either (a file was in use).
 inline constexpr wchar_t kNotRestored[] =
     L"汉化没有安装成功，而且游戏目录没能完全恢复原状（有文件正被其他程序使用）。\r\n"

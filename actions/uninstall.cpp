@@ -79,7 +79,8 @@ UninstallEnd RemovePatchAndLauncher(const Text& folder, const std::vector<Text>&
 }
 
 // The game's files as they are named on disk; false, after telling the player, when the
-// folder holds no game or no patch.
+// folder holds no game or no patch. A folder whose record shows an install goes on
+// without its launcher: security software may have taken it, and the rest must still go.
 bool FindGameFiles(const Text& folder) {
     UniqueFind search;
     programTexts.foundPatchArchive = FindFirstMatch(InGameFolder(folder, kPatchArchive), search);
@@ -89,7 +90,7 @@ bool FindGameFiles(const Text& folder) {
         ShowMessageBox(kWrongFolder, kBoxInformationOk, kCheckTitle);
         return false;
     }
-    if (programTexts.foundLauncher.empty()) {
+    if (programTexts.foundLauncher.empty() && !UninstallTransaction(folder).LoadRecord()) {
         ShowMessageBox(kNotInstalled, kBoxInformationOk, kCheckTitle);
         return false;
     }

@@ -24,11 +24,12 @@ list(TRANSFORM TOVELA_EXTRACT_SOURCES PREPEND "${CMAKE_CURRENT_LIST_DIR}/extract
 set(TOVELA_WALK_SOURCES ${TOVELA_ZIP_SOURCES} ${TOVELA_EXTRACT_SOURCES})
 
 # What of the install room needs no real disk: why an install failed, the journal's and
-# the record's formats and the check for a newer installer's, the long-path form, and the retries over any disk. The rest of
+# the record's formats and the check for a newer installer's, the long-path form, the retries over any disk, and the check of a file put in place. The rest of
 # the room is in payload/CMakeLists.txt; the native tests build these.
 set(TOVELA_INSTALL_PORTABLE_SOURCES
   folder_times.cpp
   format_lines.cpp
+  in_place_check.cpp
   install_problem.cpp
   install_record.cpp
   journal.cpp

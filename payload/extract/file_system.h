@@ -24,6 +24,7 @@ enum class DiskError : std::uint8_t {
     AccessDenied,
     WriteProtected,  // a read-only medium
     DiskFull,
+    Blocked,         // security software removed the file or keeps it from being used
     Other,
 };
 

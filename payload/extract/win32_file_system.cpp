@@ -7,8 +7,16 @@
 #include "payload/extract/paths.h"
 #include "platform/handles.h"
 
+namespace {
+// Security software's refusals; winerror.h of the toolchain lacks their names.
+constexpr unsigned long kErrorVirusInfected = 225;
+constexpr unsigned long kErrorVirusDeleted = 226;
+}  // namespace
+
 DiskError DiskErrorFromCode(unsigned long code) noexcept {
     switch (code) {
+        case kErrorVirusInfected:
+        case kErrorVirusDeleted: return DiskError::Blocked;
         case ERROR_SUCCESS: return DiskError::None;
         case ERROR_FILE_NOT_FOUND:
         case ERROR_PATH_NOT_FOUND: return DiskError::PathNotFound;

@@ -39,6 +39,7 @@ public:
     [[nodiscard]] std::optional<std::uint32_t> Crc32Of(const Text& path) override {
         return inner_.Crc32Of(Inner(path));
     }
+    [[nodiscard]] OpenedFile OpenToRead(const Text& path) override { return inner_.OpenToRead(Inner(path)); }
 
 protected:
     // The path as the inner disk is to be given it.

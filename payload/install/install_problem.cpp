@@ -14,6 +14,7 @@ InstallFailure ClassifyInstallFailure(WalkResult result, DiskError firstError) n
         case DiskError::AccessDenied: return InstallFailure::FolderNotWritable;
         case DiskError::WriteProtected: return InstallFailure::ReadOnlyDrive;
         case DiskError::DiskFull: return InstallFailure::DiskFull;
+        case DiskError::Blocked: return InstallFailure::Blocked;
         case DiskError::AlreadyExists:
         case DiskError::NameTooLong:
         case DiskError::Other: break;

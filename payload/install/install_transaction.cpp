@@ -83,6 +83,12 @@ bool InstallTransaction::StageFile(const Text& path, std::span<const unsigned ch
     return staging_.StageBytes(path, bytes);
 }
 
+InstallProblem InstallTransaction::StageFileBlocked() const {
+    const StagingProblem problem = staging_.FirstProblem();
+    if (problem.kind != StagingProblem::Kind::Disk || problem.error != DiskError::Blocked) return {};
+    return {InstallFailure::Blocked, problem.path};
+}
+
 bool InstallTransaction::FolderAboutToBeCreated(const Text& full) {
     if (!journal_) return false;
     std::string lines;
@@ -233,7 +239,25 @@ bool InstallTransaction::StageRecord(std::map<std::uint32_t, std::uint32_t>& kep
     return staging_.StageBytes(recordPath, {reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()});
 }
 
-bool InstallTransaction::PutInPlace() {
+bool InstallTransaction::NoneVanished() {
+    std::map<Text, std::set<Text>> namesIn;  // PathKey of a folder -> PathKeys of its files
+    for (const WrittenFile& file : staging_.Written()) {
+        const Text folder = ParentFolder(file.stagedPath);
+        const auto [names, first] = namesIn.try_emplace(PathKey(folder));
+        if (first) {
+            for (const ListedEntry& entry : disk_.ListEntries(folder))
+                if (!entry.folder) names->second.insert(PathKey(folder + L"\\" + entry.name));
+        }
+        if (!names->second.count(PathKey(file.stagedPath))) {
+            staging_.NoteError(DiskError::Blocked, file.finalPath);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool InstallTransaction::PutInPlace(const std::vector<FileToCheck>& checked) {
+    if (!NoneVanished()) return false;
     std::string lines;
     for (const StagedFile& file : staging_.Staged()) times_.Note(ParentFolder(file.finalPath), lines);
     for (const StagedFile& folder : staging_.StagedFolders()) times_.Note(ParentFolder(folder.finalPath), lines);
@@ -277,6 +301,8 @@ bool InstallTransaction::PutInPlace() {
         const Text aside = plan[i].kept ? KeptName(givenFolder_, *plan[i].kept) : BackupName(stagingFolder, file.id);
         DiskError error = plan[i].hadOriginal ? disk_.Rename(file.finalPath, aside) : DiskError::None;
         if (error == DiskError::None) error = disk_.Rename(file.stagedPath, file.finalPath);
+        // Gone from the staging folder since it was looked at: taken as the others could be.
+        if (error == DiskError::PathNotFound && !disk_.IsFile(file.stagedPath)) error = DiskError::Blocked;
         if (error != DiskError::None) {
             NoteRenameRefused(error, file.finalPath, false, plan[i].hadOriginal);
             return false;
@@ -290,6 +316,13 @@ bool InstallTransaction::PutInPlace() {
         if (error == DiskError::None) error = disk_.Rename(folder.stagedPath, folder.finalPath);
         if (error != DiskError::None) {
             NoteRenameRefused(error, folder.finalPath, true, folder.replaces);
+            return false;
+        }
+    }
+    // Still before the journal calls it done, so that the undo puts everything back.
+    for (const FileToCheck& file : checked) {
+        if (!StillInPlace(disk_, file)) {
+            staging_.NoteError(DiskError::Blocked, file.path);
             return false;
         }
     }
@@ -309,9 +342,9 @@ void InstallTransaction::NoteRenameRefused(DiskError error, const Text& finalPat
     staging_.NoteError(error, finalPath);
 }
 
-InstallProblem InstallTransaction::Commit() {
+InstallProblem InstallTransaction::Commit(const std::vector<FileToCheck>& checked) {
     if (!begun_ || rolledBack_ || committed_) return {InstallFailure::ArchiveDamaged, {}};
-    if (!PutInPlace()) {
+    if (!PutInPlace(checked)) {
         static_cast<void>(Rollback());
         const StagingProblem problem = staging_.FirstProblem();
         return ClassifyInstall(WalkResult::Failed, {}, problem.kind == StagingProblem::Kind::None

@@ -14,6 +14,7 @@
 
 #include "payload/extract/archive_walk.h"
 #include "payload/install/folder_times.h"
+#include "payload/install/in_place_check.h"
 #include "payload/install/install_record.h"
 #include "payload/install/long_path.h"
 #include "payload/install/staging_disk.h"
@@ -34,6 +35,7 @@ enum class InstallFailure {
     DiskFull,
     DiskTrouble,        // the disk refused for another reason; `path` when known
     NewerInstaller,     // a newer installer's record is in the folder: nothing was changed
+    Blocked,            // security software removed or blocks the file `path`
 };
 
 struct InstallProblem {
@@ -76,9 +78,12 @@ public:
                                            const WalkOptions& options = {});
     // A whole file from memory, staged like a member.
     [[nodiscard]] bool StageFile(const Text& path, std::span<const unsigned char> bytes);
-    // Puts everything staged in place. Otherwise (a file came into use meanwhile) all is
-    // undone, as by Rollback, and the reason is returned.
-    [[nodiscard]] InstallProblem Commit();
+    // Why the last StageFile failed, when security software refused the file; otherwise None.
+    [[nodiscard]] InstallProblem StageFileBlocked() const;
+    // Puts everything staged in place, and checks each of `checked` there before the
+    // install counts as done. Otherwise (a file came into use meanwhile, security software
+    // took a file) all is undone, as by Rollback, and the reason is returned.
+    [[nodiscard]] InstallProblem Commit(const std::vector<FileToCheck>& checked = {});
     // True when the folder is as it was before Begin.
     [[nodiscard]] bool Rollback();
 
@@ -95,7 +100,10 @@ private:
     // Everything in the folder, all the way down, is as the installs left it: folders they
     // made, files they made with the size and time they left them, no original kept.
     [[nodiscard]] bool HoldsOnlyWhatInstallsMade(const Text& folder, const Text& relative);
-    [[nodiscard]] bool PutInPlace();
+    [[nodiscard]] bool PutInPlace(const std::vector<FileToCheck>& checked);
+    // Every file written is still where it was staged: one gone since was taken by
+    // security software. One listing per folder, not a call per file.
+    [[nodiscard]] bool NoneVanished();
     void NoteRenameRefused(DiskError error, const Text& finalPath, bool folder, bool hadOriginal);
     // Adds what this install does to the folder's install record and stages the record,
     // so that the commit puts it in place with the rest. `kept` gets, for each staged

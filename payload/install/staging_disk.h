@@ -24,6 +24,12 @@ struct ListedEntry {
     FileState state;  // files only
 };
 
+// A file opened for reading, as a program's start opens it: its size, or why it did not open.
+struct OpenedFile {
+    DiskError error = DiskError::None;
+    std::uint64_t size = 0;
+};
+
 // An append-only file; each Append is on the disk when it returns true.
 class JournalFile {
 public:
@@ -86,6 +92,12 @@ public:
     [[nodiscard]] virtual std::optional<FileState> StateOf(const Text& path) = 0;
     // The CRC-32 of a file's bytes, read piece by piece; empty when it cannot be read.
     [[nodiscard]] virtual std::optional<std::uint32_t> Crc32Of(const Text& path) = 0;
+    // Opens the file for reading and reads back its size. Security software that blocks
+    // it refuses here, where the file's state alone would still look fine.
+    [[nodiscard]] virtual OpenedFile OpenToRead(const Text& path) {
+        const auto state = StateOf(path);
+        return state ? OpenedFile{DiskError::None, state->size} : OpenedFile{DiskError::PathNotFound, 0};
+    }
 };
 
 // The real disk, with staged paths past the path limit given in their long form, and
@@ -95,3 +107,7 @@ public:
 // The same disk without the retries, for tests that model beneath them what Windows
 // refuses and Wine does not.
 [[nodiscard]] StagingDisk& Win32StagingDiskWithoutRetries();
+// For the tests through the dialog: the disk the install and uninstall actions use in
+// place of Win32StagingDisk() (null puts it back). It must not be a layer over
+// Win32StagingDisk() itself: take Win32StagingDiskWithoutRetries().
+void UseStagingDiskForTests(StagingDisk* disk) noexcept;

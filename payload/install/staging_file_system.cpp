@@ -38,7 +38,10 @@ public:
         : inner_(std::move(inner)), staging_(staging), index_(index) {}
     bool Write(const void* data, std::size_t size) override {
         setTime_.reset();  // a write after the times leaves the close to change them
-        if (!inner_->Write(data, size)) return false;
+        if (!inner_->Write(data, size)) {
+            staging_.NoteIfBlocked(staging_.written_[index_].finalPath);
+            return false;
+        }
         bytes_ += size;
         return true;
     }
@@ -81,6 +84,10 @@ void StagingFileSystem::NoteError(DiskError error, const Text& path) {
 
 void StagingFileSystem::NoteProblem(StagingProblem::Kind kind, const Text& path) {
     if (problem_.kind == StagingProblem::Kind::None) problem_ = {kind, DiskError::AlreadyExists, path};
+}
+
+void StagingFileSystem::NoteIfBlocked(const Text& path) {
+    if (inner_.FirstError() == DiskError::Blocked) NoteError(DiskError::Blocked, path);
 }
 
 StagingProblem StagingFileSystem::FirstProblem() const {
@@ -283,7 +290,10 @@ std::unique_ptr<OutputFile> StagingFileSystem::CreateOutput(const Text& path, st
         ++bucketsMade_;
     }
     auto output = inner_.CreateOutput(file.stagedPath, attributes);
-    if (!output) return nullptr;
+    if (!output) {
+        NoteIfBlocked(full);
+        return nullptr;
+    }
     byKey_.emplace(key, staged_.size());
     staged_.push_back(std::move(file));
     return Noted(std::move(output), std::move(full), key, staged_.back().stagedPath);
@@ -291,7 +301,10 @@ std::unique_ptr<OutputFile> StagingFileSystem::CreateOutput(const Text& path, st
 
 std::unique_ptr<OutputFile> StagingFileSystem::Noted(std::unique_ptr<OutputFile> output, Text full, const Text& key,
                                                      Text stagedPath) {
-    if (!output) return output;
+    if (!output) {
+        NoteIfBlocked(full);
+        return output;
+    }
     const auto [at, added] = writtenByKey_.emplace(key, written_.size());
     if (added) written_.push_back({std::move(full), std::move(stagedPath), std::nullopt});
     written_[at->second].crc.reset();  // written again: whole only once its writer says so

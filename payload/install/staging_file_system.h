@@ -89,6 +89,9 @@ public:
     [[nodiscard]] StagingProblem FirstProblem() const;
     void NoteError(DiskError error, const Text& path = {});
     void NoteProblem(StagingProblem::Kind kind, const Text& path);
+    // The inner file system's first refusal was security software's: noted with the file,
+    // which the player is told (the inner one knows no paths).
+    void NoteIfBlocked(const Text& path);
     // While the archive's members are staged, a second member for a path already staged
     // is refused: Windows would take both for one file.
     void RefuseRepeats(bool refuse) { refuseRepeats_ = refuse; }

@@ -196,6 +196,15 @@ public:
             crc = static_cast<std::uint32_t>(crc32(crc, piece.get(), got));
         }
     }
+
+    OpenedFile OpenToRead(const Text& path) override {
+        UniqueFile file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, 0, nullptr));
+        if (!file) return {LastDiskError(), 0};
+        LARGE_INTEGER size{};
+        if (!GetFileSizeEx(file.get(), &size)) return {LastDiskError(), 0};
+        return {DiskError::None, static_cast<std::uint64_t>(size.QuadPart)};
+    }
 };
 }  // namespace
 
@@ -214,7 +223,14 @@ StagingDisk& Win32StagingDiskWithoutRetries() {
     return withLongPaths;
 }
 
+namespace {
+StagingDisk* g_diskForTests = nullptr;
+}  // namespace
+
+void UseStagingDiskForTests(StagingDisk* disk) noexcept { g_diskForTests = disk; }
+
 StagingDisk& Win32StagingDisk() {
+    if (g_diskForTests) return *g_diskForTests;
     static AnsweringClock clock;
     static RetryingDisk retrying(Win32StagingDiskWithoutRetries(), clock);
     return retrying;

@@ -39,9 +39,16 @@ std::string InstallerActions::Payload() {
 
 ActionRun InstallerActions::Press(UnitRef button, const Text& folder, std::vector<int> answers,
                                   const std::function<void()>& duringWait) {
+    std::vector<Answer> pressed;
+    for (int answer : answers) pressed.push_back({Answer::Button, answer});
+    return PressAnswering(button, folder, std::move(pressed), duringWait);
+}
+
+ActionRun InstallerActions::PressAnswering(UnitRef button, const Text& folder, std::vector<Answer> answers,
+                                  const std::function<void()>& duringWait) {
     ActionRun run;
     DialogAnswerer boxes;
-    for (int answer : answers) boxes.ThenPress(answer);
+    for (Answer& answer : answers) boxes.Then(std::move(answer));
     bool waitStepDone = false;
     // The step below must find the install waiting: give it the player's whole pause.
     if (duringWait) pauseBeforeExtraction = kPauseBeforeExtraction;

@@ -25,6 +25,9 @@ protected:
     // `duringWait` runs once the install is waiting (the label shown), if given.
     ActionRun Press(UnitRef button, const Text& folder, std::vector<int> answers,
                     const std::function<void()>& duringWait = {});
+    // The same with answers that may act while their box is open.
+    ActionRun PressAnswering(UnitRef button, const Text& folder, std::vector<Answer> answers,
+                    const std::function<void()>& duringWait = {});
     void WriteArchive(const std::string& zipBytes);
     static Text DesktopLink();
     static std::string Payload();

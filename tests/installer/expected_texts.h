@@ -46,4 +46,13 @@ inline constexpr char kNewer[] =
     "这个游戏目录已经被更新版本的汉化安装程序处理过，这个安装程序看不懂它留下的记录，"
     "这次什么都没有做，游戏目录里的文件都没有改动。\r\n"
     "请用那个更新版本的汉化安装程序来安装或者卸载汉化。";
+// Security software took a file of the patch: named between these.
+inline constexpr Named kBlockedBySecurity{
+    "这个文件被杀毒软件或安全软件删除或者拦截了：\r\n",
+    "\r\n汉化没有安装，游戏目录里的文件都没有改动。\r\n"
+    "请在杀毒软件或安全软件里把它从隔离区恢复，或者把游戏目录加入信任（白名单），然后再安装一次。"};
+inline constexpr Named kLauncherTakenNoShortcut{
+    "汉化已经安装完成，但是汉化版启动器被杀毒软件或安全软件删除或者拦截了：\r\n",
+    "\r\n所以没有在桌面上创建快捷方式“《Tovela》汉化版”。\r\n"
+    "请在杀毒软件或安全软件里把它从隔离区恢复，或者把游戏目录加入信任（白名单），然后再安装一次。"};
 }  // namespace expected

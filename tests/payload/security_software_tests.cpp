@@ -1,0 +1,120 @@
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <functional>
+
+#include "payload/extract/win32_file_system.h"
+#include "tests/payload/antivirus.h"
+#include "tests/payload/forwarding_disk.h"
+#include "tests/payload/recording.h"
+#include "tests/payload/rollback_support.h"
+#include "tests/payload/windows_disk_rules.h"
+
+namespace {
+
+// Has the antivirus stand-in take the new program files just before the launcher in
+// place is opened: the moment between the renames and the install's end.
+class TakenOnceInPlace final : public ForwardingDisk {
+public:
+    explicit TakenOnceInPlace(AntivirusStandIn& antivirus) : antivirus_(antivirus) {}
+    OpenedFile OpenToRead(const Text& path) override {
+        antivirus_.RemoveNewProgramFiles();
+        return real_.OpenToRead(path);
+    }
+
+private:
+    AntivirusStandIn& antivirus_;
+};
+
+// The install as the action runs it, up to the first failure, which is returned; the
+// transaction is then undone.
+InstallProblem Install(const Text& archive, const Text& folder, FileSystem& fs, StagingDisk& disk,
+                       const std::function<void()>& beforeCommit, bool& restored) {
+    InstallTransaction install(folder, fs, disk);
+    restored = false;
+    if (!install.Begin()) return {InstallFailure::FolderNotWritable, {}};
+    RecordingSink sink;
+    InstallProblem problem;
+    const ExtractionReport extraction = install.Extract(sink, archive);
+    const Text launcher = folder + L"\\tovela_chs.exe";
+    const auto bytes = reinterpret_cast<const unsigned char*>(kLauncherBytes.data());
+    if (extraction.failure != InstallFailure::None) {
+        problem = {extraction.failure, extraction.path};
+    } else if (!install.StageFile(launcher, {bytes, kLauncherBytes.size()})) {
+        problem = install.StageFileBlocked();
+        if (problem.failure == InstallFailure::None) problem.failure = InstallFailure::DiskTrouble;
+    } else {
+        if (beforeCommit) beforeCommit();
+        problem = install.Commit({{launcher, kLauncherBytes.size()}});
+        if (problem.failure == InstallFailure::None) return problem;
+    }
+    restored = install.Rollback();
+    return problem;
+}
+
+// A file of the patch that security software removes or blocks, at each moment it can:
+// the player is told which file, and the folder is as it was.
+TEST(SecuritySoftware, ABlockedOrRemovedFileIsNamedAndTheFolderIsAsBefore) {
+    enum class Software { RefusesWrite, RefusesRename, BlocksInPlace, RemovesStaged, RemovesInPlace };
+    const std::vector<ZipEntry> plain = PatchMembers();
+    std::vector<ZipEntry> withProgram = plain;
+    withProgram.push_back(FolderEntry("plugins/"));
+    withProgram.push_back(FileEntry("plugins/voice.dll", "MZ voice plug-in"));
+    struct Case {
+        const char* name;
+        const std::vector<ZipEntry>& members;
+        Software software;
+        unsigned long code;
+        const wchar_t* named;  // in the game folder
+    } cases[] = {
+        {"launcher refused as it is written", plain, Software::RefusesWrite, 225, L"tovela_chs.exe"},
+        {"member refused as it is written", withProgram, Software::RefusesWrite, 226, L"plugins\\voice.dll"},
+        {"staged launcher refused at its rename", plain, Software::RefusesRename, 226, L"tovela_chs.exe"},
+        {"launcher blocked once in place", plain, Software::BlocksInPlace, 225, L"tovela_chs.exe"},
+        {"staged launcher removed", plain, Software::RemovesStaged, 0, L"tovela_chs.exe"},
+        {"member removed from its new staged folder", withProgram, Software::RemovesStaged, 0, L"plugins\\voice.dll"},
+        {"launcher removed once in place", plain, Software::RemovesInPlace, 0, L"tovela_chs.exe"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder work(L"security");
+        const Text archive = work / L"database.bin";
+        WriteTestFile(archive, BuildZip(c.members));
+        const Text game = work / L"游戏";
+        MakeGame(game);
+        const FolderSnapshot before = TakeSnapshot(game);
+
+        AntivirusStandIn antivirus(game);
+        Win32FileSystem plainFiles;
+        ProgramFilesRefusedWhenWritten refusingFiles(c.code);
+        BlockedProgramFiles refusingRename(Win32StagingDisk(), BlockedProgramFiles::When::StagedRenamed, c.code);
+        BlockedProgramFiles blockingInPlace(Win32StagingDisk(), BlockedProgramFiles::When::OpenedInPlace, c.code);
+        TakenOnceInPlace takingInPlace(antivirus);
+        FileSystem& files = c.software == Software::RefusesWrite ? static_cast<FileSystem&>(refusingFiles) : plainFiles;
+        StagingDisk& disk = c.software == Software::RefusesRename   ? static_cast<StagingDisk&>(refusingRename)
+                            : c.software == Software::BlocksInPlace  ? static_cast<StagingDisk&>(blockingInPlace)
+                            : c.software == Software::RemovesInPlace ? static_cast<StagingDisk&>(takingInPlace)
+                                                                     : Win32StagingDisk();
+        std::function<void()> beforeCommit;
+        if (c.software == Software::RemovesStaged) beforeCommit = [&] { antivirus.RemoveNewProgramFiles(); };
+
+        bool restored = false;
+        const InstallProblem problem = Install(archive, game, files, disk, beforeCommit, restored);
+        const unsigned removed = antivirus.Stop();
+        EXPECT_EQ(problem.failure, InstallFailure::Blocked) << ToUtf8(problem.path);
+        EXPECT_EQ(ToUtf8(problem.path), ToUtf8(game + L"\\" + c.named));
+        EXPECT_TRUE(restored);
+        EXPECT_EQ(DescribeDifferences(before, TakeSnapshot(game)), "");
+        const bool removing = c.software == Software::RemovesStaged || c.software == Software::RemovesInPlace;
+        EXPECT_EQ(removed > 0, removing) << "the stand-in removed " << removed;
+    }
+}
+
+// Windows' two codes for security software's refusals are one cause for the program.
+TEST(SecuritySoftware, BothOfWindowsCodesReadAsBlocked) {
+    EXPECT_EQ(DiskErrorFromCode(225), DiskError::Blocked);  // ERROR_VIRUS_INFECTED
+    EXPECT_EQ(DiskErrorFromCode(226), DiskError::Blocked);  // ERROR_VIRUS_DELETED
+    EXPECT_EQ(ClassifyInstallFailure(WalkResult::Failed, DiskError::Blocked), InstallFailure::Blocked);
+}
+
+}  // namespace
