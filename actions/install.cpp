@@ -72,8 +72,7 @@ void InstallPatch(const DialogUnits& dialog) {
     const ActionGuard guard;
     if (!guard.acquired()) return;  // a second click while one install waits or works
 
-    programTexts.installDir = GameFolderFromBox(GetUnitText(dialog.pathBox, prop::kContent), FullPath);
-    const Text& installDir = programTexts.installDir;
+    const Text installDir = GameFolderFromBox(GetUnitText(dialog.pathBox, prop::kContent), FullPath);
     if (installDir.empty()) {
         ShowMessageBox(kNoFolder, kBoxInformationOk, kErrorTitle);
         return;
@@ -83,8 +82,7 @@ void InstallPatch(const DialogUnits& dialog) {
     // What an install cut short left in the folder goes first, whatever follows.
     if (!FinishInterruptedTransaction(installDir)) return;
     UniqueFind search;
-    programTexts.foundGameExe = FindFirstMatch(InGameFolder(installDir, kGameExecutable), search);
-    if (programTexts.foundGameExe.empty()) {
+    if (FindFirstMatch(InGameFolder(installDir, kGameExecutable), search).empty()) {
         ShowMessageBox(kWrongFolder, kBoxInformationOk, kErrorTitle);
         return;
     }

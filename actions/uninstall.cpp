@@ -5,7 +5,6 @@
 #include "actions/interrupted_install.h"
 #include "actions/player_messages.h"
 #include "actions/work_guard.h"
-#include "app/program_texts.h"
 #include "payload/install/remove_together.h"
 #include "payload/install/uninstall_transaction.h"
 #include "platform/file_services.h"
@@ -89,14 +88,13 @@ void UninstallPatch(const DialogUnits& dialog) {
     // An install cut short is undone (or finished) before the files are looked for.
     if (!FinishInterruptedTransaction(folder)) return;
     UniqueFind search;
-    programTexts.foundPatchArchive = FindFirstMatch(InGameFolder(folder, kPatchArchive), search);
-    programTexts.foundLauncher = FindFirstMatch(InGameFolder(folder, kLauncherFile), search);
-    programTexts.foundGameExeForUninstall = FindFirstMatch(InGameFolder(folder, kGameExecutable), search);
-    if (programTexts.foundGameExeForUninstall.empty()) {
+    const Text foundPatchArchive = FindFirstMatch(InGameFolder(folder, kPatchArchive), search);
+    const Text foundLauncher = FindFirstMatch(InGameFolder(folder, kLauncherFile), search);
+    if (FindFirstMatch(InGameFolder(folder, kGameExecutable), search).empty()) {
         ShowMessageBox(kWrongFolder, kBoxInformationOk, kCheckTitle);
         return;
     }
-    if (programTexts.foundLauncher.empty()) {
+    if (foundLauncher.empty()) {
         ShowMessageBox(kNotInstalled, kBoxInformationOk, kCheckTitle);
         return;
     }
@@ -104,7 +102,7 @@ void UninstallPatch(const DialogUnits& dialog) {
 
     // By the names found, with the letter case stored on disk, whatever a record says of them.
     std::vector<Text> patchAndLauncher;
-    for (const Text& name : {programTexts.foundPatchArchive, programTexts.foundLauncher})
+    for (const Text& name : {foundPatchArchive, foundLauncher})
         if (!name.empty()) patchAndLauncher.push_back(InGameFolder(folder, L"\\" + name));
     UninstallTransaction uninstall(folder);
     if (uninstall.LoadRecord()) {
