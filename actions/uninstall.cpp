@@ -5,7 +5,6 @@
 #include "actions/interrupted_install.h"
 #include "actions/player_messages.h"
 #include "actions/work_guard.h"
-#include "payload/install/remove_together.h"
 #include "payload/install/uninstall_transaction.h"
 #include "platform/file_services.h"
 #include "platform/framework.h"
@@ -42,10 +41,11 @@ void TellWhatWasKept(const UninstallOutcome& outcome) {
     ShowMessageBox(text, kBoxInformationOk, kKeptTitle);
 }
 
-// Everything the installs recorded goes as one transaction, then the shortcut to this
-// folder's launcher.
-void UndoRecordedInstalls(const DialogUnits& dialog, UninstallTransaction& uninstall, const Text& folder,
-                          const std::vector<Text>& always) {
+// Everything the installs recorded goes as one transaction (without a record, the files
+// given alone, both or neither), then the shortcut to this folder's launcher.
+void RemoveThePatch(const DialogUnits& dialog, const Text& folder, const std::vector<Text>& always) {
+    UninstallTransaction uninstall(folder);
+    const bool recorded = uninstall.LoadRecord();
     const UninstallOutcome outcome = uninstall.Run(always, kOriginalMark);
     if (outcome.status != UninstallStatus::Done) {
         ReportStopped(outcome);
@@ -53,22 +53,11 @@ void UndoRecordedInstalls(const DialogUnits& dialog, UninstallTransaction& unins
     }
     const Text desktop = SpecialFolder(kSpecialFolderDesktop);
     // A shortcut that cannot be removed is only a link to nothing: not worth a message.
-    if (!desktop.empty())
+    // Without a record nothing says the shortcut is the patch's.
+    if (recorded && !desktop.empty())
         static_cast<void>(RemoveShortcutTo(desktop + install_text::kShortcutName, InGameFolder(folder, kLauncherFile)));
     ShowMessageBox(kDone, kBoxPlainOk, kDoneTitle);
     TellWhatWasKept(outcome);
-    UnloadWindow(dialog.dialog);
-}
-
-// Without a record (an older build's install, or one by hand): the two files alone, both
-// or neither.
-void RemovePatchAndLauncher(const DialogUnits& dialog, const Text& folder, const std::vector<Text>& files) {
-    if (const Removal removal = RemoveTogether(folder, files); !removal.removed) {
-        const wchar_t* advice = removal.error == DiskError::InUse ? kNotRemovedInUse : kNotRemovedNotWritable;
-        ShowMessageBox(kNotRemoved + removal.blocker + advice, kBoxWarningOk, kFailedTitle);
-        return;
-    }
-    ShowMessageBox(kDone, kBoxPlainOk, kDoneTitle);
     UnloadWindow(dialog.dialog);
 }
 
@@ -104,10 +93,5 @@ void UninstallPatch(const DialogUnits& dialog) {
     std::vector<Text> patchAndLauncher;
     for (const Text& name : {foundPatchArchive, foundLauncher})
         if (!name.empty()) patchAndLauncher.push_back(InGameFolder(folder, L"\\" + name));
-    UninstallTransaction uninstall(folder);
-    if (uninstall.LoadRecord()) {
-        UndoRecordedInstalls(dialog, uninstall, folder, patchAndLauncher);
-    } else {
-        RemovePatchAndLauncher(dialog, folder, patchAndLauncher);
-    }
+    RemoveThePatch(dialog, folder, patchAndLauncher);
 }
