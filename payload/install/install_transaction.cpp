@@ -233,12 +233,18 @@ bool InstallTransaction::StageRecord(std::map<std::uint32_t, std::uint32_t>& kep
     return staging_.StageBytes(recordPath, {reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()});
 }
 
-bool InstallTransaction::PutInPlace() {
+StagingProblem InstallTransaction::PutInPlace() {
+    // What staging itself refused (the record) is staging's to say; anything else is the disk's.
+    const auto failed = [this] {
+        const StagingProblem staging = staging_.FirstProblem();
+        return staging.kind != StagingProblem::Kind::None ? staging
+                                                          : StagingProblem{StagingProblem::Kind::Disk, DiskError::Other, {}};
+    };
     std::string lines;
     for (const StagedFile& file : staging_.Staged()) times_.Note(ParentFolder(file.finalPath), lines);
     for (const StagedFile& folder : staging_.StagedFolders()) times_.Note(ParentFolder(folder.finalPath), lines);
     std::map<std::uint32_t, std::uint32_t> kept;
-    if (!StageRecord(kept, lines)) return false;
+    if (!StageRecord(kept, lines)) return failed();
     const std::vector<StagedFile>& staged = staging_.Staged();
     const std::vector<StagedFile>& folders = staging_.StagedFolders();
     std::vector<PlanEntry> plan;
@@ -262,14 +268,12 @@ bool InstallTransaction::PutInPlace() {
                                 !AsAnInstallLeftIt(finalPath, RelativeToGame(fullFolder_, finalPath));
         if (discarding || PathKey(finalPath) == recordKey) replacing.push_back(staged[i].stagedPath);
     }
-    if (const DiskError error = disk_.FlushFiles(replacing); error != DiskError::None) {
-        staging_.NoteError(error);
-        return false;
-    }
+    if (const DiskError error = disk_.FlushFiles(replacing); error != DiskError::None)
+        return {StagingProblem::Kind::Disk, error, {}};
     // After the files: the undo goes in reverse.
     for (const StagedFile& folder : folders) plan.push_back({folder.id, true, folder.replaces, folder.finalPath});
     for (const PlanEntry& entry : plan) lines += journal_line::Planned(entry);
-    if (!journal_->Append(lines)) return false;
+    if (!journal_->Append(lines)) return failed();
 
     const Text stagingFolder = StagingFolderPath(givenFolder_);
     for (std::size_t i = 0; i < staged.size(); ++i) {
@@ -277,10 +281,7 @@ bool InstallTransaction::PutInPlace() {
         const Text aside = plan[i].kept ? KeptName(givenFolder_, *plan[i].kept) : BackupName(stagingFolder, file.id);
         DiskError error = plan[i].hadOriginal ? disk_.Rename(file.finalPath, aside) : DiskError::None;
         if (error == DiskError::None) error = disk_.Rename(file.stagedPath, file.finalPath);
-        if (error != DiskError::None) {
-            NoteRenameRefused(error, file.finalPath, false, plan[i].hadOriginal);
-            return false;
-        }
+        if (error != DiskError::None) return RenameRefused(error, file.finalPath, false, plan[i].hadOriginal);
     }
     for (const StagedFile& folder : folders) {
         // The one it replaces goes aside first; on Windows that fails while a file in it is in use.
@@ -288,35 +289,31 @@ bool InstallTransaction::PutInPlace() {
                                           : DiskError::None;
         // Fails when something of that name has appeared since.
         if (error == DiskError::None) error = disk_.Rename(folder.stagedPath, folder.finalPath);
-        if (error != DiskError::None) {
-            NoteRenameRefused(error, folder.finalPath, true, folder.replaces);
-            return false;
-        }
+        if (error != DiskError::None) return RenameRefused(error, folder.finalPath, true, folder.replaces);
     }
-    return journal_->Append(journal_line::Renamed());
+    if (!journal_->Append(journal_line::Renamed())) return failed();
+    return {};
 }
 
-void InstallTransaction::NoteRenameRefused(DiskError error, const Text& finalPath, bool folder, bool hadOriginal) {
+StagingProblem InstallTransaction::RenameRefused(DiskError error, const Text& finalPath, bool folder,
+                                                bool hadOriginal) {
     using Kind = StagingProblem::Kind;
     // Nothing was there when the commit began: what is there now is mostly a member put in
     // place just before, whose name Windows takes for this one's.
     if (error == DiskError::AlreadyExists && !hadOriginal) {
         if (disk_.IsFolder(finalPath))
-            return staging_.NoteProblem(folder ? Kind::SameFileTwice : Kind::FolderInTheWay, finalPath);
+            return {folder ? Kind::SameFileTwice : Kind::FolderInTheWay, DiskError::AlreadyExists, finalPath};
         if (disk_.IsFile(finalPath))
-            return staging_.NoteProblem(folder ? Kind::FileInTheWay : Kind::SameFileTwice, finalPath);
+            return {folder ? Kind::FileInTheWay : Kind::SameFileTwice, DiskError::AlreadyExists, finalPath};
     }
-    staging_.NoteError(error, finalPath);
+    return {Kind::Disk, error, finalPath};
 }
 
 InstallProblem InstallTransaction::Commit() {
     if (!begun_ || rolledBack_ || committed_) return {InstallFailure::ArchiveDamaged, {}};
-    if (!PutInPlace()) {
+    if (const StagingProblem problem = PutInPlace(); problem.kind != StagingProblem::Kind::None) {
         static_cast<void>(Rollback());
-        const StagingProblem problem = staging_.FirstProblem();
-        return ClassifyInstall(WalkResult::Failed, {}, problem.kind == StagingProblem::Kind::None
-                                          ? StagingProblem{StagingProblem::Kind::Disk, DiskError::Other, {}}
-                                          : problem);
+        return ClassifyInstall(WalkResult::Failed, {}, problem);
     }
     committed_ = true;
     journal_.reset();

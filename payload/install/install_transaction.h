@@ -95,8 +95,9 @@ private:
     // Everything in the folder, all the way down, is as the installs left it: folders they
     // made, files they made with the size and time they left them, no original kept.
     [[nodiscard]] bool HoldsOnlyWhatInstallsMade(const Text& folder, const Text& relative);
-    [[nodiscard]] bool PutInPlace();
-    void NoteRenameRefused(DiskError error, const Text& finalPath, bool folder, bool hadOriginal);
+    // Every staged file and folder into its place; what stopped it, Kind::None when nothing did.
+    [[nodiscard]] StagingProblem PutInPlace();
+    [[nodiscard]] StagingProblem RenameRefused(DiskError error, const Text& finalPath, bool folder, bool hadOriginal);
     // Adds what this install does to the folder's install record and stages the record,
     // so that the commit puts it in place with the rest. `kept` gets, for each staged
     // file whose original is kept for good, the number it is kept under.

@@ -9,10 +9,10 @@
 // cannot be staged so is made for real, and reported first, so that a rollback knows
 // what to remove. An existing folder that the log lets go whole (earlier installs made
 // it and all in it) is staged as a new tree too, and swapped for the old one at the
-// commit: a second install then costs about what the first did.
+// commit: a second install then costs about what the first did. It is staged when the
+// walk first writes into it; a query (Exists) only answers, creating nothing.
 #include <functional>
 #include <optional>
-#include <set>
 #include <span>
 #include <string_view>
 #include <unordered_map>
@@ -85,10 +85,8 @@ public:
     [[nodiscard]] DiskError FirstError() const override {
         return problem_.error != DiskError::None ? problem_.error : inner_.FirstError();
     }
-    // The first problem noted; a disk error of the inner file system when none was.
+    // The first problem staging met; a disk error of the inner file system when none was.
     [[nodiscard]] StagingProblem FirstProblem() const;
-    void NoteError(DiskError error, const Text& path = {});
-    void NoteProblem(StagingProblem::Kind kind, const Text& path);
     // While the archive's members are staged, a second member for a path already staged
     // is refused: Windows would take both for one file.
     void RefuseRepeats(bool refuse) { refuseRepeats_ = refuse; }
@@ -103,6 +101,8 @@ public:
     }
 
 private:
+    void NoteError(DiskError error, const Text& path = {});
+    void NoteProblem(StagingProblem::Kind kind, const Text& path);
     // The staged file for a path, if there is one; `full` gets the path made full, and
     // `key` its PathKey.
     const StagedFile* Lookup(const Text& path, Text* full = nullptr, Text* key = nullptr);
@@ -113,9 +113,15 @@ private:
     // Makes a new folder inside the staging folder, when the plain call would surely
     // have made it in the real one.
     [[nodiscard]] bool StageFolder(const Text& full, bool& staged);
-    // Before the walk first reaches into an existing folder that may go whole, stages a
-    // new tree in its place; from the top level of the game folder down to the folder
-    // that holds `full`, and `full` itself when `asFolder`.
+    // Whether an existing folder goes whole, asked of the log once for each: once the walk
+    // has gone into a folder file by file, it stays so.
+    [[nodiscard]] bool GoesWhole(const Text& level, const Text& key);
+    // The first level, from the top of the game folder down to the folder that holds
+    // `path` (and `path` itself when `asFolder`), that goes whole and is not staged yet:
+    // its length; 0 when there is none above the first one staged.
+    [[nodiscard]] std::size_t ReplacementPending(const Text& path, bool asFolder);
+    // Before the walk first writes into an existing folder that goes whole, stages a new
+    // tree in its place.
     void StageReplacementsAbove(const Text& full, bool asFolder);
     // The output, noted as written to `full` (whose PathKey is `key`) from now on.
     [[nodiscard]] std::unique_ptr<OutputFile> Noted(std::unique_ptr<OutputFile> output, Text full, const Text& key,
@@ -142,7 +148,7 @@ private:
     KeyIndex writtenByKey_;  // PathKey -> index into written_
     std::vector<WrittenFile> written_;
     std::vector<Text> foldersInStaged_;
-    std::set<Text> examined_;  // PathKeys of existing folders asked about
+    std::unordered_map<Text, bool> goesWhole_;  // PathKeys of existing folders asked about -> the answer
     // The folder of the last file whose folders above were looked at: the walk writes a
     // folder's files one after another, and asking again would change nothing.
     Text aboveLastFile_;
