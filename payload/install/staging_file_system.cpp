@@ -66,10 +66,12 @@ private:
     std::optional<FileTime> setTime_;
 };
 
-StagingFileSystem::StagingFileSystem(FileSystem& inner, StagingDisk& disk, StagingLog& log, Text stagingFolder)
+StagingFileSystem::StagingFileSystem(FileSystem& inner, StagingDisk& disk, StagingLog& log, WholeFolderPolicy& policy,
+                                     Text stagingFolder)
     : inner_(inner),
       disk_(disk),
       log_(log),
+      policy_(policy),
       folder_(std::move(stagingFolder)),
       gamePrefix_(WithTrailingBackslash(ParentFolder(folder_))) {}
 
@@ -138,7 +140,7 @@ bool StagingFileSystem::StageFolder(const Text& full, bool& staged) {
 
 bool StagingFileSystem::GoesWhole(const Text& level, const Text& key) {
     const auto [at, added] = goesWhole_.try_emplace(key, false);
-    if (added) at->second = disk_.IsFolder(level) && log_.MayReplaceWhole(level);
+    if (added) at->second = disk_.IsFolder(level) && policy_.MayReplaceWhole(level);
     return at->second;
 }
 

@@ -7,7 +7,7 @@
 // many files it holds, and making it needs no note in the journal first: until then it
 // is only inside the staging folder, which a rollback removes whole. A folder that
 // cannot be staged so is made for real, and reported first, so that a rollback knows
-// what to remove. An existing folder that the log lets go whole (earlier installs made
+// what to remove. An existing folder that the policy lets go whole (earlier installs made
 // it and all in it) is staged as a new tree too, and swapped for the old one at the
 // commit: a second install then costs about what the first did. It is staged when the
 // walk first writes into it; a query (Exists) only answers, creating nothing.
@@ -22,15 +22,22 @@
 #include "payload/extract/reserved_names.h"
 #include "payload/install/staging_disk.h"
 
-// Told of every folder before it is made, and of one that then was not.
+// Told of every folder made for real before it is made, and of one that then was not
+// (install/folder_journal.h).
 class StagingLog {
 public:
     virtual ~StagingLog() = default;
     [[nodiscard]] virtual bool FolderAboutToBeCreated(const Text& full) = 0;  // false: do not make it
     virtual void FolderNotCreated(const Text& full) = 0;
+};
+
+// Asked once of each existing folder the walk reaches into (install/prior_install.h).
+class WholeFolderPolicy {
+public:
+    virtual ~WholeFolderPolicy() = default;
     // True when the existing folder may be replaced as a whole by the patch's tree: nothing
     // in it would be lost that the install would otherwise have kept.
-    [[nodiscard]] virtual bool MayReplaceWhole(const Text& /*full*/) { return false; }
+    [[nodiscard]] virtual bool MayReplaceWhole(const Text& full) = 0;
 };
 
 // What stopped staging or the commit, and where, in the terms the player is told.
@@ -69,7 +76,8 @@ class StagingFileSystem final : public FileSystem {
 public:
     // `inner` is given the staged paths as they are: the caller wraps it in the
     // long-path layer.
-    StagingFileSystem(FileSystem& inner, StagingDisk& disk, StagingLog& log, Text stagingFolder);
+    StagingFileSystem(FileSystem& inner, StagingDisk& disk, StagingLog& log, WholeFolderPolicy& policy,
+                      Text stagingFolder);
 
     // A whole file from memory, written like a member, piece by piece.
     [[nodiscard]] bool StageBytes(const Text& path, std::span<const unsigned char> bytes);
@@ -131,6 +139,7 @@ private:
     FileSystem& inner_;
     StagingDisk& disk_;
     StagingLog& log_;
+    WholeFolderPolicy& policy_;
     const Text folder_;
     const Text gamePrefix_;  // the game folder, which holds the staging folder, with a backslash
     // Looked up by parts of keys too, without a string of their own; hashed, as the keys

@@ -439,7 +439,7 @@ TEST(Uninstall, KilledMidwayItIsUndoneOrFinishedByTheNextRun) {
             // The two files gone, the game's own patch.xp3 with them: without a record
             // nothing says it was there before, nor the game folder's time.
             expected = installed;
-            for (const Text& gone : {L"", L"patch.xp3", L"tovela_chs.exe"}) expected.erase(gone);
+            for (const wchar_t* gone : {L"", L"patch.xp3", L"tovela_chs.exe"}) expected.erase(gone);
             after.erase(L"");
         }
         EXPECT_EQ(DescribeDifferences(expected, after), "");
