@@ -64,9 +64,9 @@ enum class InstallEnd { Installed, Failed, AsAdministrator };
 
 // Access denied where the folder itself takes no new file: undone, and, once the player
 // agrees, for an administrator's run to do; otherwise told as any other failure.
-InstallEnd FailureOrAdministrator(const DialogUnits& dialog, InstallTransaction& install, InstallFailure failure,
-                                  const Text& problem) {
-    if (failure == InstallFailure::FolderNotWritable && AdministratorCouldWrite(programTexts.installDir)) {
+InstallEnd FailureOrAdministrator(const DialogUnits& dialog, InstallTransaction& install, const Text& installDir,
+                                  InstallFailure failure, const Text& problem) {
+    if (failure == InstallFailure::FolderNotWritable && AdministratorCouldWrite(installDir)) {
         SetButtonsDisabled(dialog, true);
         const bool restored = install.Rollback();
         SetButtonsDisabled(dialog, false);
@@ -94,12 +94,12 @@ InstallEnd InstallIntoFolder(const DialogUnits& dialog, const Text& installDir) 
     InstallTransaction install(installDir);
     if (!install.Begin()) {
         const InstallFailure failure = install.BeginFailure();
-        return FailureOrAdministrator(dialog, install, failure, ProblemText(failure, installDir));
+        return FailureOrAdministrator(dialog, install, installDir, failure, ProblemText(failure, installDir));
     }
     ComponentProgress progress(dialog.zip);
     const ExtractionReport extraction = install.Extract(progress, programTexts.archivePath);
     if (extraction.failure != InstallFailure::None) {
-        return FailureOrAdministrator(dialog, install, extraction.failure,
+        return FailureOrAdministrator(dialog, install, installDir, extraction.failure,
                                       ProblemText(extraction.failure, extraction.path));
     }
     const Text launcher = InGameFolder(installDir, kLauncherFile);
@@ -108,7 +108,7 @@ InstallEnd InstallIntoFolder(const DialogUnits& dialog, const Text& installDir) 
             ReportFailure(dialog, install, ProblemText(blocked.failure, blocked.path));
             return InstallEnd::Failed;
         }
-        return FailureOrAdministrator(dialog, install, InstallFailure::FolderNotWritable, kLauncherNotWritten);
+        return FailureOrAdministrator(dialog, install, installDir, InstallFailure::FolderNotWritable, kLauncherNotWritten);
     }
     // The launcher is what the player starts: the install is complete only while it is there.
     if (const InstallProblem problem = install.Commit({LauncherAsWritten(installDir)});
@@ -149,8 +149,7 @@ InstallEnd ClaimAndInstall(const DialogUnits& dialog, const Text& installDir) {
     // What an install cut short left in the folder goes first, whatever follows.
     if (!FinishInterruptedTransaction(installDir)) return InstallEnd::Failed;
     UniqueFind search;
-    programTexts.foundGameExe = FindFirstMatch(InGameFolder(installDir, kGameExecutable), search);
-    if (programTexts.foundGameExe.empty()) {
+    if (FindFirstMatch(InGameFolder(installDir, kGameExecutable), search).empty()) {
         ShowMessageBox(kWrongFolder, kBoxInformationOk, kErrorTitle);
         return InstallEnd::Failed;
     }
@@ -169,8 +168,7 @@ void InstallPatch(const DialogUnits& dialog) {
     const ActionGuard guard;
     if (!guard.acquired()) return;  // a second click while one install waits or works
 
-    programTexts.installDir = GameFolderFromBox(GetUnitText(dialog.pathBox, prop::kContent), FullPath);
-    const Text& installDir = programTexts.installDir;
+    const Text installDir = GameFolderFromBox(GetUnitText(dialog.pathBox, prop::kContent), FullPath);
     if (installDir.empty()) {
         ShowMessageBox(kNoFolder, kBoxInformationOk, kErrorTitle);
         return;
@@ -193,7 +191,6 @@ void InstallPatch(const DialogUnits& dialog) {
 
 void InstallHandedOver(const DialogUnits& dialog, const Text& installDir) {
     const ActionGuard guard;
-    programTexts.installDir = installDir;
     int exitCode = elevated_exit::kFailed;
     {
         const FolderClaim claim(installDir);

@@ -7,7 +7,6 @@
 #include "actions/player_messages.h"
 #include "actions/work_guard.h"
 #include "app/program_texts.h"
-#include "payload/install/remove_together.h"
 #include "payload/install/uninstall_transaction.h"
 #include "platform/file_services.h"
 #include "platform/framework.h"
@@ -58,76 +57,74 @@ UninstallEnd StoppedOrAdministrator(bool accessDenied, const Text& folder, Tell 
     return UninstallEnd::Stopped;
 }
 
-// Everything the installs recorded goes as one transaction; what was kept is told at the end.
-UninstallEnd UndoRecordedInstalls(UninstallTransaction& uninstall, const Text& folder, const std::vector<Text>& always,
-                                  UninstallOutcome& outcome) {
-    outcome = uninstall.Run(always, kOriginalMark);
-    if (outcome.status == UninstallStatus::Done) return UninstallEnd::Removed;
-    return StoppedOrAdministrator(outcome.status == UninstallStatus::NotWritable, folder,
-                                  [&] { ReportStopped(outcome); });
-}
+// The patch's two files as they are named on disk, with the letter case stored there.
+struct FoundFiles {
+    Text patchArchive;
+    Text launcher;
+};
 
-// Without a record (an older build's install, or one by hand): the two files alone, both
-// or neither.
-UninstallEnd RemovePatchAndLauncher(const Text& folder, const std::vector<Text>& files) {
-    const Removal removal = RemoveTogether(folder, files);
-    if (removal.removed) return UninstallEnd::Removed;
-    return StoppedOrAdministrator(removal.error == DiskError::AccessDenied, folder, [&] {
-        const wchar_t* advice = removal.error == DiskError::InUse ? kNotRemovedInUse : kNotRemovedNotWritable;
-        ShowMessageBox(kNotRemoved + removal.blocker + advice, kBoxWarningOk, kFailedTitle);
-    });
-}
-
-// The game's files as they are named on disk; false, after telling the player, when the
-// folder holds no game or no patch. A folder whose record shows an install goes on
-// without its launcher: security software may have taken it, and the rest must still go.
-bool FindGameFiles(const Text& folder) {
+// False, after telling the player, when the folder holds no game or no patch. A folder
+// whose record shows an install goes on without its launcher: security software may have
+// taken it, and the rest must still go.
+bool FindGameFiles(const Text& folder, FoundFiles& found) {
     UniqueFind search;
-    programTexts.foundPatchArchive = FindFirstMatch(InGameFolder(folder, kPatchArchive), search);
-    programTexts.foundLauncher = FindFirstMatch(InGameFolder(folder, kLauncherFile), search);
-    programTexts.foundGameExeForUninstall = FindFirstMatch(InGameFolder(folder, kGameExecutable), search);
-    if (programTexts.foundGameExeForUninstall.empty()) {
+    found.patchArchive = FindFirstMatch(InGameFolder(folder, kPatchArchive), search);
+    found.launcher = FindFirstMatch(InGameFolder(folder, kLauncherFile), search);
+    if (FindFirstMatch(InGameFolder(folder, kGameExecutable), search).empty()) {
         ShowMessageBox(kWrongFolder, kBoxInformationOk, kCheckTitle);
         return false;
     }
-    if (programTexts.foundLauncher.empty() && !UninstallTransaction(folder).LoadRecord()) {
+    if (found.launcher.empty() && !UninstallTransaction(folder).LoadRecord()) {
         ShowMessageBox(kNotInstalled, kBoxInformationOk, kCheckTitle);
         return false;
     }
     return true;
 }
 
-// From the confirmation on: the patch's files go, with the record or without it.
-UninstallEnd RemoveFromFolder(const Text& folder, UninstallOutcome& outcome) {
+// What one uninstall did: what it kept is told at the end, and only a recorded install's
+// shortcut is known to be the patch's.
+struct Removed {
+    UninstallOutcome outcome;
+    bool recorded = false;
+};
+
+// From the confirmation on: everything the installs recorded goes as one transaction
+// (without a record, the two files alone, both or neither).
+UninstallEnd RemoveFromFolder(const Text& folder, const FoundFiles& found, Removed& removed) {
     // By the names found, with the letter case stored on disk, whatever a record says of them.
     std::vector<Text> patchAndLauncher;
-    for (const Text& name : {programTexts.foundPatchArchive, programTexts.foundLauncher})
+    for (const Text& name : {found.patchArchive, found.launcher})
         if (!name.empty()) patchAndLauncher.push_back(InGameFolder(folder, L"\\" + name));
     UninstallTransaction uninstall(folder);
-    if (uninstall.LoadRecord()) return UndoRecordedInstalls(uninstall, folder, patchAndLauncher, outcome);
-    return RemovePatchAndLauncher(folder, patchAndLauncher);
+    removed.recorded = uninstall.LoadRecord();
+    removed.outcome = uninstall.Run(patchAndLauncher, kOriginalMark);
+    if (removed.outcome.status == UninstallStatus::Done) return UninstallEnd::Removed;
+    return StoppedOrAdministrator(removed.outcome.status == UninstallStatus::NotWritable, folder,
+                                  [&] { ReportStopped(removed.outcome); });
 }
 
 // The folder claimed, checked and confirmed, up to the uninstall's end in this run.
-UninstallEnd ClaimAndUninstall(const Text& folder, UninstallOutcome& outcome) {
+UninstallEnd ClaimAndUninstall(const Text& folder, Removed& removed) {
     const FolderClaim claim(folder);
     if (!HeldOrToldBusy(claim)) return UninstallEnd::Stopped;
     // An install cut short is undone (or finished) before the files are looked for.
     if (!FinishInterruptedTransaction(folder)) return UninstallEnd::Stopped;
-    if (!FindGameFiles(folder)) return UninstallEnd::Stopped;
+    FoundFiles found;
+    if (!FindGameFiles(folder, found)) return UninstallEnd::Stopped;
     if (ShowMessageBox(kConfirm, kBoxInformationYesNo, kConfirmTitle) != MessageBoxResult::Yes)
         return UninstallEnd::Stopped;
-    return RemoveFromFolder(folder, outcome);
+    return RemoveFromFolder(folder, found, removed);
 }  // the claim goes here: an administrator's run takes it next
 
 // The folder is given back: the shortcut to its launcher goes from this user's desktop.
-void FinishUninstall(const DialogUnits& dialog, const Text& folder, const UninstallOutcome& outcome) {
+void FinishUninstall(const DialogUnits& dialog, const Text& folder, const Removed& removed) {
     const Text desktop = SpecialFolder(kSpecialFolderDesktop);
     // A shortcut that cannot be removed is only a link to nothing: not worth a message.
-    if (!desktop.empty())
+    // Without a record nothing says the shortcut is the patch's.
+    if (removed.recorded && !desktop.empty())
         static_cast<void>(RemoveShortcutTo(desktop + install_text::kShortcutName, InGameFolder(folder, kLauncherFile)));
     ShowMessageBox(kDone, kBoxPlainOk, kDoneTitle);
-    TellWhatWasKept(outcome);
+    TellWhatWasKept(removed.outcome);
     UnloadWindow(dialog.dialog);
 }
 
@@ -142,16 +139,17 @@ void UninstallPatch(const DialogUnits& dialog) {
         ShowMessageBox(kNoFolder, kBoxInformationOk, kNoFolderTitle);
         return;
     }
-    UninstallOutcome outcome;
-    switch (ClaimAndUninstall(folder, outcome)) {
-        case UninstallEnd::Removed: FinishUninstall(dialog, folder, outcome); return;
+    Removed removed;
+    switch (ClaimAndUninstall(folder, removed)) {
+        case UninstallEnd::Removed: FinishUninstall(dialog, folder, removed); return;
         case UninstallEnd::Stopped: return;
         case UninstallEnd::AsAdministrator: break;
     }
     // What the elevated run kept it has told itself.
+    removed.outcome = {};
     if (RunAsAdministrator({HandedOverAction::Uninstall, folder, programTexts.archivePath}) ==
         AdministratorResult::Done)
-        FinishUninstall(dialog, folder, UninstallOutcome{});
+        FinishUninstall(dialog, folder, removed);
 }
 
 void UninstallHandedOver(const DialogUnits& dialog, const Text& folder) {
@@ -159,13 +157,14 @@ void UninstallHandedOver(const DialogUnits& dialog, const Text& folder) {
     int exitCode = elevated_exit::kFailed;
     {
         const FolderClaim claim(folder);
+        FoundFiles found;
         if (!claim.held()) {
             static_cast<void>(HeldOrToldBusy(claim));
             exitCode = elevated_exit::kBusy;
-        } else if (FinishInterruptedTransaction(folder) && FindGameFiles(folder)) {
-            UninstallOutcome outcome;
-            if (RemoveFromFolder(folder, outcome) == UninstallEnd::Removed) {
-                TellWhatWasKept(outcome);
+        } else if (FinishInterruptedTransaction(folder) && FindGameFiles(folder, found)) {
+            Removed removed;
+            if (RemoveFromFolder(folder, found, removed) == UninstallEnd::Removed) {
+                TellWhatWasKept(removed.outcome);
                 exitCode = elevated_exit::kDone;
             }
         }

@@ -3,8 +3,7 @@
 ProgramTexts programTexts;
 
 void ProgramTexts::FreeAll() {
-    for (std::wstring* text : {&foundArchiveName, &installDir, &foundGameExe, &archivePath, &foundPatchArchive,
-                               &foundLauncher, &foundGameExeForUninstall}) {
+    for (std::wstring* text : {&foundArchiveName, &archivePath}) {
         std::wstring().swap(*text);  // releases the storage, not only the length
     }
 }

@@ -118,22 +118,20 @@ ControlShape ShapeOf(UnitKind kind) {
     return {nullptr, 0, 0};
 }
 
+void RegisterControlClass(WNDPROC procedure, const wchar_t* name) {
+    WNDCLASSEXW control{sizeof control};
+    control.lpfnWndProc = procedure;
+    control.hInstance = Instance();
+    control.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    control.lpszClassName = name;
+    RegisterClassExW(&control);
+}
+
 }  // namespace
 
 void RegisterControlClasses() {
-    WNDCLASSEXW label{sizeof label};
-    label.lpfnWndProc = LabelProc;
-    label.hInstance = Instance();
-    label.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    label.lpszClassName = kLabelClass;
-    RegisterClassExW(&label);
-
-    WNDCLASSEXW picture{sizeof picture};
-    picture.lpfnWndProc = PictureProc;
-    picture.hInstance = Instance();
-    picture.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    picture.lpszClassName = kPictureClass;
-    RegisterClassExW(&picture);
+    RegisterControlClass(LabelProc, kLabelClass);
+    RegisterControlClass(PictureProc, kPictureClass);
 }
 
 HWND CreateUnitWindow(LiveWindow& window, LiveUnit& unit, int index) {

@@ -6,17 +6,13 @@
 
 #include <cwchar>
 
-#include "platform/test_hooks.h"
+#include "platform/loader_calls.h"
 
 namespace {
 
-FARPROC KernelFunction(const char* name) noexcept { return GetProcAddress(GetModuleHandleW(L"kernel32.dll"), name); }
-HMODULE LoadLibraryFile(const wchar_t* path, DWORD flags) noexcept { return LoadLibraryExW(path, nullptr, flags); }
-
-constexpr LoaderCalls kWindowsLoader{KernelFunction, LoadLibraryFile};
-LoaderCalls g_loader = kWindowsLoader;
 bool g_searchSystem32Only = false;  // SetDefaultDllDirectories took effect
 UniqueModule g_commonControls;
+const LoaderCalls* g_commonControlsLoader = nullptr;  // the calls it was loaded through
 UniqueModule g_loaded[4];  // by SystemDll
 bool g_oleStarted = false;
 
@@ -25,7 +21,7 @@ bool g_oleStarted = false;
 void RestrictDllLoadingToSystem32() noexcept {
     using SetDefaultDllDirectoriesFn = BOOL(WINAPI*)(DWORD);
     const auto setDefault =
-        reinterpret_cast<SetDefaultDllDirectoriesFn>(reinterpret_cast<void*>(g_loader.kernelFunction("SetDefaultDllDirectories")));
+        reinterpret_cast<SetDefaultDllDirectoriesFn>(reinterpret_cast<void*>(CurrentLoader().kernelFunction("SetDefaultDllDirectories")));
     g_searchSystem32Only = setDefault && setDefault(LOAD_LIBRARY_SEARCH_SYSTEM32);
     SetDllDirectoryW(L"");
 }
@@ -39,12 +35,14 @@ UniqueModule LoadSystemLibrary(const wchar_t* name) noexcept {
     // Without the System32-only search (Windows 7 before its loader update refuses that
     // flag), the altered search looks for the DLL's own imports beside it, in System32,
     // and not in the program's folder.
-    return UniqueModule(g_loader.loadLibrary(path, g_searchSystem32Only ? LOAD_LIBRARY_SEARCH_SYSTEM32
+    return UniqueModule(CurrentLoader().loadLibrary(path, g_searchSystem32Only ? LOAD_LIBRARY_SEARCH_SYSTEM32
                                                                         : LOAD_WITH_ALTERED_SEARCH_PATH));
 }
 
 bool EnsureCommonControls() noexcept {
-    if (g_commonControls) return true;
+    const LoaderCalls* loader = &CurrentLoader();
+    if (g_commonControls && g_commonControlsLoader == loader) return true;
+    static_cast<void>(g_commonControls.release());  // windows of its classes may still be alive
     UniqueModule module = LoadSystemLibrary(L"comctl32.dll");
     if (!module) return false;
     using InitFn = BOOL(WINAPI*)(const INITCOMMONCONTROLSEX*);
@@ -54,6 +52,7 @@ bool EnsureCommonControls() noexcept {
     const INITCOMMONCONTROLSEX controls{sizeof controls, ICC_PROGRESS_CLASS};
     if (!init(&controls)) return false;
     g_commonControls = std::move(module);
+    g_commonControlsLoader = loader;
     return true;
 }
 
@@ -78,9 +77,4 @@ void StopOle() noexcept {
     if (!g_oleStarted) return;
     g_oleStarted = false;
     if (const auto stop = SystemFunction<decltype(OleUninitialize)>(SystemDll::Ole32, "OleUninitialize")) stop();
-}
-
-void UseLoaderForTests(const LoaderCalls* loader) noexcept {
-    g_loader = loader ? *loader : kWindowsLoader;
-    static_cast<void>(g_commonControls.release());  // windows of its classes may still be alive
 }

@@ -1,8 +1,10 @@
 #pragma once
-// For tests only: the Win32 windows behind the framework's tables, and a stand-in for the
-// DLL loader. The program itself addresses windows and units only by their ids.
+// For tests only, never linked into the release exe: the Win32 windows behind the
+// framework's tables, and a stand-in for the DLL loader. The program itself addresses
+// windows and units only by their ids.
 #include <windows.h>
 
+#include "platform/loader_calls.h"
 #include "platform/window_table.h"
 
 [[nodiscard]] bool IsWindowLoaded(WindowId window) noexcept;
@@ -12,10 +14,7 @@
 // The hidden window that owns every modal dialog.
 [[nodiscard]] HWND FrameworkOwnerWindow() noexcept;
 
-// The loader calls the platform makes, so that a test can play a Windows that lacks some.
-struct LoaderCalls {
-    FARPROC (*kernelFunction)(const char* name) noexcept;        // GetProcAddress on kernel32
-    HMODULE (*loadLibrary)(const wchar_t* path, DWORD flags) noexcept;  // LoadLibraryExW
-};
-// Null puts Windows' own calls back. Either way comctl32 is loaded afresh when next needed.
+// The loader calls the platform makes, so that a test can play a Windows that lacks some
+// (platform/loader_calls.h; test_loader.cpp). Null puts Windows' own calls back. Either
+// way comctl32 is loaded afresh when next needed.
 void UseLoaderForTests(const LoaderCalls* loader) noexcept;

@@ -10,8 +10,9 @@
 //   ~tvc~stage\p<n>\a<id>        a file an uninstall moves aside until it goes for good
 //   ~tvc~stage\d<id>             a staged folder, with all in it
 //   ~tvc~stage\e<id>             the folder that staged folder replaces, while the commit runs
-//   ~tvc~removing<i>             a file that uninstalls of a folder without a record moved
-//                                aside, left by one that was killed
+//   ~tvc~removing<i>             a file that earlier builds' uninstalls of a folder without
+//                                a record moved aside, left by one that was killed; recovery
+//                                deletes it (install/recovery.h)
 // Files share bucket folders p<n> of a few each (n: the number over the bucket size):
 // under Wine every new name costs a read of its whole folder, so one flat folder of
 // thousands would make an install over an existing one quadratic.
@@ -36,6 +37,8 @@ inline constexpr std::wstring_view kReservedPrefix = L"~tvc~";
 [[nodiscard]] Text RecordPath(const Text& gameFolder);
 [[nodiscard]] Text StagingFolderPath(const Text& gameFolder);
 [[nodiscard]] Text KeptFolderPath(const Text& gameFolder);
+// Those earlier builds moved the patch and the launcher only: i is 0 or 1.
+inline constexpr std::size_t kRemovingNames = 2;
 [[nodiscard]] Text RemovingName(const Text& gameFolder, std::size_t i);
 
 // Among the kept originals.

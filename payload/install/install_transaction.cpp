@@ -1,5 +1,8 @@
 #include "payload/install/install_transaction.h"
 
+#include <map>
+#include <optional>
+#include <set>
 #include <vector>
 
 #include "payload/extract/paths.h"
@@ -13,15 +16,17 @@ InstallTransaction::InstallTransaction(Text gameFolder)
       ownFiles_(std::make_unique<Win32FileSystem>()),
       disk_(Win32StagingDisk()),
       longPaths_(*ownFiles_, StagingFolderPath(givenFolder_)),
-      staging_(longPaths_, disk_, *this, StagingFolderPath(givenFolder_)),
-      times_(disk_) {}
+      prior_(disk_),
+      journal_(disk_),
+      staging_(longPaths_, disk_, journal_, prior_, StagingFolderPath(givenFolder_)) {}
 
 InstallTransaction::InstallTransaction(Text gameFolder, FileSystem& files, StagingDisk& disk)
     : givenFolder_(std::move(gameFolder)),
       disk_(disk),
       longPaths_(files, StagingFolderPath(givenFolder_)),
-      staging_(longPaths_, disk_, *this, StagingFolderPath(givenFolder_)),
-      times_(disk_) {}
+      prior_(disk_),
+      journal_(disk_),
+      staging_(longPaths_, disk_, journal_, prior_, StagingFolderPath(givenFolder_)) {}
 
 InstallTransaction::~InstallTransaction() {
     if (!begun_ || committed_ || rolledBack_) return;
@@ -36,22 +41,22 @@ InstallTransaction::~InstallTransaction() {
 bool InstallTransaction::Begin() {
     if (disk_.IsFile(JournalPath(givenFolder_)) || disk_.IsFolder(StagingFolderPath(givenFolder_))) return false;
     if (!staging_.FullPath(givenFolder_, fullFolder_)) return false;
+    prior_.SetFolder(fullFolder_);
     // A newer installer's record: not this build's to add to.
-    static_cast<void>(PriorRecord());
-    if (priorState_ == PriorState::Newer) return false;
+    static_cast<void>(prior_.Record());
+    if (prior_.StateNow() == PriorInstall::State::Newer) return false;
     std::string lines = journal_line::Header();
-    times_.Note(fullFolder_, lines);  // before anything made here changes it
+    journal_.NoteTime(fullFolder_, lines);  // before anything made here changes it
     // The staging folder first: a drive that takes nothing says why here (read-only,
     // access denied), and a staging folder left without a journal is only cleared away
     // by the next run.
     if (!staging_.CreateStagingFolder()) return false;
-    journal_ = disk_.CreateJournal(JournalPath(givenFolder_));
-    if (!journal_) {
+    if (!journal_.Open(JournalPath(givenFolder_))) {
         static_cast<void>(disk_.RemoveFolder(StagingFolderPath(givenFolder_)));
         return false;
     }
     begun_ = true;
-    if (!journal_->Append(lines)) {
+    if (!journal_.Append(lines)) {
         static_cast<void>(Rollback());
         return false;
     }
@@ -59,7 +64,7 @@ bool InstallTransaction::Begin() {
 }
 
 InstallFailure InstallTransaction::BeginFailure() const {
-    if (priorState_ == PriorState::Newer) return InstallFailure::NewerInstaller;
+    if (prior_.StateNow() == PriorInstall::State::Newer) return InstallFailure::NewerInstaller;
     return staging_.FirstProblem().error == DiskError::WriteProtected ? InstallFailure::ReadOnlyDrive
                                                                       : InstallFailure::FolderNotWritable;
 }
@@ -89,107 +94,14 @@ InstallProblem InstallTransaction::StageFileBlocked() const {
     return {InstallFailure::Blocked, problem.path};
 }
 
-bool InstallTransaction::FolderAboutToBeCreated(const Text& full) {
-    if (!journal_) return false;
-    std::string lines;
-    times_.Note(ParentFolder(full), lines);
-    lines += journal_line::FolderAboutToBeMade(full);
-    if (!journal_->Append(lines)) return false;
-    times_.Made(full);
-    made_.push_back(full);
-    return true;
-}
-
-void InstallTransaction::FolderNotCreated(const Text& full) {
-    times_.NotMade(full);
-    const Text key = PathKey(full);
-    for (auto made = made_.rbegin(); made != made_.rend(); ++made) {
-        if (PathKey(*made) != key) continue;
-        made_.erase(std::next(made).base());
-        break;
-    }
-    // Were this line lost, the undo would only try to remove a folder that is not there.
-    if (journal_) static_cast<void>(journal_->Append(journal_line::FolderNotMade(full)));
-}
-
-const InstallRecord* InstallTransaction::PriorRecord() {
-    if (priorState_ == PriorState::NotRead || priorState_ == PriorState::ReadFailed) {
-        const Text recordPath = RecordPath(fullFolder_);
-        if (!disk_.IsFile(recordPath)) {
-            priorState_ = PriorState::Absent;
-        } else if (const auto bytes = disk_.ReadWhole(recordPath)) {
-            RecordReading reading = ReadRecord(*bytes);
-            prior_ = std::move(reading.record);
-            priorState_ = prior_                                  ? PriorState::Read
-                          : reading.format == FileFormat::Newer ? PriorState::Newer
-                                                                : PriorState::NotThisBuilds;
-        } else {
-            priorState_ = PriorState::ReadFailed;
-        }
-    }
-    return prior_ ? &*prior_ : nullptr;
-}
-
-bool InstallTransaction::AsAnInstallLeftIt(const Text& full, const Text& relative) {
-    const RecordedFile* made = PriorRecord() ? prior_->FindFile(relative) : nullptr;
-    return made && LeftAsRecorded(full, *made);
-}
-
-namespace {
-bool AsRecorded(const FileState& state, const RecordedFile& made) {
-    return state.size == made.size && state.lastWrite == made.lastWrite;
-}
-}  // namespace
-
-bool InstallTransaction::LeftAsRecorded(const Text& full, const RecordedFile& made) {
-    const auto state = disk_.StateOf(full);
-    return state && AsRecorded(*state, made);
-}
-
-bool InstallTransaction::MayReplaceWhole(const Text& full) {
-    if (!PriorRecord()) return false;
-    const Text relative = RelativeToGame(fullFolder_, full);
-    return !relative.empty() && relative != L"." && prior_->HasFolder(relative) &&
-           HoldsOnlyWhatInstallsMade(full, relative);
-}
-
-bool InstallTransaction::HoldsOnlyWhatInstallsMade(const Text& folder, const Text& relative) {
-    const std::vector<ListedEntry> entries = disk_.ListEntries(folder);
-    // Nothing listed may also be a folder that could not be read: it goes file by file.
-    if (entries.empty()) return false;
-    for (const ListedEntry& entry : entries) {
-        const Text inside = relative + L"\\" + entry.name;
-        if (entry.folder) {
-            if (!prior_->HasFolder(inside) || !HoldsOnlyWhatInstallsMade(folder + L"\\" + entry.name, inside))
-                return false;
-            continue;
-        }
-        // A file that replaced a game file has its original kept for this path: file by file.
-        const RecordedFile* made = prior_->FindFile(inside);
-        if (!made || made->kept || !AsRecorded(entry.state, *made)) return false;
-    }
-    return true;
-}
-
-bool InstallTransaction::MakeOwnFolder(const Text& full, std::string& lines) {
-    if (disk_.IsFolder(full)) {
-        times_.Note(full, lines);
-        return true;
-    }
-    if (!FolderAboutToBeCreated(full)) return false;
-    made_.pop_back();  // the installer's own: not one the uninstall looks for in the record
-    if (longPaths_.CreateFolder(full)) return true;
-    FolderNotCreated(full);
-    return false;
-}
-
 bool InstallTransaction::StageRecord(std::map<std::uint32_t, std::uint32_t>& kept, std::string& lines) {
     const Text recordPath = RecordPath(fullFolder_);
-    const InstallRecord* earlier = PriorRecord();
-    if (priorState_ == PriorState::ReadFailed || priorState_ == PriorState::Newer) return false;
+    const InstallRecord* earlier = prior_.Record();
+    using State = PriorInstall::State;
+    if (prior_.StateNow() == State::ReadFailed || prior_.StateNow() == State::Newer) return false;
     // A record this build cannot read is left as it is, with whatever it kept: this
     // install then goes as one without a record.
-    if (priorState_ == PriorState::NotThisBuilds) return true;
+    if (prior_.StateNow() == State::NotThisBuilds) return true;
     // A copy: the commit still asks what the record said before this install.
     std::optional<InstallRecord> record = earlier ? *earlier : InstallRecord{};
     std::uint32_t nextKept = record->NextKept();
@@ -226,20 +138,20 @@ bool InstallTransaction::StageRecord(std::map<std::uint32_t, std::uint32_t>& kep
     };
     for (const StagedFile& folder : staging_.StagedFolders()) addFolder(folder.finalPath);
     for (const Text& folder : staging_.FoldersInStaged()) addFolder(folder);
-    for (const Text& folder : made_) addFolder(folder);
-    for (const auto& [folder, time] : times_.Noted()) {
+    for (const Text& folder : journal_.MadeForThePatch()) addFolder(folder);
+    for (const auto& [folder, time] : journal_.NotedTimes()) {
         const Text relative = RelativeToGame(fullFolder_, folder);
         if (!relative.empty() && !record->HasFolder(relative) && !record->HasFolderTime(relative))
             record->AddFolderTime({relative, time});
     }
-    if (!keptBuckets.empty() && !MakeOwnFolder(KeptFolderPath(fullFolder_), lines)) return false;
+    if (!keptBuckets.empty() && !journal_.MakeOwnFolder(KeptFolderPath(fullFolder_), longPaths_, lines)) return false;
     for (const std::uint32_t bucket : keptBuckets)
-        if (!MakeOwnFolder(KeptBucket(fullFolder_, bucket * kKeptPerBucket), lines)) return false;
+        if (!journal_.MakeOwnFolder(KeptBucket(fullFolder_, bucket * kKeptPerBucket), longPaths_, lines)) return false;
     const std::string bytes = FormatRecord(*record);
     return staging_.StageBytes(recordPath, {reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()});
 }
 
-bool InstallTransaction::NoneVanished() {
+StagingProblem InstallTransaction::NoneVanished() {
     std::map<Text, std::set<Text>> namesIn;  // PathKey of a folder -> PathKeys of its files
     for (const WrittenFile& file : staging_.Written()) {
         const Text folder = ParentFolder(file.stagedPath);
@@ -248,21 +160,24 @@ bool InstallTransaction::NoneVanished() {
             for (const ListedEntry& entry : disk_.ListEntries(folder))
                 if (!entry.folder) names->second.insert(PathKey(folder + L"\\" + entry.name));
         }
-        if (!names->second.count(PathKey(file.stagedPath))) {
-            staging_.NoteError(DiskError::Blocked, file.finalPath);
-            return false;
-        }
+        if (!names->second.count(PathKey(file.stagedPath))) return {StagingProblem::Kind::Disk, DiskError::Blocked, file.finalPath};
     }
-    return true;
+    return {};
 }
 
-bool InstallTransaction::PutInPlace(const std::vector<FileToCheck>& checked) {
-    if (!NoneVanished()) return false;
+StagingProblem InstallTransaction::PutInPlace(const std::vector<FileToCheck>& checked) {
+    if (const StagingProblem vanished = NoneVanished(); vanished.kind != StagingProblem::Kind::None) return vanished;
+    // What staging itself refused (the record) is staging's to say; anything else is the disk's.
+    const auto failed = [this] {
+        const StagingProblem staging = staging_.FirstProblem();
+        return staging.kind != StagingProblem::Kind::None ? staging
+                                                          : StagingProblem{StagingProblem::Kind::Disk, DiskError::Other, {}};
+    };
     std::string lines;
-    for (const StagedFile& file : staging_.Staged()) times_.Note(ParentFolder(file.finalPath), lines);
-    for (const StagedFile& folder : staging_.StagedFolders()) times_.Note(ParentFolder(folder.finalPath), lines);
+    for (const StagedFile& file : staging_.Staged()) journal_.NoteTime(ParentFolder(file.finalPath), lines);
+    for (const StagedFile& folder : staging_.StagedFolders()) journal_.NoteTime(ParentFolder(folder.finalPath), lines);
     std::map<std::uint32_t, std::uint32_t> kept;
-    if (!StageRecord(kept, lines)) return false;
+    if (!StageRecord(kept, lines)) return failed();
     const std::vector<StagedFile>& staged = staging_.Staged();
     const std::vector<StagedFile>& folders = staging_.StagedFolders();
     std::vector<PlanEntry> plan;
@@ -283,17 +198,15 @@ bool InstallTransaction::PutInPlace(const std::vector<FileToCheck>& checked) {
     for (std::size_t i = 0; i < staged.size(); ++i) {
         const Text& finalPath = staged[i].finalPath;
         const bool discarding = plan[i].hadOriginal && !plan[i].kept &&
-                                !AsAnInstallLeftIt(finalPath, RelativeToGame(fullFolder_, finalPath));
+                                !prior_.AsAnInstallLeftIt(finalPath, RelativeToGame(fullFolder_, finalPath));
         if (discarding || PathKey(finalPath) == recordKey) replacing.push_back(staged[i].stagedPath);
     }
-    if (const DiskError error = disk_.FlushFiles(replacing); error != DiskError::None) {
-        staging_.NoteError(error);
-        return false;
-    }
+    if (const DiskError error = disk_.FlushFiles(replacing); error != DiskError::None)
+        return {StagingProblem::Kind::Disk, error, {}};
     // After the files: the undo goes in reverse.
     for (const StagedFile& folder : folders) plan.push_back({folder.id, true, folder.replaces, folder.finalPath});
     for (const PlanEntry& entry : plan) lines += journal_line::Planned(entry);
-    if (!journal_->Append(lines)) return false;
+    if (!journal_.Append(lines)) return failed();
 
     const Text stagingFolder = StagingFolderPath(givenFolder_);
     for (std::size_t i = 0; i < staged.size(); ++i) {
@@ -303,10 +216,7 @@ bool InstallTransaction::PutInPlace(const std::vector<FileToCheck>& checked) {
         if (error == DiskError::None) error = disk_.Rename(file.stagedPath, file.finalPath);
         // Gone from the staging folder since it was looked at: taken as the others could be.
         if (error == DiskError::PathNotFound && !disk_.IsFile(file.stagedPath)) error = DiskError::Blocked;
-        if (error != DiskError::None) {
-            NoteRenameRefused(error, file.finalPath, false, plan[i].hadOriginal);
-            return false;
-        }
+        if (error != DiskError::None) return RenameRefused(error, file.finalPath, false, plan[i].hadOriginal);
     }
     for (const StagedFile& folder : folders) {
         // The one it replaces goes aside first; on Windows that fails while a file in it is in use.
@@ -314,45 +224,37 @@ bool InstallTransaction::PutInPlace(const std::vector<FileToCheck>& checked) {
                                           : DiskError::None;
         // Fails when something of that name has appeared since.
         if (error == DiskError::None) error = disk_.Rename(folder.stagedPath, folder.finalPath);
-        if (error != DiskError::None) {
-            NoteRenameRefused(error, folder.finalPath, true, folder.replaces);
-            return false;
-        }
+        if (error != DiskError::None) return RenameRefused(error, folder.finalPath, true, folder.replaces);
     }
     // Still before the journal calls it done, so that the undo puts everything back.
-    for (const FileToCheck& file : checked) {
-        if (!StillInPlace(disk_, file)) {
-            staging_.NoteError(DiskError::Blocked, file.path);
-            return false;
-        }
-    }
-    return journal_->Append(journal_line::Renamed());
+    for (const FileToCheck& file : checked)
+        if (!StillInPlace(disk_, file)) return {StagingProblem::Kind::Disk, DiskError::Blocked, file.path};
+    if (!journal_.Append(journal_line::Renamed())) return failed();
+    return {};
 }
 
-void InstallTransaction::NoteRenameRefused(DiskError error, const Text& finalPath, bool folder, bool hadOriginal) {
+StagingProblem InstallTransaction::RenameRefused(DiskError error, const Text& finalPath, bool folder,
+                                                bool hadOriginal) {
     using Kind = StagingProblem::Kind;
     // Nothing was there when the commit began: what is there now is mostly a member put in
     // place just before, whose name Windows takes for this one's.
     if (error == DiskError::AlreadyExists && !hadOriginal) {
         if (disk_.IsFolder(finalPath))
-            return staging_.NoteProblem(folder ? Kind::SameFileTwice : Kind::FolderInTheWay, finalPath);
+            return {folder ? Kind::SameFileTwice : Kind::FolderInTheWay, DiskError::AlreadyExists, finalPath};
         if (disk_.IsFile(finalPath))
-            return staging_.NoteProblem(folder ? Kind::FileInTheWay : Kind::SameFileTwice, finalPath);
+            return {folder ? Kind::FileInTheWay : Kind::SameFileTwice, DiskError::AlreadyExists, finalPath};
     }
-    staging_.NoteError(error, finalPath);
+    return {Kind::Disk, error, finalPath};
 }
 
 InstallProblem InstallTransaction::Commit(const std::vector<FileToCheck>& checked) {
     if (!begun_ || rolledBack_ || committed_) return {InstallFailure::ArchiveDamaged, {}};
-    if (!PutInPlace(checked)) {
+    if (const StagingProblem problem = PutInPlace(checked); problem.kind != StagingProblem::Kind::None) {
         static_cast<void>(Rollback());
-        const StagingProblem problem = staging_.FirstProblem();
-        return ClassifyInstall(WalkResult::Failed, {}, problem.kind == StagingProblem::Kind::None
-                                          ? StagingProblem{StagingProblem::Kind::Disk, DiskError::Other, {}}
-                                          : problem);
+        return ClassifyInstall(WalkResult::Failed, {}, problem);
     }
     committed_ = true;
-    journal_.reset();
+    journal_.Close();
     // Left behind, the backups are cleaned up by the next run: the patch is in place.
     JournalState done;
     done.renamed = true;
@@ -364,7 +266,7 @@ bool InstallTransaction::Rollback() {
     if (!begun_) return true;  // nothing was changed
     if (committed_) return false;
     if (rolledBack_) return true;
-    journal_.reset();
+    journal_.Close();
     rolledBack_ = RecoverInterruptedTransaction(givenFolder_, disk_) != Recovery::Failed;
     return rolledBack_;
 }

@@ -6,17 +6,16 @@
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <optional>
-#include <set>
 #include <span>
 #include <utility>
 #include <vector>
 
 #include "payload/extract/archive_walk.h"
-#include "payload/install/folder_times.h"
+#include "payload/install/folder_journal.h"
 #include "payload/install/in_place_check.h"
 #include "payload/install/install_record.h"
 #include "payload/install/long_path.h"
+#include "payload/install/prior_install.h"
 #include "payload/install/staging_disk.h"
 #include "payload/install/staging_file_system.h"
 
@@ -56,13 +55,16 @@ struct ExtractionReport {
 [[nodiscard]] InstallProblem ClassifyInstall(WalkResult result, const RefusedName& refused,
                                              const StagingProblem& staging);
 
-class InstallTransaction final : private StagingLog {
+// Owns, and calls, the three it works with: what earlier installs left (PriorInstall),
+// the journal and its folders (FolderJournal), and staging, which is told of folders by
+// the journal and asked of whole folders by the policy. None of them calls it.
+class InstallTransaction final {
 public:
     // On the real disk.
     explicit InstallTransaction(Text gameFolder);
     // On the file system and disk given, which must outlive the transaction.
     InstallTransaction(Text gameFolder, FileSystem& files, StagingDisk& disk);
-    ~InstallTransaction() override;  // undoes everything unless committed
+    ~InstallTransaction();  // undoes everything unless committed
     InstallTransaction(const InstallTransaction&) = delete;
     InstallTransaction& operator=(const InstallTransaction&) = delete;
 
@@ -88,44 +90,26 @@ public:
     [[nodiscard]] bool Rollback();
 
 private:
-    [[nodiscard]] bool FolderAboutToBeCreated(const Text& full) override;
-    void FolderNotCreated(const Text& full) override;
-    [[nodiscard]] bool MayReplaceWhole(const Text& full) override;
-    // The folder's record from before this install, read once; null when there is none
-    // this build reads.
-    [[nodiscard]] const InstallRecord* PriorRecord();
-    // The file is one an earlier install put there, with the size and time it left it.
-    [[nodiscard]] bool AsAnInstallLeftIt(const Text& full, const Text& relative);
-    [[nodiscard]] bool LeftAsRecorded(const Text& full, const RecordedFile& made);
-    // Everything in the folder, all the way down, is as the installs left it: folders they
-    // made, files they made with the size and time they left them, no original kept.
-    [[nodiscard]] bool HoldsOnlyWhatInstallsMade(const Text& folder, const Text& relative);
-    [[nodiscard]] bool PutInPlace(const std::vector<FileToCheck>& checked);
+    // Every staged file and folder into its place, then each of `checked` looked at there;
+    // what stopped it, Kind::None when nothing did.
+    [[nodiscard]] StagingProblem PutInPlace(const std::vector<FileToCheck>& checked);
     // Every file written is still where it was staged: one gone since was taken by
     // security software. One listing per folder, not a call per file.
-    [[nodiscard]] bool NoneVanished();
-    void NoteRenameRefused(DiskError error, const Text& finalPath, bool folder, bool hadOriginal);
+    [[nodiscard]] StagingProblem NoneVanished();
+    [[nodiscard]] StagingProblem RenameRefused(DiskError error, const Text& finalPath, bool folder, bool hadOriginal);
     // Adds what this install does to the folder's install record and stages the record,
     // so that the commit puts it in place with the rest. `kept` gets, for each staged
     // file whose original is kept for good, the number it is kept under.
     [[nodiscard]] bool StageRecord(std::map<std::uint32_t, std::uint32_t>& kept, std::string& lines);
-    // A folder the install needs for itself (for kept originals), made for real; the time
-    // of one that is there already goes into `lines`, for an undo.
-    [[nodiscard]] bool MakeOwnFolder(const Text& full, std::string& lines);
 
     const Text givenFolder_;  // the game folder as given
     std::unique_ptr<FileSystem> ownFiles_;  // the real disk's, unless given
     StagingDisk& disk_;
     LongPathFiles longPaths_;
+    PriorInstall prior_;
+    FolderJournal journal_;
     StagingFileSystem staging_;
-    std::unique_ptr<JournalFile> journal_;
-    FolderTimeNotes times_;
-    std::vector<Text> made_;  // the folders this install made for real, in the order made
     Text fullFolder_;  // the same made full, once Begin has run
-    // After a failed read the next call reads again: the commit tries once more.
-    enum class PriorState { NotRead, Absent, Read, NotThisBuilds, Newer, ReadFailed };
-    PriorState priorState_ = PriorState::NotRead;
-    std::optional<InstallRecord> prior_;  // when Read
     bool begun_ = false;
     bool committed_ = false;
     bool rolledBack_ = false;

@@ -76,6 +76,20 @@ bool UndoRemoval(StagingDisk& disk, const Text& gameFolder, const std::vector<Re
     }
     return undone;
 }
+// Earlier builds uninstalled a folder without a record by moving the patch and the
+// launcher aside under names of their own, then deleting them; killed in between, they
+// left those files. They were on their way out: they go now. One that still cannot be
+// deleted stays under that name, as those builds left it.
+bool DeleteWhatEarlierUninstallsLeft(StagingDisk& disk, const Text& gameFolder) {
+    bool found = false;
+    for (std::size_t i = 0; i < kRemovingNames; ++i) {
+        const Text left = RemovingName(gameFolder, i);
+        if (!disk.IsFile(left)) continue;
+        found = true;
+        static_cast<void>(disk.RemoveFile(left));
+    }
+    return found;
+}
 }  // namespace
 
 Recovery FinishFromJournal(StagingDisk& disk, const Text& gameFolder, const JournalState& state) {
@@ -111,8 +125,9 @@ Recovery RecoverInterruptedTransaction(const Text& gameFolder, StagingDisk& disk
         if (!bytes) return Recovery::Failed;
         return FinishFromJournal(disk, gameFolder, ReadJournal(*bytes));
     }
+    const bool leftovers = DeleteWhatEarlierUninstallsLeft(disk, gameFolder);
     // Without a journal the staging folder holds only what the journal's loss left.
     const Text stagingFolder = StagingFolderPath(gameFolder);
-    if (!disk.IsFolder(stagingFolder)) return Recovery::NothingToDo;
+    if (!disk.IsFolder(stagingFolder)) return leftovers ? Recovery::Completed : Recovery::NothingToDo;
     return ClearStagingFolder(disk, stagingFolder) ? Recovery::RolledBack : Recovery::Failed;
 }

@@ -168,31 +168,12 @@ bool RetryingDisk::HoldsFileInUse(const Text& folder) {
     return false;
 }
 
-bool RetryingDisk::IsFile(const Text& path) {
-    clock_.Between();
-    return inner_.IsFile(path);
-}
-bool RetryingDisk::IsFolder(const Text& path) {
-    clock_.Between();
-    return inner_.IsFolder(path);
-}
-std::vector<Text> RetryingDisk::List(const Text& folder) {
-    clock_.Between();
-    return inner_.List(folder);
-}
+bool RetryingDisk::IsFile(const Text& path) { return Asked(&StagingDisk::IsFile, path); }
+bool RetryingDisk::IsFolder(const Text& path) { return Asked(&StagingDisk::IsFolder, path); }
+std::vector<Text> RetryingDisk::List(const Text& folder) { return Asked(&StagingDisk::List, folder); }
 std::vector<ListedEntry> RetryingDisk::ListEntries(const Text& folder) {
-    clock_.Between();
-    return inner_.ListEntries(folder);
+    return Asked(&StagingDisk::ListEntries, folder);
 }
-bool RetryingDisk::CreateFolder(const Text& path) {
-    clock_.Between();
-    return inner_.CreateFolder(path);
-}
-std::optional<FileState> RetryingDisk::StateOf(const Text& path) {
-    clock_.Between();
-    return inner_.StateOf(path);
-}
-std::optional<std::uint32_t> RetryingDisk::Crc32Of(const Text& path) {
-    clock_.Between();
-    return inner_.Crc32Of(path);
-}
+bool RetryingDisk::CreateFolder(const Text& path) { return Asked(&StagingDisk::CreateFolder, path); }
+std::optional<FileState> RetryingDisk::StateOf(const Text& path) { return Asked(&StagingDisk::StateOf, path); }
+std::optional<std::uint32_t> RetryingDisk::Crc32Of(const Text& path) { return Asked(&StagingDisk::Crc32Of, path); }

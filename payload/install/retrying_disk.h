@@ -57,6 +57,12 @@ private:
     // Whether a file somewhere inside the folder is held so that it could not be moved:
     // what a refused rename of the folder really met.
     [[nodiscard]] bool HoldsFileInUse(const Text& folder);
+    // One call of the inner disk on a path, kept to the clock.
+    template <typename Result>
+    [[nodiscard]] Result Asked(Result (StagingDisk::*call)(const Text&), const Text& path) {
+        clock_.Between();
+        return (inner_.*call)(path);
+    }
 
     RetryClock& clock_;
 };

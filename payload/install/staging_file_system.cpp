@@ -69,10 +69,12 @@ private:
     std::optional<FileTime> setTime_;
 };
 
-StagingFileSystem::StagingFileSystem(FileSystem& inner, StagingDisk& disk, StagingLog& log, Text stagingFolder)
+StagingFileSystem::StagingFileSystem(FileSystem& inner, StagingDisk& disk, StagingLog& log, WholeFolderPolicy& policy,
+                                     Text stagingFolder)
     : inner_(inner),
       disk_(disk),
       log_(log),
+      policy_(policy),
       folder_(std::move(stagingFolder)),
       gamePrefix_(WithTrailingBackslash(ParentFolder(folder_))) {}
 
@@ -143,6 +145,25 @@ bool StagingFileSystem::StageFolder(const Text& full, bool& staged) {
     return true;
 }
 
+bool StagingFileSystem::GoesWhole(const Text& level, const Text& key) {
+    const auto [at, added] = goesWhole_.try_emplace(key, false);
+    if (added) at->second = disk_.IsFolder(level) && policy_.MayReplaceWhole(level);
+    return at->second;
+}
+
+std::size_t StagingFileSystem::ReplacementPending(const Text& path, bool asFolder) {
+    if (!IsInsideFolder(path, gamePrefix_, false)) return 0;
+    for (std::size_t end = gamePrefix_.size(); end <= path.size(); ++end) {
+        if (end < path.size() && !IsSeparator(path[end])) continue;
+        if (end == path.size() && !asFolder) return 0;
+        const Text level = path.substr(0, end);
+        const Text key = PathKey(level);
+        if (foldersByKey_.count(key) || byKey_.count(key)) return 0;  // staged already, all below with it
+        if (GoesWhole(level, key)) return end;
+    }
+    return 0;
+}
+
 void StagingFileSystem::StageReplacementsAbove(const Text& full, bool asFolder) {
     const Text path = WithoutTrailingSeparators(full);
     if (!asFolder) {
@@ -151,35 +172,30 @@ void StagingFileSystem::StageReplacementsAbove(const Text& full, bool asFolder) 
         if (!folder.empty() && folder == aboveLastFile_) return;
         aboveLastFile_ = folder;
     }
-    if (!IsInsideFolder(path, gamePrefix_, false)) return;
-    for (std::size_t end = gamePrefix_.size(); end <= path.size(); ++end) {
-        if (end < path.size() && !IsSeparator(path[end])) continue;
-        if (end == path.size() && !asFolder) return;
-        const Text level = path.substr(0, end);
-        const Text key = PathKey(level);
-        if (foldersByKey_.count(key) || byKey_.count(key)) return;  // staged already, all below with it
-        // Asked once: once the walk has gone into a folder file by file, it stays so.
-        if (!examined_.insert(key).second) continue;
-        if (!disk_.IsFolder(level) || !log_.MayReplaceWhole(level)) continue;
-        StagedFile folder;
-        folder.id = static_cast<std::uint32_t>(folders_.size());
-        folder.finalPath = level;
-        folder.stagedPath = StagedFolderName(folder_, folder.id);
-        folder.replaces = true;
-        // Not made: its files go in one by one instead, as they would have.
-        if (!inner_.CreateFolder(folder.stagedPath)) return;
-        foldersByKey_.emplace(key, folders_.size());
-        folders_.push_back(std::move(folder));
+    const std::size_t end = ReplacementPending(path, asFolder);
+    if (end == 0) return;
+    StagedFile folder;
+    folder.id = static_cast<std::uint32_t>(folders_.size());
+    folder.finalPath = path.substr(0, end);
+    folder.stagedPath = StagedFolderName(folder_, folder.id);
+    folder.replaces = true;
+    const Text key = PathKey(folder.finalPath);
+    // Not made: its files go in one by one instead, as they would have.
+    if (!inner_.CreateFolder(folder.stagedPath)) {
+        goesWhole_[key] = false;
         return;
     }
+    foldersByKey_.emplace(key, folders_.size());
+    folders_.push_back(std::move(folder));
 }
 
 bool StagingFileSystem::Exists(const Text& path) {
     Text full;
     if (path.empty() || !inner_.FullPath(WithoutTrailingSeparators(path), full)) return inner_.Exists(path);
-    // Asked before anything of a folder is written: the first time is when its
-    // replacement, if it may have one, is staged.
-    StageReplacementsAbove(full, IsSeparator(path.back()));
+    // A folder that goes whole is staged once something is written into it; until then
+    // it is seen as the new, empty folder it will be.
+    if (const std::size_t pending = ReplacementPending(full, IsSeparator(path.back())); pending != 0)
+        return pending == full.size();
     if (!staged_.empty() || !folders_.empty()) {
         const Text key = PathKey(full);
         // A staged file is there for the walk, as a file: "name\" still names nothing.
@@ -218,6 +234,9 @@ bool StagingFileSystem::CreateFolder(const Text& path) {
         if (staged) return made;
     }
     if (full.empty()) return inner_.CreateFolder(path);  // fails as the plain walk would
+    // The walk saw it as inside a folder going whole, whose staging then failed: its
+    // files go in one by one, into the folder that is there.
+    if (disk_.IsFolder(full)) return true;
     if (!log_.FolderAboutToBeCreated(full)) return false;
     if (!inner_.CreateFolder(path)) {
         log_.FolderNotCreated(full);

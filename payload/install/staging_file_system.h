@@ -7,12 +7,12 @@
 // many files it holds, and making it needs no note in the journal first: until then it
 // is only inside the staging folder, which a rollback removes whole. A folder that
 // cannot be staged so is made for real, and reported first, so that a rollback knows
-// what to remove. An existing folder that the log lets go whole (earlier installs made
+// what to remove. An existing folder that the policy lets go whole (earlier installs made
 // it and all in it) is staged as a new tree too, and swapped for the old one at the
-// commit: a second install then costs about what the first did.
+// commit: a second install then costs about what the first did. It is staged when the
+// walk first writes into it; a query (Exists) only answers, creating nothing.
 #include <functional>
 #include <optional>
-#include <set>
 #include <span>
 #include <string_view>
 #include <unordered_map>
@@ -22,15 +22,22 @@
 #include "payload/extract/reserved_names.h"
 #include "payload/install/staging_disk.h"
 
-// Told of every folder before it is made, and of one that then was not.
+// Told of every folder made for real before it is made, and of one that then was not
+// (install/folder_journal.h).
 class StagingLog {
 public:
     virtual ~StagingLog() = default;
     [[nodiscard]] virtual bool FolderAboutToBeCreated(const Text& full) = 0;  // false: do not make it
     virtual void FolderNotCreated(const Text& full) = 0;
+};
+
+// Asked once of each existing folder the walk reaches into (install/prior_install.h).
+class WholeFolderPolicy {
+public:
+    virtual ~WholeFolderPolicy() = default;
     // True when the existing folder may be replaced as a whole by the patch's tree: nothing
     // in it would be lost that the install would otherwise have kept.
-    [[nodiscard]] virtual bool MayReplaceWhole(const Text& /*full*/) { return false; }
+    [[nodiscard]] virtual bool MayReplaceWhole(const Text& full) = 0;
 };
 
 // What stopped staging or the commit, and where, in the terms the player is told.
@@ -69,7 +76,8 @@ class StagingFileSystem final : public FileSystem {
 public:
     // `inner` is given the staged paths as they are: the caller wraps it in the
     // long-path layer.
-    StagingFileSystem(FileSystem& inner, StagingDisk& disk, StagingLog& log, Text stagingFolder);
+    StagingFileSystem(FileSystem& inner, StagingDisk& disk, StagingLog& log, WholeFolderPolicy& policy,
+                      Text stagingFolder);
 
     // A whole file from memory, written like a member, piece by piece.
     [[nodiscard]] bool StageBytes(const Text& path, std::span<const unsigned char> bytes);
@@ -85,13 +93,8 @@ public:
     [[nodiscard]] DiskError FirstError() const override {
         return problem_.error != DiskError::None ? problem_.error : inner_.FirstError();
     }
-    // The first problem noted; a disk error of the inner file system when none was.
+    // The first problem staging met; a disk error of the inner file system when none was.
     [[nodiscard]] StagingProblem FirstProblem() const;
-    void NoteError(DiskError error, const Text& path = {});
-    void NoteProblem(StagingProblem::Kind kind, const Text& path);
-    // The inner file system's first refusal was security software's: noted with the file,
-    // which the player is told (the inner one knows no paths).
-    void NoteIfBlocked(const Text& path);
     // While the archive's members are staged, a second member for a path already staged
     // is refused: Windows would take both for one file.
     void RefuseRepeats(bool refuse) { refuseRepeats_ = refuse; }
@@ -106,6 +109,11 @@ public:
     }
 
 private:
+    void NoteError(DiskError error, const Text& path = {});
+    void NoteProblem(StagingProblem::Kind kind, const Text& path);
+    // The inner file system's first refusal was security software's: noted with the file,
+    // which the player is told (the inner one knows no paths).
+    void NoteIfBlocked(const Text& path);
     // The staged file for a path, if there is one; `full` gets the path made full, and
     // `key` its PathKey.
     const StagedFile* Lookup(const Text& path, Text* full = nullptr, Text* key = nullptr);
@@ -116,9 +124,15 @@ private:
     // Makes a new folder inside the staging folder, when the plain call would surely
     // have made it in the real one.
     [[nodiscard]] bool StageFolder(const Text& full, bool& staged);
-    // Before the walk first reaches into an existing folder that may go whole, stages a
-    // new tree in its place; from the top level of the game folder down to the folder
-    // that holds `full`, and `full` itself when `asFolder`.
+    // Whether an existing folder goes whole, asked of the log once for each: once the walk
+    // has gone into a folder file by file, it stays so.
+    [[nodiscard]] bool GoesWhole(const Text& level, const Text& key);
+    // The first level, from the top of the game folder down to the folder that holds
+    // `path` (and `path` itself when `asFolder`), that goes whole and is not staged yet:
+    // its length; 0 when there is none above the first one staged.
+    [[nodiscard]] std::size_t ReplacementPending(const Text& path, bool asFolder);
+    // Before the walk first writes into an existing folder that goes whole, stages a new
+    // tree in its place.
     void StageReplacementsAbove(const Text& full, bool asFolder);
     // The output, noted as written to `full` (whose PathKey is `key`) from now on.
     [[nodiscard]] std::unique_ptr<OutputFile> Noted(std::unique_ptr<OutputFile> output, Text full, const Text& key,
@@ -128,6 +142,7 @@ private:
     FileSystem& inner_;
     StagingDisk& disk_;
     StagingLog& log_;
+    WholeFolderPolicy& policy_;
     const Text folder_;
     const Text gamePrefix_;  // the game folder, which holds the staging folder, with a backslash
     // Looked up by parts of keys too, without a string of their own; hashed, as the keys
@@ -145,7 +160,7 @@ private:
     KeyIndex writtenByKey_;  // PathKey -> index into written_
     std::vector<WrittenFile> written_;
     std::vector<Text> foldersInStaged_;
-    std::set<Text> examined_;  // PathKeys of existing folders asked about
+    std::unordered_map<Text, bool> goesWhole_;  // PathKeys of existing folders asked about -> the answer
     // The folder of the last file whose folders above were looked at: the walk writes a
     // folder's files one after another, and asking again would change nothing.
     Text aboveLastFile_;

@@ -4,7 +4,9 @@
 // folder, and every kept original put back, by renames on the same volume; only once all
 // of them are done are the files moved aside deleted for good. Killed midway, the next
 // run finishes or undoes it (install/recovery.h); a rename that fails (a file in use)
-// undoes it at once. Read-only and hidden files move like any other.
+// undoes it at once. Read-only and hidden files move like any other. A folder without a
+// record (an older build's install, or one by hand) goes the same way, journaled too,
+// with only the files the caller names.
 #include <memory>
 #include <optional>
 #include <vector>
@@ -39,7 +41,8 @@ public:
     UninstallTransaction(const UninstallTransaction&) = delete;
     UninstallTransaction& operator=(const UninstallTransaction&) = delete;
 
-    // Reads the folder's install record; false when it has none this build can read.
+    // Reads the folder's install record; false when it has none this build can read, and
+    // Run then removes only the files it is given.
     [[nodiscard]] bool LoadRecord();
     // Removes the files in `always` (full paths) whatever the record says of them, and
     // with a record everything else it notes: each file the installs made, while it is

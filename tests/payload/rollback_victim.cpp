@@ -3,7 +3,7 @@
 //   rollback_victim rename N  EVENT ARCHIVE FOLDER   dies just before the commit's n-th rename
 //   rollback_victim note 0    EVENT ARCHIVE FOLDER   dies after every rename, before noting it
 //   rollback_victim noted 0   EVENT ARCHIVE FOLDER   dies right after the commit is noted
-// and an uninstall of the installed FOLDER (ARCHIVE unused), killed the same ways:
+// and an uninstall of FOLDER, with or without a record (ARCHIVE unused), killed the same ways:
 //   rollback_victim unrename N EVENT - FOLDER, unnote 0 ..., unnoted 0 ...
 #include <windows.h>
 
@@ -78,7 +78,7 @@ private:
 int Uninstall(const Text& folder, StagingDisk& disk) {
     Win32FileSystem fs;
     UninstallTransaction uninstall(folder, fs, disk);
-    if (!uninstall.LoadRecord()) return 3;
+    static_cast<void>(uninstall.LoadRecord());  // without one, the patch and the launcher alone
     const UninstallOutcome outcome =
         uninstall.Run({folder + L"\\patch.xp3", folder + L"\\tovela_chs.exe"}, L" (original)");
     // Getting to the end without being killed is a failure of the test.

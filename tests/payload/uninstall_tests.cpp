@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <vector>
 
 #include "payload/extract/win32_file_system.h"
 #include "payload/install/install_record.h"
@@ -15,6 +16,7 @@
 #include "tests/payload/folder_snapshot.h"
 #include "tests/payload/forwarding_disk.h"
 #include "tests/payload/rollback_support.h"
+#include "tests/support/test_data.h"
 
 namespace {
 const Text kMark = L" (original)";
@@ -401,6 +403,7 @@ TEST(Uninstall, KilledMidwayItIsUndoneOrFinishedByTheNextRun) {
         const char* name;
         const wchar_t* mode;
         Recovery recovery;
+        bool recorded = true;  // else patched by hand: the patch and the launcher alone go
     } cases[] = {
         {"killed before the first rename", L"unrename 1", Recovery::RolledBack},
         {"killed before the first kept original goes back", L"unrename 2", Recovery::RolledBack},
@@ -408,6 +411,10 @@ TEST(Uninstall, KilledMidwayItIsUndoneOrFinishedByTheNextRun) {
         {"killed before the last rename", L"unrename 10", Recovery::RolledBack},
         {"killed after the last rename", L"unnote 0", Recovery::RolledBack},
         {"killed after the renames were noted", L"unnoted 0", Recovery::Completed},
+        {"no record, killed before the first rename", L"unrename 1", Recovery::RolledBack, false},
+        {"no record, killed between the renames", L"unrename 2", Recovery::RolledBack, false},
+        {"no record, killed after the last rename", L"unnote 0", Recovery::RolledBack, false},
+        {"no record, killed after the renames were noted", L"unnoted 0", Recovery::Completed, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -415,14 +422,64 @@ TEST(Uninstall, KilledMidwayItIsUndoneOrFinishedByTheNextRun) {
         const Text game = work / L"game";
         MakeGame(game);
         const FolderSnapshot before = TakeSnapshot(game);
-        Install(WriteArchive(work, L"database.bin", PatchMembers()), game);
+        if (c.recorded) {
+            Install(WriteArchive(work, L"database.bin", PatchMembers()), game);
+        } else {
+            WriteTestFile(game + L"\\patch.xp3", "translated by hand");
+            WriteTestFile(game + L"\\tovela_chs.exe", "MZ launcher");
+        }
         const FolderSnapshot installed = TakeSnapshot(game);
 
         ASSERT_NO_FATAL_FAILURE(RunKilled(c.mode, L"-", game));
 
         EXPECT_EQ(RecoverInterruptedTransaction(game), c.recovery);
-        const FolderSnapshot& expected = c.recovery == Recovery::RolledBack ? installed : before;
-        EXPECT_EQ(DescribeDifferences(expected, TakeSnapshot(game)), "");
+        FolderSnapshot after = TakeSnapshot(game);
+        FolderSnapshot expected = c.recovery == Recovery::RolledBack ? installed : before;
+        if (!c.recorded && c.recovery == Recovery::Completed) {
+            // The two files gone, the game's own patch.xp3 with them: without a record
+            // nothing says it was there before, nor the game folder's time.
+            expected = installed;
+            for (const wchar_t* gone : {L"", L"patch.xp3", L"tovela_chs.exe"}) expected.erase(gone);
+            after.erase(L"");
+        }
+        EXPECT_EQ(DescribeDifferences(expected, after), "");
+        EXPECT_EQ(RecoverInterruptedTransaction(game), Recovery::NothingToDo) << "nothing is left for a third run";
+    }
+}
+
+// Copies a folder of tests/data into `to`, file by file.
+void CopyTestDataFolder(const Text& relative, const Text& to) {
+    const Text from = Text(TOVELA_TEST_DATA) + L"\\" + relative;
+    WIN32_FIND_DATAW entry;
+    const UniqueFind search(FindFirstFileW((from + L"\\*").c_str(), &entry));
+    ASSERT_TRUE(search.valid()) << ToUtf8(from);
+    for (bool more = true; more; more = FindNextFileW(search.get(), &entry)) {
+        if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+        WriteTestFile(to + L"\\" + entry.cFileName, ReadTestData(relative + L"\\" + entry.cFileName));
+    }
+}
+
+TEST(Uninstall, WhatAnEarlierBuildsKilledUninstallLeftIsDeletedByTheNextRun) {
+    struct Case {
+        const char* name;
+        const wchar_t* folder;  // in tests/data/killed_uninstalls
+        std::vector<Text> left;
+    } cases[] = {
+        {"the patch moved aside, the launcher not yet", L"patch_moved", {L"tovela.exe", L"tovela_chs.exe"}},
+        {"both moved aside", L"both_moved", {L"tovela.exe"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder work(L"uninstall");
+        const Text game = work / L"game";
+        ASSERT_TRUE(CreateDirectoryW(game.c_str(), nullptr));
+        ASSERT_NO_FATAL_FAILURE(CopyTestDataFolder(Text(L"killed_uninstalls\\") + c.folder, game));
+
+        EXPECT_EQ(RecoverInterruptedTransaction(game), Recovery::Completed);
+        std::vector<Text> names;
+        for (const auto& [path, entry] : TakeSnapshot(game))
+            if (!path.empty()) names.push_back(path);
+        EXPECT_EQ(names, c.left);
         EXPECT_EQ(RecoverInterruptedTransaction(game), Recovery::NothingToDo) << "nothing is left for a third run";
     }
 }

@@ -1,0 +1,50 @@
+#include "payload/install/folder_journal.h"
+
+#include <algorithm>
+
+#include "payload/extract/paths.h"
+#include "payload/install/journal.h"
+
+bool FolderJournal::Open(const Text& path) {
+    file_ = disk_.CreateJournal(path);
+    return file_ != nullptr;
+}
+
+bool FolderJournal::Append(const std::string& lines) { return file_ && file_->Append(lines); }
+
+bool FolderJournal::Announce(const Text& full) {
+    if (!file_) return false;
+    std::string lines;
+    times_.Note(ParentFolder(full), lines);
+    lines += journal_line::FolderAboutToBeMade(full);
+    if (!file_->Append(lines)) return false;
+    times_.Made(full);
+    return true;
+}
+
+bool FolderJournal::FolderAboutToBeCreated(const Text& full) {
+    if (!Announce(full)) return false;
+    madeForThePatch_.push_back(full);
+    return true;
+}
+
+void FolderJournal::FolderNotCreated(const Text& full) {
+    times_.NotMade(full);
+    const Text key = PathKey(full);
+    const auto made = std::find_if(madeForThePatch_.rbegin(), madeForThePatch_.rend(),
+                                   [&](const Text& folder) { return PathKey(folder) == key; });
+    if (made != madeForThePatch_.rend()) madeForThePatch_.erase(std::next(made).base());
+    // Were this line lost, the undo would only try to remove a folder that is not there.
+    if (file_) static_cast<void>(file_->Append(journal_line::FolderNotMade(full)));
+}
+
+bool FolderJournal::MakeOwnFolder(const Text& full, FileSystem& files, std::string& lines) {
+    if (disk_.IsFolder(full)) {
+        times_.Note(full, lines);
+        return true;
+    }
+    if (!Announce(full)) return false;
+    if (files.CreateFolder(full)) return true;
+    FolderNotCreated(full);
+    return false;
+}

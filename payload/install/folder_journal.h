@@ -1,0 +1,44 @@
+#pragma once
+// The install's journal file (install/journal.h) and what it has said of folders: their
+// times from before the install, and the folders made, in the order made. Staging tells
+// it of each folder it makes for real (StagingLog); the transaction writes the rest.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "payload/extract/file_system.h"
+#include "payload/install/folder_times.h"
+#include "payload/install/staging_disk.h"
+#include "payload/install/staging_file_system.h"
+
+class FolderJournal final : public StagingLog {
+public:
+    explicit FolderJournal(StagingDisk& disk) : disk_(disk), times_(disk) {}
+
+    // Creates the journal file with its first lines; false when it cannot be made.
+    [[nodiscard]] bool Open(const Text& path);
+    [[nodiscard]] bool Append(const std::string& lines);
+    // Closed, not removed: on disk it is the recovery's until the end is done.
+    void Close() { file_.reset(); }
+
+    // Adds the folder's time line to `lines`, once, before its first change.
+    void NoteTime(const Text& folder, std::string& lines) { times_.Note(folder, lines); }
+    [[nodiscard]] const std::vector<std::pair<Text, FileTime>>& NotedTimes() const { return times_.Noted(); }
+    // The folders made for the patch, in the order made: the record lists them.
+    [[nodiscard]] const std::vector<Text>& MadeForThePatch() const { return madeForThePatch_; }
+    // A folder the installer needs for itself (for kept originals), made for real through
+    // `files` and journaled, but none the record lists; one there already has its time noted.
+    [[nodiscard]] bool MakeOwnFolder(const Text& full, FileSystem& files, std::string& lines);
+
+    [[nodiscard]] bool FolderAboutToBeCreated(const Text& full) override;
+    void FolderNotCreated(const Text& full) override;
+
+private:
+    // The journal's line for a folder about to be made, after its parent's time.
+    [[nodiscard]] bool Announce(const Text& full);
+
+    StagingDisk& disk_;
+    std::unique_ptr<JournalFile> file_;
+    FolderTimeNotes times_;
+    std::vector<Text> madeForThePatch_;
+};
