@@ -107,7 +107,7 @@ public:
 // The same disk without the retries, for tests that model beneath them what Windows
 // refuses and Wine does not.
 [[nodiscard]] StagingDisk& Win32StagingDiskWithoutRetries();
-// For the tests through the dialog: the disk the install and uninstall actions use in
-// place of Win32StagingDisk() (null puts it back). It must not be a layer over
-// Win32StagingDisk() itself: take Win32StagingDiskWithoutRetries().
-void UseStagingDiskForTests(StagingDisk* disk) noexcept;
+// The real disk with the retries, which Win32StagingDisk() gives in the program
+// (staging_disk_in_use.cpp, in a library of its own after payload_install's, so that a
+// test program can link a stand-in of Win32StagingDisk() in its place).
+[[nodiscard]] StagingDisk& RetryingWin32StagingDisk();

@@ -223,14 +223,7 @@ StagingDisk& Win32StagingDiskWithoutRetries() {
     return withLongPaths;
 }
 
-namespace {
-StagingDisk* g_diskForTests = nullptr;
-}  // namespace
-
-void UseStagingDiskForTests(StagingDisk* disk) noexcept { g_diskForTests = disk; }
-
-StagingDisk& Win32StagingDisk() {
-    if (g_diskForTests) return *g_diskForTests;
+StagingDisk& RetryingWin32StagingDisk() {
     static AnsweringClock clock;
     static RetryingDisk retrying(Win32StagingDiskWithoutRetries(), clock);
     return retrying;

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "tests/installer/action_fixture.h"
+#include "tests/payload/disk_for_actions.h"
 #include "tests/installer/expected_texts.h"
 #include "tests/payload/antivirus.h"
 #include "tests/payload/folder_snapshot.h"
@@ -50,14 +51,6 @@ private:
     bool acted_ = false;
 };
 
-// The dialog's install and uninstall work on `disk` while this lives.
-class DiskForActions {
-public:
-    explicit DiskForActions(StagingDisk* disk) { UseStagingDiskForTests(disk); }
-    ~DiskForActions() { UseStagingDiskForTests(nullptr); }
-    DiskForActions(const DiskForActions&) = delete;
-    DiskForActions& operator=(const DiskForActions&) = delete;
-};
 
 std::string Named(const expected::Named& message, const Text& path) {
     return message.before + ToUtf8(path) + message.after;
