@@ -4,24 +4,12 @@
 #include <shellapi.h>
 #include <winnetwk.h>
 
+#include "platform/file_services.h"
 #include "platform/framework.h"
 #include "platform/handles.h"
 #include "platform/system_libraries.h"
 
 namespace {
-
-Text OwnProgramPath() {
-    Text path(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-        if (length == 0) return L"";
-        if (length < path.size()) {
-            path.resize(length);
-            return path;
-        }
-        path.resize(path.size() * 2);
-    }
-}
 
 bool IsDriveLetterPath(const Text& path) {
     return path.size() >= 3 && ((path[0] >= L'A' && path[0] <= L'Z') || (path[0] >= L'a' && path[0] <= L'z')) &&

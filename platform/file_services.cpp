@@ -2,17 +2,21 @@
 
 #include <windows.h>
 
-Text RunDirectory() {
+Text OwnProgramPath() {
     Text path(MAX_PATH, L'\0');
     for (;;) {
         const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
         if (length == 0) return L"";
         if (length < path.size()) {
             path.resize(length);
-            break;
+            return path;
         }
         path.resize(path.size() * 2);
     }
+}
+
+Text RunDirectory() {
+    const Text path = OwnProgramPath();
     const size_t slash = path.find_last_of(L'\\');
     return slash == Text::npos ? Text() : path.substr(0, slash);
 }

@@ -4,6 +4,8 @@
 #include "platform/handles.h"
 #include "platform/text.h"
 
+// The full path of the program's own executable.
+Text OwnProgramPath();
 // The folder of the program's own executable, without a trailing backslash.
 Text RunDirectory();
 
