@@ -9,8 +9,15 @@
 # Leaves: DISPLAY, WINEPREFIX, WINEDEBUG exported.
 
 wine_session_stop() {
-    if [ -n "${WINEPREFIX:-}" ]; then wineserver -k >/dev/null 2>&1 || true; fi
-    if [ -n "${xvfb_pid:-}" ]; then kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; fi
+    # The server and the screen may have ended already (a test that killed its server, an
+    # Xvfb that never started): only what still runs is stopped, and that is no failure.
+    if [ -n "${WINEPREFIX:-}" ] && [ -d "$WINEPREFIX" ]; then
+        if ! wineserver -k >/dev/null 2>&1; then :; fi
+    fi
+    if [ -n "${xvfb_pid:-}" ] && kill -0 "$xvfb_pid" 2>/dev/null; then
+        kill "$xvfb_pid"
+        if ! wait "$xvfb_pid" 2>/dev/null; then :; fi  # it ends by the signal just sent
+    fi
     if [ -n "${wine_session_scratch:-}" ]; then rm -rf "$wine_session_scratch"; fi
     # Folders the caller no longer needs once the server is gone (a test's prefix).
     if [ -n "${wine_session_discard:-}" ]; then rm -rf "$wine_session_discard"; fi
