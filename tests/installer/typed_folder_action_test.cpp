@@ -89,7 +89,7 @@ TEST_F(TypedFolder, EveryWayOfTypingTheFolderInstallsThereAndTheShortcutHoldsIts
 }
 
 TEST_F(TypedFolder, ADriveRootGetsOneBackslash) {
-    // tools/test_drive.sh maps this drive to an empty folder for the test run.
+    // The test's Wine session (tools/wine_test.sh --drive) maps this drive to an empty folder.
     wchar_t drive[8] = L"";
     if (!GetEnvironmentVariableW(L"TOVELA_TEST_DRIVE", drive, 8) || GetDriveTypeW((Text(drive) + L"\\").c_str()) ==
                                                                         DRIVE_NO_ROOT_DIR)
