@@ -148,6 +148,9 @@ UninstallOutcome UninstallTransaction::Run(const std::vector<Text>& always, cons
     auto journal = disk_.CreateJournal(JournalPath(givenFolder_));
     if (!journal) {
         outcome.status = UninstallStatus::NotWritable;
+        // Without a record the player is told which of the two files stayed, as before
+        // this uninstall kept a journal for them too.
+        if (!record_) outcome.blocker = plan.steps.front().path;
         return outcome;
     }
     // From here on whatever stops it is undone, by the recovery every action runs first.

@@ -199,6 +199,28 @@ TEST(Uninstall, AFolderWithoutARecordHasNone) {
     EXPECT_TRUE(PathExists(RecordPath(game))) << "what this build cannot read, it leaves alone";
 }
 
+// A folder that takes no new file: the journal cannot be made, and nothing changes.
+class NoJournal final : public ForwardingDisk {
+public:
+    std::unique_ptr<JournalFile> CreateJournal(const Text&) override { return nullptr; }
+};
+
+TEST(Uninstall, AJournalThatCannotBeMadeChangesNothingAndNamesTheFileWithoutARecord) {
+    TempFolder work(L"uninstall");
+    const Text game = work / L"game";
+    MakeGame(game);
+    WriteTestFile(game + L"\\tovela_chs.exe", kLauncherBytes);
+    const FolderSnapshot before = TakeSnapshot(game);
+    NoJournal disk;
+    Win32FileSystem files;
+    UninstallTransaction uninstall(game, files, disk);
+    ASSERT_FALSE(uninstall.LoadRecord());
+    const UninstallOutcome outcome = uninstall.Run({game + L"\\patch.xp3", game + L"\\tovela_chs.exe"}, kMark);
+    EXPECT_EQ(outcome.status, UninstallStatus::NotWritable);
+    EXPECT_EQ(outcome.blocker, game + L"\\patch.xp3") << "the player is told which file stayed";
+    EXPECT_EQ(DescribeDifferences(before, TakeSnapshot(game)), "");
+}
+
 TEST(InstallRecord, AFailedInstallLeavesTheRecordAndTheKeptOriginalsAsTheyWere) {
     TempFolder work(L"uninstall");
     const Text game = work / L"game";
