@@ -1,7 +1,7 @@
 # Sourced by the scripts that run Windows programs: gives the calling script a Wine
 # session of its own, so that sessions run side by side: an Xvfb screen on a display
-# number the X server picks itself, a Wine prefix copied from one template made once per
-# build tree, and a persistent Wine server on it. Both stop when the calling script exits,
+# number the X server picks itself, a Wine prefix copied from a template made once per
+# build tree and locale, and a persistent Wine server on it. Both stop when the calling script exits,
 # however it exits.
 # Needs: $build (the build folder). Optional: $prefix_name (the prefix's folder under
 # $build, default wine-prefix), $screen_size (default 1920x1080), TOVELA_USE_DISPLAY
@@ -29,9 +29,12 @@ wine_session_environment() {
 }
 
 # The template prefix: wineboot costs about ten seconds, a copy well under one. Made
-# once, under a lock, by whichever session needs it first.
+# once, under a lock, by whichever session needs it first. One per locale: Wine sets a
+# prefix up for the language it is made under (its fonts' links and replacements among
+# it), and a prefix made under one shows boxes for Chinese text under some others.
 wine_template_ready() {
-    template="$build/wine-template"
+    locale_name=$(printf '%s' "${LC_ALL:-${LANG:-C}}" | tr -c 'A-Za-z0-9._-' '_')
+    template="$build/wine-template-$locale_name"
     mkdir -p "$build"
     (
         flock 9
@@ -48,7 +51,7 @@ wine_template_ready() {
             wineserver -w
             touch "$template/.tovela-ready"
         fi
-    ) 9>"$build/wine-template.lock"
+    ) 9>"$template.lock"
 }
 
 # Copies the template: the Windows folder (hundreds of MiB of system files that nothing
@@ -92,20 +95,38 @@ wine_session_start() {
     export WINEPREFIX="$build/${prefix_name:-wine-prefix}"
     wine_prefix_from_template "$WINEPREFIX"
     wineserver -p
+    wine_session_settings
 }
 
+# The settings each session needs in its prefix, in one registry import (one Wine process
+# rather than one per value). Made on every start: Wine rewrites its default font links
+# some time after creating a prefix, which would undo settings made only once.
 wine_session_settings() {
     # Wine links the prefix's Desktop to the Unix home folder, which every test session on
     # the machine would share; shortcuts the tests make go to a desktop of this prefix only.
     desktop="$WINEPREFIX/drive_c/users/$(id -un)/Desktop"
     if [ -L "$desktop" ]; then rm -f "$desktop" && mkdir -p "$desktop"; fi
-    # With no window manager on the screen, a managed window waits two seconds for one
-    # each time it is hidden; unmanaged windows do not.
-    wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+    settings="$WINEPREFIX/tovela-session.reg"
     # Windows links its Western UI fonts to CJK ones out of the box, so Chinese text shows
     # on an English system too; give Wine's the same links to the installed CJK font.
-    for face in Tahoma "MS Shell Dlg" "MS Shell Dlg 2" "Microsoft Sans Serif" "Segoe UI"; do
-        wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' \
-            /v "$face" /t REG_MULTI_SZ /d 'wqy-microhei.ttc,WenQuanYi Micro Hei' /f >/dev/null 2>&1
-    done
+    # A REGEDIT4 file's multi-string holds ANSI bytes: the ASCII names, each ended by a NUL.
+    link=$(printf 'wqy-microhei.ttc,WenQuanYi Micro Hei\0\0' | od -An -v -tx1 | tr -s ' \n' ',,' | sed 's/^,//; s/,$//')
+    {
+        printf '%s\n' 'REGEDIT4'
+        printf '\n'
+        # With no window manager on the screen, a managed window waits two seconds for one
+        # each time it is hidden; unmanaged windows do not.
+        printf '%s\n' '[HKEY_CURRENT_USER\Software\Wine\X11 Driver]'
+        printf '%s\n' '"Managed"="N"'
+        printf '\n'
+        printf '%s\n' '[HKEY_LOCAL_MACHINE\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink]'
+        for face in Tahoma "MS Shell Dlg" "MS Shell Dlg 2" "Microsoft Sans Serif" "Segoe UI"; do
+            printf '"%s"=hex(7):%s\n' "$face" "$link"
+        done
+    } >"$settings"
+    if ! wine reg import "$(winepath -w "$settings")" >"$settings.log" 2>&1; then
+        cat "$settings.log" >&2
+        echo "wine-session: importing the session's settings into $WINEPREFIX failed" >&2
+        return 1
+    fi
 }
