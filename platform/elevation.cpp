@@ -73,10 +73,15 @@ ElevatedRun RunSelfAsAdministrator(const Text& arguments) {
     const UniqueKernelHandle process(start.hProcess);
     if (!process) return {};
     WaitWithEvents(process.get());
+    // The elevated run had the front; with it gone, the window it was started from takes
+    // it back (the elevated run allowed it), so the outcome does not show behind others.
+    if (start.hwnd && IsWindow(start.hwnd)) SetForegroundWindow(start.hwnd);
     DWORD exitCode = 0;
     if (!GetExitCodeProcess(process.get(), &exitCode)) return {};
     return {ElevatedStart::Ended, exitCode};
 }
+
+void AllowTheFirstRunToTakeTheFront() noexcept { AllowSetForegroundWindow(ASFW_ANY); }
 
 Text OwnCommandLine() {
     const wchar_t* line = GetCommandLineW();

@@ -29,5 +29,9 @@ struct ElevatedRun {
 // it to end with the program's windows answering. Cancelled when the player said no to UAC.
 [[nodiscard]] ElevatedRun RunSelfAsAdministrator(const Text& arguments);
 
+// For the elevated run, as it ends: Windows lets only the process in front bring a window
+// forward, and the plain run it hands back to was in the background while it worked.
+void AllowTheFirstRunToTakeTheFront() noexcept;
+
 // The command line this process was started with, whole.
 [[nodiscard]] Text OwnCommandLine();

@@ -4,6 +4,7 @@
 #include "actions/install.h"
 #include "actions/uninstall.h"
 #include "app/program_texts.h"
+#include "platform/elevation.h"
 #include "platform/framework.h"
 #include "ui/install_dialog.h"
 
@@ -21,4 +22,5 @@ void StartHandedOverWork(const HandOver& handOver) {
     } else {
         UninstallHandedOver(kActionUnits, handOver.folder);
     }
+    AllowTheFirstRunToTakeTheFront();
 }

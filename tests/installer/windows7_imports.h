@@ -46,7 +46,7 @@ WakeAllConditionVariable WakeConditionVariable WideCharToMultiByte WriteFile
 )"},
     // Windows 2000 and XP functions. The *LongPtr* names are macros on 32-bit Windows, not exports.
     {"user32.dll", R"(
-AdjustWindowRectEx BeginPaint BringWindowToTop CallNextHookEx CallWindowProcW ClientToScreen CreateWindowExW DefWindowProcW
+AdjustWindowRectEx AllowSetForegroundWindow BeginPaint BringWindowToTop CallNextHookEx CallWindowProcW ClientToScreen CreateWindowExW DefWindowProcW
 DestroyIcon DestroyWindow DispatchMessageW DrawFocusRect DrawTextW EnableWindow EndPaint EnumChildWindows
 EnumThreadWindows EnumWindows EqualRect FillRect FindWindowExW FindWindowW FrameRect GetActiveWindow GetAncestor
 GetClassInfoExW GetClassNameW GetClientRect GetCursorPos GetDC GetDesktopWindow GetDlgItem GetFocus
