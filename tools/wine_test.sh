@@ -58,10 +58,12 @@ fi
 if [ -n "$browser" ]; then
     export TOVELA_BROWSER_LOG="$session/browser.log"
     : >"$TOVELA_BROWSER_LOG"
-    stand_in="$session/browser.sh"
-    printf '#!/bin/sh\nprintf "%%s\\n" "$1" >> "%s"\n' "$TOVELA_BROWSER_LOG" >"$stand_in"
-    chmod +x "$stand_in"
-    wine reg add 'HKCU\Software\Wine\WineBrowser' /v Browsers /d "$stand_in" /f >/dev/null
+    # The stand-in is a Windows program that ShellExecute starts itself for http and https:
+    # a test sees each opening as a process of this session (tests/support/browser_stand_in.cpp).
+    stand_in=$(winepath -w "$build/tests/browser_stand_in.exe")
+    for scheme in http https; do
+        wine reg add "HKCR\\$scheme\\shell\\open\\command" /ve /d "\"$stand_in\" \"%1\"" /f >/dev/null
+    done
 fi
 export TOVELA_SCREENSHOTS="${TOVELA_SCREENSHOTS:-$build/screenshots}"
 mkdir -p "$TOVELA_SCREENSHOTS"

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tlhelp32.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -67,7 +69,19 @@ bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs) {
     }
 }
 
-void WaitOutBound(DWORD boundMs) { Sleep(boundMs); }
+bool BrowsersDone() {
+    return WaitUntil([] {
+        const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+        if (snapshot == INVALID_HANDLE_VALUE) return false;
+        PROCESSENTRY32W entry{};
+        entry.dwSize = sizeof entry;
+        bool running = false;
+        for (BOOL more = Process32FirstW(snapshot, &entry); more && !running; more = Process32NextW(snapshot, &entry))
+            running = CompareStringOrdinal(entry.szExeFile, -1, L"browser_stand_in.exe", -1, TRUE) == CSTR_EQUAL;
+        CloseHandle(snapshot);
+        return !running;
+    });
+}
 
 namespace {
 Text TempFolderPath() {

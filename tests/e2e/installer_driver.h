@@ -26,14 +26,13 @@ inline constexpr DWORD kWaitMs = 5000;
 // Polls `condition` until it holds or `timeoutMs` passes; true when it held.
 bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs = kWaitMs);
 
-// Checks that something did not happen wait for an event ordered after it wherever the
-// program gives one (a message it must have handled, input it must have taken, a window
-// state). These are the checks that have none, each with its bound and why:
-//   kBrowserStartBound  a second web page opened by one click. The program's ShellExecute
-//                       returns before Wine's browser launcher has started the stand-in
-//                       browser, and nothing tells that no further launch is under way.
-inline constexpr DWORD kBrowserStartBound = 1000;
-void WaitOutBound(DWORD boundMs);
+// Checks that something did not happen wait for an event ordered after it: a message the
+// program must have handled, input it must have taken, a window state (below, with the
+// input helpers), or, for web pages, the stand-in browsers' end.
+// Waits until no stand-in browser of this session runs. The program's ShellExecute returns
+// once the stand-in's process exists, so after a hand-shake that the handler which opened
+// pages has returned, this is the moment every page it opened is in the browser log.
+[[nodiscard]] bool BrowsersDone();
 
 enum class ArchiveBeside { File, Nothing, FolderOfThatName };
 

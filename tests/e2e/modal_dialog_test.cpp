@@ -76,7 +76,7 @@ protected:
         }
         ASSERT_TRUE(InputTaken(installer(), EditBox(dialog)))
             << "the program did not take a click given after them; focus " << ToUtf8(DescribeWindow(installer().FocusedWindow()));
-        WaitOutBound(kBrowserStartBound);  // for a link that a click opened
+        ASSERT_TRUE(BrowsersDone()) << "a stand-in browser is still running";  // what a click opened is in the log
         EXPECT_EQ(installer().CountVisible(kInstallDialogTitle), 1) << "a click opened another dialog";
         // A second open of the loaded dialog would show the fatal-error box instead.
         std::set<HWND> visible;
@@ -153,7 +153,10 @@ TEST_F(InstallDialog, ModalUntilClosedByEscapeOrCloseBoxAndTheStartWindowWorksAf
     ExpectDialogGoneAndStartWindowInCharge(third);
     ClickWithMouse(StartButton(kVisitBoard));
     ASSERT_TRUE(WaitUntil([&] { return browser_.Lines().size() > urlsAtStart; })) << "the board link did not open";
-    WaitOutBound(kBrowserStartBound);  // for a second opening
+    // Once the click's handler has returned and its browsers have ended, a second opening
+    // would be in the log.
+    ASSERT_TRUE(HandlerDone(start_)) << "the start window does not answer";
+    ASSERT_TRUE(BrowsersDone()) << "a stand-in browser is still running";
     const auto urls = browser_.Lines();
     EXPECT_EQ(urls.size(), urlsAtStart + 1) << "more links were opened than the one click after the dialog";
     EXPECT_EQ(urls.back(), BoardUrl());

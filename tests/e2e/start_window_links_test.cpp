@@ -26,7 +26,10 @@ TEST(StartWindow, EachLinkButtonOpensExactlyItsUrlAndEscapeLeavesTheWindowOpen) 
         ClickWithMouse(button);
         ASSERT_TRUE(WaitUntil([&] { return browser.Lines().size() > before; }))
             << "no URL reached the browser within " << kWaitMs << " ms";
-        WaitOutBound(kBrowserStartBound);  // for a second opening
+        // Once the click's handler has returned and its browsers have ended, a second
+        // opening would be in the log.
+        ASSERT_TRUE(HandlerDone(window)) << "the start window does not answer";
+        ASSERT_TRUE(BrowsersDone()) << "a stand-in browser is still running";
         const auto lines = browser.Lines();
         ASSERT_EQ(lines.size(), before + 1) << "the button opened more than one link";
         EXPECT_EQ(lines.back(), link.url);
