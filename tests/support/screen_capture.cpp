@@ -6,6 +6,7 @@
 #include <string>
 
 #include "tests/support/temp_folder.h"
+#include "tests/support/ui_script.h"
 
 namespace {
 
@@ -125,14 +126,19 @@ bool SameAndNotBlank(const Capture& a, const Capture& b) {
 }  // namespace
 
 Capture CapturePainted(HWND window) {
-    constexpr DWORD kLongest = 5000;
+    constexpr DWORD kApart = 50;  // between the two captures that must agree
     if (window) RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
-    Capture previous = window ? CaptureWindow(window) : CaptureScreen();
-    const DWORD start = GetTickCount();
-    for (;;) {
-        Sleep(50);
-        Capture current = window ? CaptureWindow(window) : CaptureScreen();
-        if (SameAndNotBlank(previous, current) || GetTickCount() - start > kLongest) return current;
-        previous = std::move(current);
-    }
+    const auto capture = [window] { return window ? CaptureWindow(window) : CaptureScreen(); };
+    Capture previous = capture(), current;
+    DWORD taken = GetTickCount();
+    // Pumping while it waits, so that a window of this thread paints meanwhile too.
+    static_cast<void>(PumpUntil([&] {
+        if (GetTickCount() - taken < kApart) return false;
+        current = capture();
+        taken = GetTickCount();
+        if (SameAndNotBlank(previous, current)) return true;
+        previous = current;
+        return false;
+    }));
+    return current.width > 0 ? current : previous;
 }
