@@ -6,15 +6,9 @@
 # Usage: release_test.sh REPO WORK_DIR DEPS_DIR
 set -eu
 repo=$(realpath "$1")
-work=$(realpath -m "$2")
 deps=$(realpath "$3")
-rm -rf "$work"
-mkdir -p "$work"
-build="$work/build"
-dist="$work/dist"
-release="$work/release"
 . "$repo/tests/build/team_make.sh"
-log="$work/make.log"
+team_tree "$2"
 
 # The team's files: translated data with a Chinese name, a baseline start picture, a PNG,
 # a 7z archive of the data.

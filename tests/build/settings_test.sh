@@ -7,15 +7,9 @@
 # Usage: settings_test.sh REPO WORK_DIR DEPS_DIR
 set -eu
 repo=$(realpath "$1")
-work=$(realpath -m "$2")
 deps=$(realpath "$3")
-rm -rf "$work"
-mkdir -p "$work"
-build="$work/build"
-dist="$work/dist"
-release="$work/release"
 . "$repo/tests/build/team_make.sh"
-log="$work/make.log"
+team_tree "$2"
 texts="$repo/tests/build/installer_texts.py"
 
 # Refused before anything is built: MESSAGE|ENVIRONMENT|MAKE ARGUMENT (one each, may be empty).

@@ -10,10 +10,7 @@ repo=$(realpath "$1")
 work=$(realpath -m "$2")
 installer=$(realpath "$3")
 rm -rf "$work"
-fail() {
-    echo "FAILED: $*" >&2
-    exit 1
-}
+. "$repo/tests/build/team_make.sh"
 
 # A finished build, as make_release.sh reads one.
 build="$work/build"
