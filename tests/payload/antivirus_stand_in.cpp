@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/payload/files_in_tree.h"
+
 namespace {
 bool IsProgramFile(const std::wstring& path) {
     const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
@@ -25,20 +27,7 @@ bool IsProgramFile(const std::wstring& path) {
 }
 
 void Files(const std::wstring& folder, std::vector<std::wstring>& found) {
-    WIN32_FIND_DATAW entry;
-    const HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &entry);
-    if (find == INVALID_HANDLE_VALUE) return;
-    do {
-        const std::wstring name = entry.cFileName;
-        if (name == L"." || name == L"..") continue;
-        const std::wstring path = folder + L"\\" + name;
-        if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-            Files(path, found);
-        } else {
-            found.push_back(path);
-        }
-    } while (FindNextFileW(find, &entry));
-    FindClose(find);
+    ForEachFileIn(folder, [&](const std::wstring& path, const WIN32_FIND_DATAW&) { found.push_back(path); });
 }
 }  // namespace
 

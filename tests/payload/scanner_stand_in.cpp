@@ -13,6 +13,8 @@
 #include <set>
 #include <string>
 
+#include "tests/payload/files_in_tree.h"
+
 namespace {
 struct Held {
     HANDLE file;
@@ -26,20 +28,9 @@ std::wstring Identity(const std::wstring& path, const WIN32_FIND_DATAW& entry) {
 }
 
 void Files(const std::wstring& folder, std::deque<std::pair<std::wstring, std::wstring>>& found) {
-    WIN32_FIND_DATAW entry;
-    const HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &entry);
-    if (find == INVALID_HANDLE_VALUE) return;
-    do {
-        const std::wstring name = entry.cFileName;
-        if (name == L"." || name == L"..") continue;
-        const std::wstring path = folder + L"\\" + name;
-        if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-            Files(path, found);
-        } else {
-            found.emplace_back(path, Identity(path, entry));
-        }
-    } while (FindNextFileW(find, &entry));
-    FindClose(find);
+    ForEachFileIn(folder, [&](const std::wstring& path, const WIN32_FIND_DATAW& entry) {
+        found.emplace_back(path, Identity(path, entry));
+    });
 }
 }  // namespace
 
