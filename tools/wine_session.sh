@@ -1,8 +1,8 @@
 # Sourced by the scripts that run Windows programs: gives the calling script a Wine
 # session of its own, so that sessions run side by side: an Xvfb screen on a display
 # number the X server picks itself, a Wine prefix copied from a template made once per
-# build tree and locale, and a persistent Wine server on it. Both stop when the calling script exits,
-# however it exits.
+# build tree and locale, and a persistent Wine server on it. Both stop when the calling
+# script exits, however it exits.
 # Needs: $build (the build folder). Optional: $prefix_name (the prefix's folder under
 # $build, default wine-prefix), $screen_size (default 1920x1080), TOVELA_USE_DISPLAY
 # (use $DISPLAY instead of a screen of our own).
@@ -45,13 +45,15 @@ wine_template_ready() {
             wine_session_environment
             # No screen is needed to make a prefix: the screen is the server's, and every
             # session starts a server of its own.
-            DISPLAY='' wineboot -i >/dev/null 2>&1
-            wineserver -w
-            wine_session_settings
+            if ! DISPLAY='' wineboot -i >"$template.log" 2>&1; then
+                cat "$template.log" >&2
+                echo "wine-session: making the Wine prefix $template failed" >&2
+                exit 1
+            fi
             wineserver -w
             touch "$template/.tovela-ready"
         fi
-    ) 9>"$template.lock"
+    ) 9>"$template.lock" || return 1
 }
 
 # Copies the template: the Windows folder (hundreds of MiB of system files that nothing
@@ -75,14 +77,22 @@ wine_prefix_from_template() {  # DESTINATION
 wine_screen_start() {
     # -displayfd: the server takes a free display number and says which once it listens,
     # so that sessions started together neither collide nor wait on a guess.
+    # Read through a pipe: the read ends when the number comes, or when Xvfb ends without one.
     ready="$wine_session_scratch/display"
-    Xvfb -displayfd 3 -screen 0 "${screen_size:-1920x1080}x24" -nolisten tcp 3>"$ready" >/dev/null 2>&1 &
+    mkfifo "$ready"
+    Xvfb -displayfd 3 -screen 0 "${screen_size:-1920x1080}x24" -nolisten tcp 3>"$ready" \
+        >"$wine_session_scratch/xvfb.log" 2>&1 &
     xvfb_pid=$!
-    while [ ! -s "$ready" ] || ! grep -q '^[0-9][0-9]*$' "$ready"; do
-        if ! kill -0 "$xvfb_pid" 2>/dev/null; then echo "wine-session: Xvfb did not start" >&2; return 1; fi
-        sleep 0.05
-    done
-    export DISPLAY=":$(cat "$ready")"
+    display=""
+    read -r display <"$ready" || :
+    case "$display" in
+    "" | *[!0-9]*)
+        cat "$wine_session_scratch/xvfb.log" >&2
+        echo "wine-session: Xvfb did not start" >&2
+        return 1
+        ;;
+    esac
+    export DISPLAY=":$display"
 }
 
 wine_session_start() {
