@@ -149,19 +149,7 @@ TEST_F(AdministratorOnDemand, NoChangesNothingAndStartsNoOtherRun) {
         << "an elevated run started";
     EXPECT_TRUE(IsWindow(dialog));
     refusal.Lift();
-    const std::vector<Text> left = [&] {
-        std::vector<Text> names;
-        WIN32_FIND_DATAW found;
-        const HANDLE search = FindFirstFileW((game.path() + L"\\*").c_str(), &found);
-        if (search == INVALID_HANDLE_VALUE) return names;
-        do {
-            const Text name = found.cFileName;
-            if (name != L"." && name != L"..") names.push_back(name);
-        } while (FindNextFileW(search, &found));
-        FindClose(search);
-        return names;
-    }();
-    EXPECT_EQ(left.size(), GameFolder::GameFiles().size()) << "the game folder changed";
+    EXPECT_EQ(NamesIn(game.path()).size(), GameFolder::GameFiles().size()) << "the game folder changed";
     EXPECT_FALSE(PathExists(desktop.shortcut()));
     PostClose(dialog);
     ASSERT_TRUE(WaitUntil([&] { return !IsWindow(dialog); }));

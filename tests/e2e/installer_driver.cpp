@@ -147,6 +147,19 @@ PlayerFolder::~PlayerFolder() {
     if (!madeInTemp_.empty()) RemoveTree(madeInTemp_);
 }
 
+std::vector<Text> NamesIn(const Text& folder) {
+    std::vector<Text> names;
+    WIN32_FIND_DATAW found;
+    const HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return names;
+    do {
+        const Text name = found.cFileName;
+        if (name != L"." && name != L"..") names.push_back(name);
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    return names;
+}
+
 Text TitleOf(HWND hwnd) {
     wchar_t text[1024] = L"";
     GetWindowTextW(hwnd, text, 1024);

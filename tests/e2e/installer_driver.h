@@ -65,6 +65,8 @@ struct SeenWindow {
 };
 
 Text TitleOf(HWND hwnd);
+// The names of what a folder holds, files and folders, without "." and "..".
+std::vector<Text> NamesIn(const Text& folder);
 // A window as a failure message names it: "title" (class, handle), or none.
 Text DescribeWindow(HWND hwnd);
 // The text a control holds now (an edit box's content), asked of the control itself.

@@ -213,23 +213,6 @@ void PlayerSession::ExpectDialogGone(HWND dialog) {
         << ToUtf8(DescribeWindow(start_)) << ", enabled " << IsWindowEnabled(start_);
 }
 
-namespace {
-
-std::vector<Text> EntriesIn(const Text& folder) {
-    std::vector<Text> names;
-    WIN32_FIND_DATAW found;
-    const HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) return names;
-    do {
-        const Text name = found.cFileName;
-        if (name != L"." && name != L"..") names.push_back(name);
-    } while (FindNextFileW(search, &found));
-    FindClose(search);
-    return names;
-}
-
-}  // namespace
-
 void PlayerSession::Install(const Text& gameFolder, const ScreenshotNames& shots) {
     const HWND dialog = BeginInstall(gameFolder, shots);
     ASSERT_NE(dialog, nullptr);
@@ -237,7 +220,7 @@ void PlayerSession::Install(const Text& gameFolder, const ScreenshotNames& shots
     // accepted. The click is timed before it is given, so the span seen is never shorter.
     const DWORD termsAccepted = lastAnswerClicked_;
     if (cleanFolderBefore_) {
-        ASSERT_TRUE(WaitUntil([&] { return EntriesIn(gameFolder).size() != gameEntriesBefore_; }, 60000))
+        ASSERT_TRUE(WaitUntil([&] { return NamesIn(gameFolder).size() != gameEntriesBefore_; }, 60000))
         << "the install wrote nothing into the game folder";
         EXPECT_GE(GetTickCount() - termsAccepted, 3000u) << "the install did not wait 3000 ms before it unpacked";
     }
@@ -256,7 +239,7 @@ HWND PlayerSession::BeginInstall(const Text& gameFolder, const ScreenshotNames& 
         const HWND label = FirstChild(dialog, L"TovelaLabel");
         ASSERT_NE(label, nullptr) << "the dialog has no label";
         EXPECT_FALSE(IsWindowVisible(label)) << "the label shows before the install";
-        const std::vector<Text> entries = EntriesIn(gameFolder);
+        const std::vector<Text> entries = NamesIn(gameFolder);
         gameEntriesBefore_ = entries.size();
         // What an earlier install left may be put right before the pause: time only a
         // folder that holds none of the installer's own files.
