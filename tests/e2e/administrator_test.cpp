@@ -8,6 +8,7 @@
 
 #include <algorithm>
 
+#include "platform/handles.h"
 #include "tests/e2e/installer_driver.h"
 #include "tests/e2e/player_session.h"
 #include "tests/e2e/player_texts.h"
@@ -42,11 +43,11 @@ bool Chattr(const Text& flag, const Text& folder) {
     if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr, &startup,
                         &info))
         return false;
-    CloseHandle(info.hThread);
-    WaitForSingleObject(info.hProcess, 30000);
+    const UniqueKernelHandle thread(info.hThread);
+    const UniqueKernelHandle process(info.hProcess);
+    WaitForSingleObject(process.get(), 30000);
     DWORD exitCode = 1;
-    GetExitCodeProcess(info.hProcess, &exitCode);
-    CloseHandle(info.hProcess);
+    GetExitCodeProcess(process.get(), &exitCode);
     return exitCode == 0;
 }
 

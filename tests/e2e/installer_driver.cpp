@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/handles.h"
 #include "tests/support/screen_capture.h"
 #include "tests/support/ui_script.h"
 
@@ -71,14 +72,15 @@ bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs) {
 
 bool BrowsersDone() {
     return WaitUntil([] {
-        const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-        if (snapshot == INVALID_HANDLE_VALUE) return false;
+        // A snapshot is closed as a file is, and is INVALID_HANDLE_VALUE when it fails.
+        const UniqueFile snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+        if (!snapshot) return false;
         PROCESSENTRY32W entry{};
         entry.dwSize = sizeof entry;
         bool running = false;
-        for (BOOL more = Process32FirstW(snapshot, &entry); more && !running; more = Process32NextW(snapshot, &entry))
+        for (BOOL more = Process32FirstW(snapshot.get(), &entry); more && !running;
+             more = Process32NextW(snapshot.get(), &entry))
             running = CompareStringOrdinal(entry.szExeFile, -1, L"browser_stand_in.exe", -1, TRUE) == CSTR_EQUAL;
-        CloseHandle(snapshot);
         return !running;
     });
 }
@@ -150,13 +152,12 @@ PlayerFolder::~PlayerFolder() {
 std::vector<Text> NamesIn(const Text& folder) {
     std::vector<Text> names;
     WIN32_FIND_DATAW found;
-    const HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) return names;
+    const UniqueFind search(FindFirstFileW((folder + L"\\*").c_str(), &found));
+    if (!search) return names;
     do {
         const Text name = found.cFileName;
         if (name != L"." && name != L"..") names.push_back(name);
-    } while (FindNextFileW(search, &found));
-    FindClose(search);
+    } while (FindNextFileW(search.get(), &found));
     return names;
 }
 

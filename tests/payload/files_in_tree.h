@@ -5,12 +5,14 @@
 
 #include <string>
 
+#include "platform/handles.h"
+
 // Calls visit(path, entry) for each file; folders are gone into, not visited.
 template <typename Visit>
 void ForEachFileIn(const std::wstring& folder, Visit&& visit) {
     WIN32_FIND_DATAW entry;
-    const HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &entry);
-    if (find == INVALID_HANDLE_VALUE) return;
+    const UniqueFind find(FindFirstFileW((folder + L"\\*").c_str(), &entry));
+    if (!find) return;
     do {
         const std::wstring name = entry.cFileName;
         if (name == L"." || name == L"..") continue;
@@ -20,6 +22,5 @@ void ForEachFileIn(const std::wstring& folder, Visit&& visit) {
         } else {
             visit(path, entry);
         }
-    } while (FindNextFileW(find, &entry));
-    FindClose(find);
+    } while (FindNextFileW(find.get(), &entry));
 }

@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "platform/handles.h"
+
 int wmain(int argc, wchar_t** argv) {
     if (argc != 2) return 2;
     wchar_t unixPath[MAX_PATH];
@@ -20,12 +22,12 @@ int wmain(int argc, wchar_t** argv) {
     if (size > 1) WideCharToMultiByte(CP_UTF8, 0, argv[1], -1, line.data(), size, nullptr, nullptr);
     line += '\n';
     // Appended in one write, so that two openings at once give two whole lines.
-    const HANDLE log = CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                   OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (log == INVALID_HANDLE_VALUE) return 4;
+    const UniqueFile log(CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                     OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!log) return 4;
     DWORD written = 0;
-    const bool ok = WriteFile(log, line.data(), static_cast<DWORD>(line.size()), &written, nullptr) &&
-                    written == line.size();
-    CloseHandle(log);
-    return ok ? 0 : 5;
+    return WriteFile(log.get(), line.data(), static_cast<DWORD>(line.size()), &written, nullptr) &&
+                   written == line.size()
+               ? 0
+               : 5;
 }
