@@ -1,22 +1,19 @@
 #include "actions/administrator.h"
 
-#include "actions/game_folder.h"
 #include "actions/player_messages.h"
 #include "platform/elevation.h"
 #include "platform/framework.h"
 
 namespace {
 bool g_handedOver = false;
-// Made and gone at once; the ~tvc~ prefix keeps it apart from any file of the game's.
-constexpr wchar_t kProbeFile[] = L"\\~tvc~write-probe";
 }  // namespace
 
 void MarkAsHandedOverRun() { g_handedOver = true; }
 bool IsHandedOverRun() { return g_handedOver; }
 
-bool AdministratorCouldWrite(const Text& folder) {
+bool AdministratorCouldWrite(GameFolderWork& work) {
     if (g_handedOver || IsElevated()) return false;
-    return NewFileRefusedWithAccessDenied(InGameFolder(folder, kProbeFile));
+    return work.RefusesNewFiles();
 }
 
 bool PlayerAgreesToAdministrator(HandedOverAction action) {

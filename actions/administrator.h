@@ -3,6 +3,7 @@
 // Program Files): offered once, in the plain run only; the elevated run does the work and
 // the plain run, on the player's own desktop, does the shortcut.
 #include "actions/hand_over.h"
+#include "payload/install/game_folder_work.h"
 #include "platform/text.h"
 
 // This run was started as administrator by another one, to do its work.
@@ -11,7 +12,7 @@ void MarkAsHandedOverRun();
 
 // The game folder itself refuses a new file with access denied, and an administrator's run
 // could do better: this run is neither elevated nor the elevated run.
-[[nodiscard]] bool AdministratorCouldWrite(const Text& folder);
+[[nodiscard]] bool AdministratorCouldWrite(GameFolderWork& work);
 
 // The Yes/No box; true on Yes.
 [[nodiscard]] bool PlayerAgreesToAdministrator(HandedOverAction action);

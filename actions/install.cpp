@@ -2,15 +2,13 @@
 
 #include "actions/administrator.h"
 #include "actions/component_progress.h"
-#include "actions/folder_busy.h"
+#include "actions/disk.h"
 #include "actions/game_folder.h"
-#include "actions/interrupted_install.h"
+#include "actions/open_folder.h"
 #include "actions/player_messages.h"
 #include "actions/work_guard.h"
 #include "app/program_texts.h"
 #include "build_settings.h"
-#include "payload/install/in_place_check.h"
-#include "payload/install/install_transaction.h"
 #include "payload/launcher/launcher_payload.h"
 #include "platform/file_services.h"
 #include "platform/framework.h"
@@ -30,31 +28,37 @@ void SetButtonsDisabled(const DialogUnits& dialog, bool disabled) {
 Text Named(const NamedProblem& problem, const Text& name) { return problem.before + name + problem.after; }
 
 // What the player is told for a failure, naming the member or the path it concerns.
-Text ProblemText(InstallFailure failure, const Text& path) {
-    switch (failure) {
-        case InstallFailure::None: return L"";
-        case InstallFailure::ArchiveMissing: return kArchiveMissing;
-        case InstallFailure::ArchiveDamaged: return kArchiveDamaged;
-        case InstallFailure::BadMemberName: return Named(kBadMemberName, path);
-        case InstallFailure::SameFileTwice: return Named(kSameFileTwice, path);
-        case InstallFailure::FolderInTheWay: return Named(kFolderInTheWay, path);
-        case InstallFailure::FileInTheWay: return Named(kFileInTheWay, path);
-        case InstallFailure::ReadOnlyDrive: return kReadOnlyDrive;
-        case InstallFailure::FileInUse: return kFileInUse;
-        case InstallFailure::FolderNotWritable: return kFolderNotWritable;
-        case InstallFailure::DiskFull: return kDiskFull;
-        case InstallFailure::NewerInstaller: return newer_text::kText;
-        case InstallFailure::Blocked: return Named(kBlockedBySecurity, path);
-        case InstallFailure::DiskTrouble: break;
+Text ProblemText(const Problem& problem) {
+    const Text& path = problem.path;
+    switch (problem.cause) {
+        case Cause::None: return L"";
+        case Cause::ArchiveMissing: return kArchiveMissing;
+        case Cause::ArchiveDamaged: return kArchiveDamaged;
+        case Cause::BadMemberName: return Named(kBadMemberName, path);
+        case Cause::SameFileTwice: return Named(kSameFileTwice, path);
+        case Cause::FolderInTheWay: return Named(kFolderInTheWay, path);
+        case Cause::FileInTheWay: return Named(kFileInTheWay, path);
+        case Cause::ReadOnlyDrive: return kReadOnlyDrive;
+        case Cause::FileInUse: return kFileInUse;
+        case Cause::AccessDenied: return kFolderNotWritable;
+        case Cause::DiskFull: return kDiskFull;
+        case Cause::NewerInstaller: return newer_text::kText;
+        case Cause::Blocked: return Named(kBlockedBySecurity, path);
+        case Cause::NotRestored: return kNotRestored;
+        // The claim and the recovery stop the action when it opens the folder.
+        case Cause::Busy:
+        case Cause::InterruptedHeld:
+        case Cause::InterruptedDenied:
+        case Cause::DiskTrouble: break;
     }
     return Named(kDiskTrouble, path.empty() ? Text(L"（不知道是哪一个文件）") : path);
 }
 
 // The patch did not go in: undo what it staged, say what failed and what to do, and
 // leave the dialog open.
-void ReportFailure(const DialogUnits& dialog, InstallTransaction& install, const Text& problem) {
+void ReportFailure(const DialogUnits& dialog, GameFolderWork& work, const Text& problem) {
     SetButtonsDisabled(dialog, true);
-    const bool restored = install.Rollback();
+    const bool restored = !work.Rollback();
     SetUnitProperty(dialog.statusLabel, prop::kCaption, kLabelFailed);
     ShowMessageBox(restored ? problem : Text(kNotRestored), kBoxWarningOk, kFailedTitle);
     SetButtonsDisabled(dialog, false);
@@ -64,11 +68,11 @@ enum class InstallEnd { Installed, Failed, AsAdministrator };
 
 // Access denied where the folder itself takes no new file: undone, and, once the player
 // agrees, for an administrator's run to do; otherwise told as any other failure.
-InstallEnd FailureOrAdministrator(const DialogUnits& dialog, InstallTransaction& install, const Text& installDir,
-                                  InstallFailure failure, const Text& problem) {
-    if (failure == InstallFailure::FolderNotWritable && AdministratorCouldWrite(installDir)) {
+InstallEnd FailureOrAdministrator(const DialogUnits& dialog, GameFolderWork& work, const Problem& problem,
+                                  const Text& text) {
+    if (problem.cause == Cause::AccessDenied && AdministratorCouldWrite(work)) {
         SetButtonsDisabled(dialog, true);
-        const bool restored = install.Rollback();
+        const bool restored = !work.Rollback();
         SetButtonsDisabled(dialog, false);
         if (!restored) {
             SetUnitProperty(dialog.statusLabel, prop::kCaption, kLabelFailed);
@@ -79,41 +83,31 @@ InstallEnd FailureOrAdministrator(const DialogUnits& dialog, InstallTransaction&
         SetUnitProperty(dialog.statusLabel, prop::kCaption, kLabelFailed);
         return InstallEnd::Failed;
     }
-    ReportFailure(dialog, install, problem);
+    ReportFailure(dialog, work, text);
     return InstallEnd::Failed;
 }
 
 // The launcher where the install put it, with the size it was written with.
-FileToCheck LauncherAsWritten(const Text& installDir) {
-    return {InGameFolder(installDir, kLauncherFile), LauncherPayload().size()};
-}
+FileToCheck LauncherAsWritten(const GameFolderWork& work) { return {work.InFolder(kLauncherFile), LauncherPayload().size()}; }
 
 // From the extraction on: the archive unpacked and the launcher staged, all put in place
 // or all undone.
-InstallEnd InstallIntoFolder(const DialogUnits& dialog, const Text& installDir) {
-    InstallTransaction install(installDir);
-    if (!install.Begin()) {
-        const InstallFailure failure = install.BeginFailure();
-        return FailureOrAdministrator(dialog, install, installDir, failure, ProblemText(failure, installDir));
-    }
+InstallEnd InstallIntoFolder(const DialogUnits& dialog, GameFolderWork& work) {
+    if (const Problem problem = work.BeginInstall())
+        return FailureOrAdministrator(dialog, work, problem, ProblemText(problem));
     ComponentProgress progress(dialog.zip);
-    const ExtractionReport extraction = install.Extract(progress, programTexts.archivePath);
-    if (extraction.failure != InstallFailure::None) {
-        return FailureOrAdministrator(dialog, install, installDir, extraction.failure,
-                                      ProblemText(extraction.failure, extraction.path));
-    }
-    const Text launcher = InGameFolder(installDir, kLauncherFile);
-    if (!install.StageFile(launcher, LauncherPayload())) {
-        if (const InstallProblem blocked = install.StageFileBlocked(); blocked.failure != InstallFailure::None) {
-            ReportFailure(dialog, install, ProblemText(blocked.failure, blocked.path));
+    if (const Problem problem = work.Extract(progress, programTexts.archivePath))
+        return FailureOrAdministrator(dialog, work, problem, ProblemText(problem));
+    if (const Problem problem = work.StageFile(work.InFolder(kLauncherFile), LauncherPayload())) {
+        if (problem.cause == Cause::Blocked) {
+            ReportFailure(dialog, work, ProblemText(problem));
             return InstallEnd::Failed;
         }
-        return FailureOrAdministrator(dialog, install, installDir, InstallFailure::FolderNotWritable, kLauncherNotWritten);
+        return FailureOrAdministrator(dialog, work, problem, kLauncherNotWritten);
     }
     // The launcher is what the player starts: the install is complete only while it is there.
-    if (const InstallProblem problem = install.Commit({LauncherAsWritten(installDir)});
-        problem.failure != InstallFailure::None) {
-        ReportFailure(dialog, install, ProblemText(problem.failure, problem.path));
+    if (const Problem problem = work.Commit({LauncherAsWritten(work)})) {
+        ReportFailure(dialog, work, ProblemText(problem));
         return InstallEnd::Failed;
     }
     return InstallEnd::Installed;
@@ -132,9 +126,9 @@ void FinishInstall(const DialogUnits& dialog, const Text& installDir) {
     SetButtonsDisabled(dialog, true);
     ShowMessageBox(kDone, kBoxPlainOk, kDoneTitle);
     SetUnitProperty(dialog.statusLabel, prop::kCaption, kLabelDone);
-    const FileToCheck launcher = LauncherAsWritten(installDir);
-    if (!StillInPlace(Win32StagingDisk(), launcher)) {
-        ShowMessageBox(Named(kLauncherTakenNoShortcut, launcher.path), kBoxWarningOk, kDoneTitle);
+    FolderOnDisk folder(installDir);
+    if (const Problem taken = folder->CheckInPlace({InGameFolder(installDir, kLauncherFile), LauncherPayload().size()})) {
+        ShowMessageBox(Named(kLauncherTakenNoShortcut, taken.path), kBoxWarningOk, kDoneTitle);
     } else if (!CreateDesktopShortcut(installDir)) {
         ShowMessageBox(kShortcutNotSaved, kBoxWarningOk, kDoneTitle);
     }
@@ -144,12 +138,10 @@ void FinishInstall(const DialogUnits& dialog, const Text& installDir) {
 
 // The folder claimed, checked and agreed to, up to the install's end in this run.
 InstallEnd ClaimAndInstall(const DialogUnits& dialog, const Text& installDir) {
-    const FolderClaim claim(installDir);
-    if (!HeldOrToldBusy(claim)) return InstallEnd::Failed;
-    // What an install cut short left in the folder goes first, whatever follows.
-    if (!FinishInterruptedTransaction(installDir)) return InstallEnd::Failed;
+    FolderOnDisk folder(installDir);
+    if (!OpenedOrTold(*folder)) return InstallEnd::Failed;
     UniqueFind search;
-    if (FindFirstMatch(InGameFolder(installDir, kGameExecutable), search).empty()) {
+    if (FindFirstMatch(folder->InFolder(kGameExecutable), search).empty()) {
         ShowMessageBox(kWrongFolder, kBoxInformationOk, kErrorTitle);
         return InstallEnd::Failed;
     }
@@ -157,7 +149,7 @@ InstallEnd ClaimAndInstall(const DialogUnits& dialog, const Text& installDir) {
 
     SetUnitProperty(dialog.statusLabel, prop::kVisible, true);
     DelayWithEvents(pauseBeforeExtraction);
-    return InstallIntoFolder(dialog, installDir);
+    return InstallIntoFolder(dialog, *folder);
 }  // the claim goes here: an administrator's run takes it next
 
 }  // namespace
@@ -193,13 +185,13 @@ void InstallHandedOver(const DialogUnits& dialog, const Text& installDir) {
     const ActionGuard guard;
     int exitCode = elevated_exit::kFailed;
     {
-        const FolderClaim claim(installDir);
-        if (!claim.held()) {
-            static_cast<void>(HeldOrToldBusy(claim));
-            exitCode = elevated_exit::kBusy;
-        } else if (FinishInterruptedTransaction(installDir)) {
+        FolderOnDisk folder(installDir);
+        if (const Problem opened = folder->Open()) {
+            TellNotOpened(opened);
+            if (opened.cause == Cause::Busy) exitCode = elevated_exit::kBusy;
+        } else {
             SetUnitProperty(dialog.statusLabel, prop::kVisible, true);
-            if (InstallIntoFolder(dialog, installDir) == InstallEnd::Installed) {
+            if (InstallIntoFolder(dialog, *folder) == InstallEnd::Installed) {
                 SetUnitProperty(dialog.statusLabel, prop::kCaption, kLabelDone);
                 exitCode = elevated_exit::kDone;
             }

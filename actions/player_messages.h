@@ -97,6 +97,16 @@ inline constexpr wchar_t kTitle[] = L"游戏目录需要恢复";
 inline constexpr wchar_t kNotRecovered[] =
     L"上次的汉化安装或卸载没有完成，安装程序还没能把游戏目录恢复原状（有文件正被其他程序使用）。\r\n"
     L"请先关闭游戏（以及可能打开着游戏文件的其他程序），然后再试一次。";
+// The same, naming the file another program holds.
+inline constexpr wchar_t kHeldBefore[] =
+    L"上次的汉化安装或卸载没有完成，安装程序还没能把游戏目录恢复原状，因为这个文件正被其他程序使用：\r\n";
+inline constexpr wchar_t kHeldAfter[] =
+    L"\r\n请先关闭游戏（以及可能打开着这个文件的其他程序），然后再试一次。";
+// The same, the folder refusing this run (access denied).
+inline constexpr wchar_t kDeniedBefore[] =
+    L"上次的汉化安装或卸载没有完成，安装程序没有权限把游戏目录恢复原状（需要管理员权限）：\r\n";
+inline constexpr wchar_t kDeniedAfter[] =
+    L"\r\n请右键点击安装程序，选择“以管理员身份运行”，然后再试一次。";
 }  // namespace recovery_text
 
 // When the game folder refuses new files to a plain run (under Program Files): going on as

@@ -1,13 +1,12 @@
 #include "actions/uninstall.h"
 
 #include "actions/administrator.h"
-#include "actions/folder_busy.h"
+#include "actions/disk.h"
 #include "actions/game_folder.h"
-#include "actions/interrupted_install.h"
+#include "actions/open_folder.h"
 #include "actions/player_messages.h"
 #include "actions/work_guard.h"
 #include "app/program_texts.h"
-#include "payload/install/uninstall_transaction.h"
 #include "platform/file_services.h"
 #include "platform/framework.h"
 #include "platform/shell_services.h"
@@ -25,18 +24,17 @@ Text Lines(const std::vector<Text>& paths) {
 
 // Why the uninstall stopped, naming the file; the folder is as it was, unless the undo
 // could not finish either.
-void ReportStopped(const UninstallOutcome& outcome) {
+void ReportStopped(const Problem& problem) {
     Text text;
-    switch (outcome.status) {
-        case UninstallStatus::FileInUse: text = kNotRemoved + outcome.blocker + kNotRemovedInUse; break;
-        case UninstallStatus::NotRestored: text = kNotRestored + outcome.blocker + kNotRestoredAdvice; break;
-        case UninstallStatus::Done:
-        case UninstallStatus::NotWritable: text = kNotRemoved + outcome.blocker + kNotRemovedNotWritable; break;
+    switch (problem.cause) {
+        case Cause::FileInUse: text = kNotRemoved + problem.path + kNotRemovedInUse; break;
+        case Cause::NotRestored: text = kNotRestored + problem.path + kNotRestoredAdvice; break;
+        default: text = kNotRemoved + problem.path + kNotRemovedNotWritable; break;
     }
     ShowMessageBox(text, kBoxWarningOk, kFailedTitle);
 }
 
-void TellWhatWasKept(const UninstallOutcome& outcome) {
+void TellWhatWasKept(const UninstallKept& outcome) {
     if (outcome.keptChanged.empty()) return;
     Text text = kKeptChanged + Lines(outcome.keptChanged);
     if (!outcome.originalsBeside.empty()) text += kOriginalsBeside + Lines(outcome.originalsBeside);
@@ -48,8 +46,8 @@ enum class UninstallEnd { Removed, Stopped, AsAdministrator };
 // A refusal where the folder itself takes no change: for an administrator's run to do, once
 // the player agrees; the folder is as it was. Otherwise `tell` says why it stopped.
 template <typename Tell>
-UninstallEnd StoppedOrAdministrator(bool accessDenied, const Text& folder, Tell tell) {
-    if (accessDenied && AdministratorCouldWrite(folder)) {
+UninstallEnd StoppedOrAdministrator(bool accessDenied, GameFolderWork& work, Tell tell) {
+    if (accessDenied && AdministratorCouldWrite(work)) {
         return PlayerAgreesToAdministrator(HandedOverAction::Uninstall) ? UninstallEnd::AsAdministrator
                                                                         : UninstallEnd::Stopped;
     }
@@ -66,15 +64,15 @@ struct FoundFiles {
 // False, after telling the player, when the folder holds no game or no patch. A folder
 // whose record shows an install goes on without its launcher: security software may have
 // taken it, and the rest must still go.
-bool FindGameFiles(const Text& folder, FoundFiles& found) {
+bool FindGameFiles(const GameFolderWork& work, FoundFiles& found) {
     UniqueFind search;
-    found.patchArchive = FindFirstMatch(InGameFolder(folder, kPatchArchive), search);
-    found.launcher = FindFirstMatch(InGameFolder(folder, kLauncherFile), search);
-    if (FindFirstMatch(InGameFolder(folder, kGameExecutable), search).empty()) {
+    found.patchArchive = FindFirstMatch(work.InFolder(kPatchArchive), search);
+    found.launcher = FindFirstMatch(work.InFolder(kLauncherFile), search);
+    if (FindFirstMatch(work.InFolder(kGameExecutable), search).empty()) {
         ShowMessageBox(kWrongFolder, kBoxInformationOk, kCheckTitle);
         return false;
     }
-    if (found.launcher.empty() && !UninstallTransaction(folder).LoadRecord()) {
+    if (found.launcher.empty() && !work.Recorded()) {
         ShowMessageBox(kNotInstalled, kBoxInformationOk, kCheckTitle);
         return false;
     }
@@ -84,36 +82,33 @@ bool FindGameFiles(const Text& folder, FoundFiles& found) {
 // What one uninstall did: what it kept is told at the end, and only a recorded install's
 // shortcut is known to be the patch's.
 struct Removed {
-    UninstallOutcome outcome;
+    UninstallKept kept;
     bool recorded = false;
 };
 
 // From the confirmation on: everything the installs recorded goes as one transaction
 // (without a record, the two files alone, both or neither).
-UninstallEnd RemoveFromFolder(const Text& folder, const FoundFiles& found, Removed& removed) {
+UninstallEnd RemoveFromFolder(GameFolderWork& work, const FoundFiles& found, Removed& removed) {
     // By the names found, with the letter case stored on disk, whatever a record says of them.
     std::vector<Text> patchAndLauncher;
     for (const Text& name : {found.patchArchive, found.launcher})
-        if (!name.empty()) patchAndLauncher.push_back(InGameFolder(folder, L"\\" + name));
-    UninstallTransaction uninstall(folder);
-    removed.recorded = uninstall.LoadRecord();
-    removed.outcome = uninstall.Run(patchAndLauncher, kOriginalMark);
-    if (removed.outcome.status == UninstallStatus::Done) return UninstallEnd::Removed;
-    return StoppedOrAdministrator(removed.outcome.status == UninstallStatus::NotWritable, folder,
-                                  [&] { ReportStopped(removed.outcome); });
+        if (!name.empty()) patchAndLauncher.push_back(work.InFolder(name));
+    removed.recorded = work.Recorded();
+    const Problem problem = work.Uninstall(patchAndLauncher, kOriginalMark, removed.kept);
+    if (!problem) return UninstallEnd::Removed;
+    return StoppedOrAdministrator(problem.cause == Cause::AccessDenied, work, [&] { ReportStopped(problem); });
 }
 
 // The folder claimed, checked and confirmed, up to the uninstall's end in this run.
 UninstallEnd ClaimAndUninstall(const Text& folder, Removed& removed) {
-    const FolderClaim claim(folder);
-    if (!HeldOrToldBusy(claim)) return UninstallEnd::Stopped;
+    FolderOnDisk work(folder);
     // An install cut short is undone (or finished) before the files are looked for.
-    if (!FinishInterruptedTransaction(folder)) return UninstallEnd::Stopped;
+    if (!OpenedOrTold(*work)) return UninstallEnd::Stopped;
     FoundFiles found;
-    if (!FindGameFiles(folder, found)) return UninstallEnd::Stopped;
+    if (!FindGameFiles(*work, found)) return UninstallEnd::Stopped;
     if (ShowMessageBox(kConfirm, kBoxInformationYesNo, kConfirmTitle) != MessageBoxResult::Yes)
         return UninstallEnd::Stopped;
-    return RemoveFromFolder(folder, found, removed);
+    return RemoveFromFolder(*work, found, removed);
 }  // the claim goes here: an administrator's run takes it next
 
 // The folder is given back: the shortcut to its launcher goes from this user's desktop.
@@ -124,7 +119,7 @@ void FinishUninstall(const DialogUnits& dialog, const Text& folder, const Remove
     if (removed.recorded && !desktop.empty())
         static_cast<void>(RemoveShortcutTo(desktop + install_text::kShortcutName, InGameFolder(folder, kLauncherFile)));
     ShowMessageBox(kDone, kBoxPlainOk, kDoneTitle);
-    TellWhatWasKept(removed.outcome);
+    TellWhatWasKept(removed.kept);
     UnloadWindow(dialog.dialog);
 }
 
@@ -146,7 +141,7 @@ void UninstallPatch(const DialogUnits& dialog) {
         case UninstallEnd::AsAdministrator: break;
     }
     // What the elevated run kept it has told itself.
-    removed.outcome = {};
+    removed.kept = {};
     if (RunAsAdministrator({HandedOverAction::Uninstall, folder, programTexts.archivePath}) ==
         AdministratorResult::Done)
         FinishUninstall(dialog, folder, removed);
@@ -156,15 +151,15 @@ void UninstallHandedOver(const DialogUnits& dialog, const Text& folder) {
     const ActionGuard guard;
     int exitCode = elevated_exit::kFailed;
     {
-        const FolderClaim claim(folder);
+        FolderOnDisk work(folder);
         FoundFiles found;
-        if (!claim.held()) {
-            static_cast<void>(HeldOrToldBusy(claim));
-            exitCode = elevated_exit::kBusy;
-        } else if (FinishInterruptedTransaction(folder) && FindGameFiles(folder, found)) {
+        if (const Problem opened = work->Open()) {
+            TellNotOpened(opened);
+            if (opened.cause == Cause::Busy) exitCode = elevated_exit::kBusy;
+        } else if (FindGameFiles(*work, found)) {
             Removed removed;
-            if (RemoveFromFolder(folder, found, removed) == UninstallEnd::Removed) {
-                TellWhatWasKept(removed.outcome);
+            if (RemoveFromFolder(*work, found, removed) == UninstallEnd::Removed) {
+                TellWhatWasKept(removed.kept);
                 exitCode = elevated_exit::kDone;
             }
         }

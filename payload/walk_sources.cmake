@@ -23,25 +23,35 @@ list(TRANSFORM TOVELA_ZIP_SOURCES PREPEND "${CMAKE_CURRENT_LIST_DIR}/zip/")
 list(TRANSFORM TOVELA_EXTRACT_SOURCES PREPEND "${CMAKE_CURRENT_LIST_DIR}/extract/")
 set(TOVELA_WALK_SOURCES ${TOVELA_ZIP_SOURCES} ${TOVELA_EXTRACT_SOURCES})
 
-# What of the install room needs no real disk: why an install failed, the journal's and
-# the record's formats and the check for a newer installer's, the long-path form, the retries over any disk, and the check of a file put in place. The rest of
-# the room is in payload/CMakeLists.txt; the native tests build these.
+# The install room but for the real disk and the folder claim (payload/CMakeLists.txt):
+# the owner of a game folder's work, both transactions, their journal and record, the
+# recovery, the retries over any disk. Built into the installer and, natively, into the
+# native tests, which run them on the disk in memory.
 set(TOVELA_INSTALL_PORTABLE_SOURCES
+  folder_journal.cpp
   folder_times.cpp
   format_lines.cpp
+  game_folder_work.cpp
   in_place_check.cpp
-  install_problem.cpp
   install_record.cpp
+  install_transaction.cpp
   journal.cpp
   long_path.cpp
-  newer_installer.cpp
+  prior_install.cpp
+  problem.cpp
+  recovery.cpp
   retrying_disk.cpp
+  staging_file_system.cpp
+  uninstall_transaction.cpp
 )
 list(TRANSFORM TOVELA_INSTALL_PORTABLE_SOURCES PREPEND "${CMAKE_CURRENT_LIST_DIR}/install/")
 
 # Not in the installer. The file system in memory that the native builds run the walk
 # on, and the tests (under Wine too) where the real disk would hide what the walk did.
 set(TOVELA_MEMORY_FILE_SYSTEM_SOURCES "${CMAKE_CURRENT_LIST_DIR}/extract/memory_file_system.cpp")
+# The disk in memory the install's transactions run on in the native tests, which can
+# refuse each call as Windows does and stop the process at each step.
+set(TOVELA_MEMORY_DISK_SOURCES "${CMAKE_CURRENT_LIST_DIR}/install/memory_disk.cpp")
 # The writer of the archives the reader takes, good and deliberately damaged: the
 # fuzzer's seeds and the tests' archives.
 set(TOVELA_ZIP_WRITER_SOURCES "${CMAKE_CURRENT_LIST_DIR}/zip/zip_builder.cpp")

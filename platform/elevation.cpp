@@ -48,12 +48,6 @@ Text WithMappedDriveAsUnc(const Text& path) {
     return unc + path.substr(2);
 }
 
-bool NewFileRefusedWithAccessDenied(const Text& probePath) noexcept {
-    const UniqueFile probe(CreateFileW(probePath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                       FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
-    return !probe && GetLastError() == ERROR_ACCESS_DENIED;
-}
-
 ElevatedRun RunSelfAsAdministrator(const Text& arguments) {
     StartOleOnce();  // the shell may hand the start to a COM handler
     const auto execute = SystemFunction<decltype(ShellExecuteExW)>(SystemDll::Shell32, "ShellExecuteExW");

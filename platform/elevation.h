@@ -15,10 +15,6 @@
 // Any other path comes back as it is.
 [[nodiscard]] Text WithMappedDriveAsUnc(const Text& path);
 
-// True when a new file at `probePath` is refused with access denied (the folder needs an
-// administrator), not for a read-only medium or anything else. Nothing is left behind.
-[[nodiscard]] bool NewFileRefusedWithAccessDenied(const Text& probePath) noexcept;
-
 enum class ElevatedStart { Ended, Cancelled, NotStarted };
 struct ElevatedRun {
     ElevatedStart start = ElevatedStart::NotStarted;

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "payload/zip/archive_source.h"
+#include "platform/file_time.h"
 #include "platform/text.h"
 
 // MAX_PATH, and the shorter limit of a folder: CreateDirectory keeps room for an 8.3 name.
@@ -38,10 +38,3 @@ inline constexpr std::size_t kMaxFolderPath = kMaxPath - 12;
 // Whether `full` lies inside `folder` (both absolute and normalised); `mayEqual` lets
 // `full` name the folder itself.
 [[nodiscard]] bool IsInsideFolder(std::wstring_view full, std::wstring_view folder, bool mayEqual);
-
-// A FILETIME's two halves.
-[[nodiscard]] constexpr std::uint32_t LowHalf(FileTime t) noexcept { return static_cast<std::uint32_t>(t & 0xFFFFFFFF); }
-[[nodiscard]] constexpr std::uint32_t HighHalf(FileTime t) noexcept { return static_cast<std::uint32_t>(t >> 32); }
-[[nodiscard]] constexpr FileTime JoinHalves(std::uint32_t low, std::uint32_t high) noexcept {
-    return (static_cast<FileTime>(high) << 32) | low;
-}

@@ -16,6 +16,7 @@ Text JournalPath(const Text& gameFolder) { return Reserved(gameFolder, L"journal
 Text RecordPath(const Text& gameFolder) { return Reserved(gameFolder, L"record"); }
 Text StagingFolderPath(const Text& gameFolder) { return Reserved(gameFolder, L"stage"); }
 Text KeptFolderPath(const Text& gameFolder) { return Reserved(gameFolder, L"originals"); }
+Text WriteProbePath(const Text& gameFolder) { return Reserved(gameFolder, L"write-probe"); }
 Text RemovingName(const Text& gameFolder, std::size_t i) {
     return Reserved(gameFolder, L"removing" + std::to_wstring(i));
 }

@@ -2,7 +2,7 @@
 // The installer's own names in a game folder, and the layout inside its folders. Each
 // begins with ~tvc~, which no member may have (the walk refuses such a level), so no
 // member can overwrite one or be taken for one.
-//   ~tvc~journal                 the journal of an install or uninstall (install/journal.h)
+//   ~tvc~journal                 the journal of an install or uninstall (docs/transaction.md)
 //   ~tvc~record                  the install record (install/install_record.h)
 //   ~tvc~originals\p<n>\o<kept>  the game files the installs replaced, kept for good
 //   ~tvc~stage\p<n>\s<id>        a staged file (install/staging_file_system.h)
@@ -10,6 +10,8 @@
 //   ~tvc~stage\p<n>\a<id>        a file an uninstall moves aside until it goes for good
 //   ~tvc~stage\d<id>             a staged folder, with all in it
 //   ~tvc~stage\e<id>             the folder that staged folder replaces, while the commit runs
+//   ~tvc~write-probe             made and removed at once, to learn whether the folder takes a
+//                                new file from this run (the administrator's offer)
 //   ~tvc~removing<i>             a file that earlier builds' uninstalls of a folder without
 //                                a record moved aside, left by one that was killed; recovery
 //                                deletes it (install/recovery.h)
@@ -37,6 +39,7 @@ inline constexpr std::wstring_view kReservedPrefix = L"~tvc~";
 [[nodiscard]] Text RecordPath(const Text& gameFolder);
 [[nodiscard]] Text StagingFolderPath(const Text& gameFolder);
 [[nodiscard]] Text KeptFolderPath(const Text& gameFolder);
+[[nodiscard]] Text WriteProbePath(const Text& gameFolder);
 // Those earlier builds moved the patch and the launcher only: i is 0 or 1.
 inline constexpr std::size_t kRemovingNames = 2;
 [[nodiscard]] Text RemovingName(const Text& gameFolder, std::size_t i);

@@ -9,6 +9,10 @@ class DiskLayer : public StagingDisk {
 public:
     explicit DiskLayer(StagingDisk& inner) : inner_(inner) {}
 
+    [[nodiscard]] std::unique_ptr<HeldClaim> ClaimFolder(const Text& folder) override {
+        return inner_.ClaimFolder(folder);
+    }
+    [[nodiscard]] DiskError ProbeNewFile(const Text& path) override { return inner_.ProbeNewFile(Inner(path)); }
     [[nodiscard]] DiskError Rename(const Text& from, const Text& to) override {
         return inner_.Rename(Inner(from), Inner(to));
     }

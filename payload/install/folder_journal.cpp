@@ -5,19 +5,12 @@
 #include "payload/extract/paths.h"
 #include "payload/install/journal.h"
 
-bool FolderJournal::Open(const Text& path) {
-    file_ = disk_.CreateJournal(path);
-    return file_ != nullptr;
-}
-
-bool FolderJournal::Append(const std::string& lines) { return file_ && file_->Append(lines); }
-
 bool FolderJournal::Announce(const Text& full) {
-    if (!file_) return false;
+    if (!file_.IsOpen()) return false;
     std::string lines;
     times_.Note(ParentFolder(full), lines);
     lines += journal_line::FolderAboutToBeMade(full);
-    if (!file_->Append(lines)) return false;
+    if (!file_.Append(lines)) return false;
     times_.Made(full);
     return true;
 }
@@ -35,7 +28,7 @@ void FolderJournal::FolderNotCreated(const Text& full) {
                                    [&](const Text& folder) { return PathKey(folder) == key; });
     if (made != madeForThePatch_.rend()) madeForThePatch_.erase(std::next(made).base());
     // Were this line lost, the undo would only try to remove a folder that is not there.
-    if (file_) static_cast<void>(file_->Append(journal_line::FolderNotMade(full)));
+    if (file_.IsOpen()) static_cast<void>(file_.Append(journal_line::FolderNotMade(full)));
 }
 
 bool FolderJournal::MakeOwnFolder(const Text& full, FileSystem& files, std::string& lines) {

@@ -1,5 +1,5 @@
 #pragma once
-// The install's journal file (install/journal.h) and what it has said of folders: their
+// The install's journal (install/journal_writer.h) and what it has said of folders: their
 // times from before the install, and the folders made, in the order made. Staging tells
 // it of each folder it makes for real (StagingLog); the transaction writes the rest.
 #include <memory>
@@ -8,18 +8,18 @@
 
 #include "payload/extract/file_system.h"
 #include "payload/install/folder_times.h"
+#include "payload/install/journal_writer.h"
 #include "payload/install/staging_disk.h"
 #include "payload/install/staging_file_system.h"
 
 class FolderJournal final : public StagingLog {
 public:
-    explicit FolderJournal(StagingDisk& disk) : disk_(disk), times_(disk) {}
+    explicit FolderJournal(StagingDisk& disk) : disk_(disk), file_(disk), times_(disk) {}
 
-    // Creates the journal file with its first lines; false when it cannot be made.
-    [[nodiscard]] bool Open(const Text& path);
-    [[nodiscard]] bool Append(const std::string& lines);
-    // Closed, not removed: on disk it is the recovery's until the end is done.
-    void Close() { file_.reset(); }
+    // Creates the game folder's journal; false when it cannot be made.
+    [[nodiscard]] bool Open(const Text& gameFolder) { return file_.Open(gameFolder); }
+    [[nodiscard]] bool Append(const std::string& lines) { return file_.Append(lines); }
+    void Close() { file_.Close(); }
 
     // Adds the folder's time line to `lines`, once, before its first change.
     void NoteTime(const Text& folder, std::string& lines) { times_.Note(folder, lines); }
@@ -38,7 +38,7 @@ private:
     [[nodiscard]] bool Announce(const Text& full);
 
     StagingDisk& disk_;
-    std::unique_ptr<JournalFile> file_;
+    JournalWriter file_;
     FolderTimeNotes times_;
     std::vector<Text> madeForThePatch_;
 };

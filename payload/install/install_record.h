@@ -5,15 +5,7 @@
 // times from before the first install. A second install, or a newer patch over an
 // older one, adds to the record and keeps the originals from before the first.
 //
-// The record (install/format_lines.h; paths relative to the game folder, "." for the folder):
-//   tovela-chs-record 1
-//   T <ticks> <folder>                     the folder's last-write time before the first install
-//   D <folder>                             a folder the installs made
-//   F <size> <ticks> <crc> <path>          a file the installs made, as they left it
-//   R <kept> <size> <ticks> <crc> <path>   a file the installs replaced; its original is
-//                                          kept as ~tvc~originals\p<n>\o<kept>
-//   E                                      the end: a record without it is damaged
-// <ticks> is the last-write time as FILETIME ticks, <crc> the CRC-32 in hex.
+// Its format, with its version: docs/transaction.md ("The files").
 #include <cstdint>
 #include <map>
 #include <optional>

@@ -6,27 +6,18 @@
 #include <vector>
 
 #include "payload/extract/paths.h"
-#include "payload/extract/win32_file_system.h"
 #include "payload/install/install_record.h"
 #include "payload/install/journal.h"
 #include "payload/install/recovery.h"
+#include "platform/check.h"
 
-InstallTransaction::InstallTransaction(Text gameFolder)
-    : givenFolder_(std::move(gameFolder)),
-      ownFiles_(std::make_unique<Win32FileSystem>()),
-      disk_(Win32StagingDisk()),
-      longPaths_(*ownFiles_, StagingFolderPath(givenFolder_)),
-      prior_(disk_),
-      journal_(disk_),
-      staging_(longPaths_, disk_, journal_, prior_, StagingFolderPath(givenFolder_)) {}
-
-InstallTransaction::InstallTransaction(Text gameFolder, FileSystem& files, StagingDisk& disk)
-    : givenFolder_(std::move(gameFolder)),
+InstallTransaction::InstallTransaction(Text fullFolder, FileSystem& files, StagingDisk& disk, PriorInstall& prior)
+    : folder_(std::move(fullFolder)),
       disk_(disk),
-      longPaths_(files, StagingFolderPath(givenFolder_)),
-      prior_(disk_),
+      longPaths_(files, StagingFolderPath(folder_)),
+      prior_(prior),
       journal_(disk_),
-      staging_(longPaths_, disk_, journal_, prior_, StagingFolderPath(givenFolder_)) {}
+      staging_(longPaths_, disk_, journal_, prior_, StagingFolderPath(folder_)) {}
 
 InstallTransaction::~InstallTransaction() {
     if (!begun_ || committed_ || rolledBack_) return;
@@ -38,64 +29,62 @@ InstallTransaction::~InstallTransaction() {
     }
 }
 
-bool InstallTransaction::Begin() {
-    if (disk_.IsFile(JournalPath(givenFolder_)) || disk_.IsFolder(StagingFolderPath(givenFolder_))) return false;
-    if (!staging_.FullPath(givenFolder_, fullFolder_)) return false;
-    prior_.SetFolder(fullFolder_);
-    // A newer installer's record: not this build's to add to.
-    static_cast<void>(prior_.Record());
-    if (prior_.StateNow() == PriorInstall::State::Newer) return false;
+Problem InstallTransaction::Begin() {
+    TOVELA_CHECK(!begun_);
+    // The owner finished whatever an interrupted run left before this: what is still
+    // there could not be cleared.
+    for (const Text& left : {JournalPath(folder_), StagingFolderPath(folder_)})
+        if (disk_.IsFile(left) || disk_.IsFolder(left)) return {Cause::InterruptedHeld, left};
+    if (prior_.StateNow() == PriorInstall::State::Newer) return {Cause::NewerInstaller, RecordPath(folder_)};
     std::string lines = journal_line::Header();
-    journal_.NoteTime(fullFolder_, lines);  // before anything made here changes it
+    journal_.NoteTime(folder_, lines);  // before anything made here changes it
     // The staging folder first: a drive that takes nothing says why here (read-only,
     // access denied), and a staging folder left without a journal is only cleared away
     // by the next run.
-    if (!staging_.CreateStagingFolder()) return false;
-    if (!journal_.Open(JournalPath(givenFolder_))) {
-        static_cast<void>(disk_.RemoveFolder(StagingFolderPath(givenFolder_)));
-        return false;
+    const auto refused = [this] {
+        return Problem{staging_.FirstProblem().cause == Cause::ReadOnlyDrive ? Cause::ReadOnlyDrive : Cause::AccessDenied,
+                       folder_};
+    };
+    if (!staging_.CreateStagingFolder()) return refused();
+    // What was made is gone again; the folder's time, which that moved, goes back too.
+    const auto putTimeBack = [this] {
+        for (const auto& [folder, time] : journal_.NotedTimes()) disk_.SetFolderWriteTime(folder, time);
+    };
+    if (!journal_.Open(folder_)) {
+        static_cast<void>(disk_.RemoveFolder(StagingFolderPath(folder_)));
+        putTimeBack();
+        return refused();
     }
     begun_ = true;
     if (!journal_.Append(lines)) {
-        static_cast<void>(Rollback());
-        return false;
+        if (const Problem undo = Rollback()) return undo;
+        putTimeBack();
+        return refused();
     }
-    return true;
+    return {};
 }
 
-InstallFailure InstallTransaction::BeginFailure() const {
-    if (prior_.StateNow() == PriorInstall::State::Newer) return InstallFailure::NewerInstaller;
-    return staging_.FirstProblem().error == DiskError::WriteProtected ? InstallFailure::ReadOnlyDrive
-                                                                      : InstallFailure::FolderNotWritable;
-}
-
-ExtractionReport InstallTransaction::Extract(ProgressSink& progress, const Text& archivePath,
-                                             const WalkOptions& options) {
-    ExtractionReport report;
+Problem InstallTransaction::Extract(ProgressSink& progress, const Text& archivePath, const WalkOptions& options) {
+    TOVELA_CHECK(begun_ && !committed_ && !rolledBack_);
     RefusedName refused;
     WalkOptions walk = options;
     walk.refusedName = &refused;
     staging_.RefuseRepeats(true);
-    report.result = RunExtraction(staging_, progress, archivePath, givenFolder_, walk);
+    lastWalk_ = RunExtraction(staging_, progress, archivePath, folder_, walk);
     staging_.RefuseRepeats(false);
-    const InstallProblem problem = ClassifyInstall(report.result, refused, staging_.FirstProblem());
-    report.failure = problem.failure;
-    report.path = problem.path;
-    return report;
+    return ProblemOfWalk(lastWalk_, refused, staging_.FirstProblem());
 }
 
-bool InstallTransaction::StageFile(const Text& path, std::span<const unsigned char> bytes) {
-    return staging_.StageBytes(path, bytes);
-}
-
-InstallProblem InstallTransaction::StageFileBlocked() const {
-    const StagingProblem problem = staging_.FirstProblem();
-    if (problem.kind != StagingProblem::Kind::Disk || problem.error != DiskError::Blocked) return {};
-    return {InstallFailure::Blocked, problem.path};
+Problem InstallTransaction::StageFile(const Text& path, std::span<const unsigned char> bytes) {
+    TOVELA_CHECK(begun_ && !committed_ && !rolledBack_);
+    if (staging_.StageBytes(path, bytes)) return {};
+    const Problem problem = staging_.FirstProblem();
+    if (problem.cause == Cause::Blocked) return problem;
+    return {Cause::AccessDenied, path};
 }
 
 bool InstallTransaction::StageRecord(std::map<std::uint32_t, std::uint32_t>& kept, std::string& lines) {
-    const Text recordPath = RecordPath(fullFolder_);
+    const Text recordPath = RecordPath(folder_);
     const InstallRecord* earlier = prior_.Record();
     using State = PriorInstall::State;
     if (prior_.StateNow() == State::ReadFailed || prior_.StateNow() == State::Newer) return false;
@@ -108,12 +97,12 @@ bool InstallTransaction::StageRecord(std::map<std::uint32_t, std::uint32_t>& kep
     std::set<std::uint32_t> keptBuckets;
     // What was in a folder replaced whole goes with it.
     for (const StagedFile& folder : staging_.StagedFolders())
-        if (folder.replaces) record->ForgetInside(RelativeToGame(fullFolder_, folder.finalPath));
+        if (folder.replaces) record->ForgetInside(RelativeToGame(folder_, folder.finalPath));
     std::map<Text, std::uint32_t> stagedIds;  // PathKey of a staged file -> its id
     for (const StagedFile& file : staging_.Staged()) stagedIds.emplace(PathKey(file.finalPath), file.id);
     for (const WrittenFile& file : staging_.Written()) {
         RecordedFile entry;
-        entry.path = RelativeToGame(fullFolder_, file.finalPath);
+        entry.path = RelativeToGame(folder_, file.finalPath);
         if (entry.path.empty()) continue;
         const auto state = file.state ? file.state : disk_.StateOf(file.stagedPath);
         const auto crc = file.crc ? file.crc : disk_.Crc32Of(file.stagedPath);
@@ -133,25 +122,25 @@ bool InstallTransaction::StageRecord(std::map<std::uint32_t, std::uint32_t>& kep
         record->SetFile(std::move(entry));
     }
     auto addFolder = [&](const Text& full) {
-        const Text relative = RelativeToGame(fullFolder_, full);
+        const Text relative = RelativeToGame(folder_, full);
         if (!relative.empty() && relative != L".") record->AddFolder(relative);
     };
     for (const StagedFile& folder : staging_.StagedFolders()) addFolder(folder.finalPath);
     for (const Text& folder : staging_.FoldersInStaged()) addFolder(folder);
     for (const Text& folder : journal_.MadeForThePatch()) addFolder(folder);
     for (const auto& [folder, time] : journal_.NotedTimes()) {
-        const Text relative = RelativeToGame(fullFolder_, folder);
+        const Text relative = RelativeToGame(folder_, folder);
         if (!relative.empty() && !record->HasFolder(relative) && !record->HasFolderTime(relative))
             record->AddFolderTime({relative, time});
     }
-    if (!keptBuckets.empty() && !journal_.MakeOwnFolder(KeptFolderPath(fullFolder_), longPaths_, lines)) return false;
+    if (!keptBuckets.empty() && !journal_.MakeOwnFolder(KeptFolderPath(folder_), longPaths_, lines)) return false;
     for (const std::uint32_t bucket : keptBuckets)
-        if (!journal_.MakeOwnFolder(KeptBucket(fullFolder_, bucket * kKeptPerBucket), longPaths_, lines)) return false;
+        if (!journal_.MakeOwnFolder(KeptBucket(folder_, bucket * kKeptPerBucket), longPaths_, lines)) return false;
     const std::string bytes = FormatRecord(*record);
     return staging_.StageBytes(recordPath, {reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()});
 }
 
-StagingProblem InstallTransaction::NoneVanished() {
+Problem InstallTransaction::NoneVanished() {
     std::map<Text, std::set<Text>> namesIn;  // PathKey of a folder -> PathKeys of its files
     for (const WrittenFile& file : staging_.Written()) {
         const Text folder = ParentFolder(file.stagedPath);
@@ -160,18 +149,17 @@ StagingProblem InstallTransaction::NoneVanished() {
             for (const ListedEntry& entry : disk_.ListEntries(folder))
                 if (!entry.folder) names->second.insert(PathKey(folder + L"\\" + entry.name));
         }
-        if (!names->second.count(PathKey(file.stagedPath))) return {StagingProblem::Kind::Disk, DiskError::Blocked, file.finalPath};
+        if (!names->second.count(PathKey(file.stagedPath))) return {Cause::Blocked, file.finalPath};
     }
     return {};
 }
 
-StagingProblem InstallTransaction::PutInPlace(const std::vector<FileToCheck>& checked) {
-    if (const StagingProblem vanished = NoneVanished(); vanished.kind != StagingProblem::Kind::None) return vanished;
+Problem InstallTransaction::PutInPlace(const std::vector<FileToCheck>& checked) {
+    if (Problem vanished = NoneVanished()) return vanished;
     // What staging itself refused (the record) is staging's to say; anything else is the disk's.
     const auto failed = [this] {
-        const StagingProblem staging = staging_.FirstProblem();
-        return staging.kind != StagingProblem::Kind::None ? staging
-                                                          : StagingProblem{StagingProblem::Kind::Disk, DiskError::Other, {}};
+        Problem staging = staging_.FirstProblem();
+        return staging ? staging : Problem{Cause::DiskTrouble, {}};
     };
     std::string lines;
     for (const StagedFile& file : staging_.Staged()) journal_.NoteTime(ParentFolder(file.finalPath), lines);
@@ -193,25 +181,24 @@ StagingProblem InstallTransaction::PutInPlace(const std::vector<FileToCheck>& ch
     // earlier install's file as it left it (so everything in a folder replaced whole):
     // a power cut could cost only the patch's own bytes, which any install writes again,
     // and flushing them would cost a second install more than half a first.
-    const Text recordKey = PathKey(RecordPath(fullFolder_));
+    const Text recordKey = PathKey(RecordPath(folder_));
     std::vector<Text> replacing;
     for (std::size_t i = 0; i < staged.size(); ++i) {
         const Text& finalPath = staged[i].finalPath;
         const bool discarding = plan[i].hadOriginal && !plan[i].kept &&
-                                !prior_.AsAnInstallLeftIt(finalPath, RelativeToGame(fullFolder_, finalPath));
+                                !prior_.AsAnInstallLeftIt(finalPath, RelativeToGame(folder_, finalPath));
         if (discarding || PathKey(finalPath) == recordKey) replacing.push_back(staged[i].stagedPath);
     }
-    if (const DiskError error = disk_.FlushFiles(replacing); error != DiskError::None)
-        return {StagingProblem::Kind::Disk, error, {}};
+    if (const DiskError error = disk_.FlushFiles(replacing); error != DiskError::None) return {CauseOf(error), {}};
     // After the files: the undo goes in reverse.
     for (const StagedFile& folder : folders) plan.push_back({folder.id, true, folder.replaces, folder.finalPath});
     for (const PlanEntry& entry : plan) lines += journal_line::Planned(entry);
     if (!journal_.Append(lines)) return failed();
 
-    const Text stagingFolder = StagingFolderPath(givenFolder_);
+    const Text stagingFolder = StagingFolderPath(folder_);
     for (std::size_t i = 0; i < staged.size(); ++i) {
         const StagedFile& file = staged[i];
-        const Text aside = plan[i].kept ? KeptName(givenFolder_, *plan[i].kept) : BackupName(stagingFolder, file.id);
+        const Text aside = plan[i].kept ? KeptName(folder_, *plan[i].kept) : BackupName(stagingFolder, file.id);
         DiskError error = plan[i].hadOriginal ? disk_.Rename(file.finalPath, aside) : DiskError::None;
         if (error == DiskError::None) error = disk_.Rename(file.stagedPath, file.finalPath);
         // Gone from the staging folder since it was looked at: taken as the others could be.
@@ -228,45 +215,39 @@ StagingProblem InstallTransaction::PutInPlace(const std::vector<FileToCheck>& ch
     }
     // Still before the journal calls it done, so that the undo puts everything back.
     for (const FileToCheck& file : checked)
-        if (!StillInPlace(disk_, file)) return {StagingProblem::Kind::Disk, DiskError::Blocked, file.path};
+        if (!StillInPlace(disk_, file)) return {Cause::Blocked, file.path};
     if (!journal_.Append(journal_line::Renamed())) return failed();
     return {};
 }
 
-StagingProblem InstallTransaction::RenameRefused(DiskError error, const Text& finalPath, bool folder,
-                                                bool hadOriginal) {
-    using Kind = StagingProblem::Kind;
+Problem InstallTransaction::RenameRefused(DiskError error, const Text& finalPath, bool folder, bool hadOriginal) {
     // Nothing was there when the commit began: what is there now is mostly a member put in
     // place just before, whose name Windows takes for this one's.
     if (error == DiskError::AlreadyExists && !hadOriginal) {
-        if (disk_.IsFolder(finalPath))
-            return {folder ? Kind::SameFileTwice : Kind::FolderInTheWay, DiskError::AlreadyExists, finalPath};
-        if (disk_.IsFile(finalPath))
-            return {folder ? Kind::FileInTheWay : Kind::SameFileTwice, DiskError::AlreadyExists, finalPath};
+        if (disk_.IsFolder(finalPath)) return {folder ? Cause::SameFileTwice : Cause::FolderInTheWay, finalPath};
+        if (disk_.IsFile(finalPath)) return {folder ? Cause::FileInTheWay : Cause::SameFileTwice, finalPath};
     }
-    return {Kind::Disk, error, finalPath};
+    return {CauseOf(error), finalPath};
 }
 
-InstallProblem InstallTransaction::Commit(const std::vector<FileToCheck>& checked) {
-    if (!begun_ || rolledBack_ || committed_) return {InstallFailure::ArchiveDamaged, {}};
-    if (const StagingProblem problem = PutInPlace(checked); problem.kind != StagingProblem::Kind::None) {
-        static_cast<void>(Rollback());
-        return ClassifyInstall(WalkResult::Failed, {}, problem);
+Problem InstallTransaction::Commit(const std::vector<FileToCheck>& checked) {
+    TOVELA_CHECK(begun_ && !committed_ && !rolledBack_);
+    if (const Problem problem = PutInPlace(checked)) {
+        if (const Problem undo = Rollback()) return undo;
+        return problem;
     }
     committed_ = true;
     journal_.Close();
     // Left behind, the backups are cleaned up by the next run: the patch is in place.
-    JournalState done;
-    done.renamed = true;
-    static_cast<void>(FinishFromJournal(disk_, givenFolder_, done));
+    static_cast<void>(FinishFromJournal(disk_, folder_, RenamesDone({}, {})));
     return {};
 }
 
-bool InstallTransaction::Rollback() {
-    if (!begun_) return true;  // nothing was changed
-    if (committed_) return false;
-    if (rolledBack_) return true;
+Problem InstallTransaction::Rollback() {
+    if (!begun_ || committed_ || rolledBack_) return {};  // nothing (more) to undo
     journal_.Close();
-    rolledBack_ = RecoverInterruptedTransaction(givenFolder_, disk_) != Recovery::Failed;
-    return rolledBack_;
+    Recovery done = Recovery::NothingToDo;
+    if (const Problem problem = RecoverInterruptedTransaction(disk_, folder_, done)) return {Cause::NotRestored, problem.path};
+    rolledBack_ = true;
+    return {};
 }

@@ -74,6 +74,14 @@ bool Take(std::string_view line, JournalState& state) {
 }
 }  // namespace
 
+JournalState RenamesDone(std::vector<Text> emptied, std::vector<std::pair<Text, FileTime>> finalTimes) {
+    JournalState state;
+    state.renamed = true;
+    state.emptied = std::move(emptied);
+    state.finalTimes = std::move(finalTimes);
+    return state;
+}
+
 JournalState ReadJournal(std::string_view bytes) {
     JournalState state;
     FormatLines lines(bytes);

@@ -1,29 +1,8 @@
 #pragma once
-// The install journal: a file in the game folder that is on disk before what it
-// announces is done, so that the next run can finish what a killed install left (the
-// undo, or the clean-up after the renames). This module alone writes and reads it.
-//
-// The format (install/format_lines.h; a line cut short by a kill is not taken):
-//   tovela-chs-journal 1
-//   T <ticks> <folder>       the folder's last-write time, restored by an undo
-//   D <folder>               a folder about to be made ...
-//   d <folder>               ... that then was not made
-//   P <id> <0|1> <path>      staged file p<n>\s<id> goes to path; 1: the file there moves
-//                            to p<n>\b<id> beside it (the layout: extract/reserved_names.h)
-//   F <id> <path>            staged folder d<id>, with all in it, goes to path
-//   S <id> <path>            the same over a folder that earlier installs made with all in
-//                            it: that folder moves to e<id> in the staging folder first
-//   O <id> <kept> <path>     staged file p<n>\s<id> goes to path; the original there is
-//                            kept for good as ~tvc~originals\p<m>\o<kept> (install/install_record.h)
-// An uninstall's plan:
-//   A <id> <path>            the file at path moves aside, to p<n>\a<id>
-//   B <kept> <path>          the kept original o<kept> goes back to path
-//   X <folder>               once the renames are done: removed if it is empty
-//   Y <ticks> <folder>       once the renames are done: the folder's time from before the
-//                            first install
-//   C                        every rename is done: only the clean-up is left
-// The lines of the commit's plan reach the disk in one write, before its first rename.
-// A new kind of line, or a changed meaning, raises the version in the first line.
+// The journal of an install or uninstall: a file in the game folder that is on disk
+// before what it announces is done, so that the next run can finish what a killed one
+// left. This module alone reads it and spells its lines; its format, with its version,
+// and what each line means to the recovery: docs/transaction.md ("The files").
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,7 +10,7 @@
 #include <vector>
 
 #include "payload/extract/reserved_names.h"
-#include "payload/zip/archive_source.h"
+#include "platform/file_time.h"
 #include "platform/text.h"
 
 // One rename of the commit's plan.
@@ -63,6 +42,10 @@ struct JournalState {
     // not know): not this build's to finish. Nothing else is filled in then.
     bool writtenByNewerBuild = false;
 };
+
+// The state of a transaction whose renames are all done: what is left is the clean-up,
+// the folders it emptied removed if empty and the folders' times set. Made here alone.
+[[nodiscard]] JournalState RenamesDone(std::vector<Text> emptied, std::vector<std::pair<Text, FileTime>> finalTimes);
 
 // A journal without its first line was cut short before anything was changed: it
 // reads as an empty state, as does one whose first line is not a journal's.

@@ -1,6 +1,10 @@
 #pragma once
-// What earlier installs left in the game folder, as the next install's policy needs it:
-// their record, read once, and whether a folder of theirs may go whole.
+// What earlier installs left in the game folder: their record, read once, and the one
+// rule for whether a file there is still the patch's as an install left it
+// (docs/transaction.md, "The patch's file"), which every decision that deletes, replaces
+// or keeps a file asks: whether a folder may go whole, which originals the commit flushes
+// for, and what the uninstall removes.
+#include <map>
 #include <optional>
 
 #include "payload/install/install_record.h"
@@ -9,17 +13,18 @@
 
 class PriorInstall final : public WholeFolderPolicy {
 public:
-    explicit PriorInstall(StagingDisk& disk) : disk_(disk) {}
-
-    // The game folder, made full; before any other call.
-    void SetFolder(const Text& fullFolder) { fullFolder_ = fullFolder; }
+    PriorInstall(StagingDisk& disk, Text fullFolder) : disk_(disk), fullFolder_(std::move(fullFolder)) {}
 
     enum class State { NotRead, Absent, Read, NotThisBuilds, Newer, ReadFailed };
     // The record, read once; null when there is none this build reads. After a failed
     // read the next call reads again: the commit tries once more.
     [[nodiscard]] const InstallRecord* Record();
     [[nodiscard]] State StateNow() const { return state_; }
-    // The file is one an earlier install put there, with the size and time it left it.
+    // The file at `full` has the size and the CRC-32 the record gives for what an install
+    // made there. `listedSize` spares asking the disk for it. Read once per path.
+    [[nodiscard]] bool IsAsInstalled(const Text& full, const RecordedFile& made,
+                                     std::optional<std::uint64_t> listedSize = std::nullopt);
+    // The file is one an earlier install put there, still as it left it.
     [[nodiscard]] bool AsAnInstallLeftIt(const Text& full, const Text& relative);
     // An earlier install made the folder, and everything in it, all the way down, is as
     // the installs left it: nothing would be lost that a file-by-file install keeps.
@@ -29,7 +34,8 @@ private:
     [[nodiscard]] bool HoldsOnlyWhatInstallsMade(const Text& folder, const Text& relative);
 
     StagingDisk& disk_;
-    Text fullFolder_;
+    const Text fullFolder_;
     State state_ = State::NotRead;
     std::optional<InstallRecord> record_;  // when Read
+    std::map<Text, bool> asInstalled_;     // PathKey -> the rule's answer
 };

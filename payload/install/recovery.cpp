@@ -1,8 +1,28 @@
 #include "payload/install/recovery.h"
 
+#include "payload/extract/paths.h"
 #include "payload/extract/reserved_names.h"
 
 namespace {
+// Why a file or folder could not be moved or removed: held by another program, or access
+// denied (which an administrator's run could get past).
+Problem Stuck(StagingDisk& disk, const Text& path, DiskError error = DiskError::None) {
+    // A folder that stays holds something that stays: held, as far as this run can tell.
+    if (error == DiskError::None && !disk.IsFolder(path)) error = disk.CheckReplaceable(path);
+    const bool denied = error == DiskError::AccessDenied || error == DiskError::WriteProtected;
+    return {denied ? Cause::InterruptedDenied : Cause::InterruptedHeld, path};
+}
+
+void SetTimes(StagingDisk& disk, const std::vector<std::pair<Text, FileTime>>& times) {
+    for (const auto& [folder, time] : times) disk.SetFolderWriteTime(folder, time);
+}
+
+// The time noted for one folder, set again.
+void SetTimeOf(StagingDisk& disk, const Text& folder, const std::vector<std::pair<Text, FileTime>>& times) {
+    for (const auto& [noted, time] : times)
+        if (SamePathKey(noted, folder)) disk.SetFolderWriteTime(noted, time);
+}
+
 // The files in a folder and all below it, and its folders, the deepest first.
 void Gather(StagingDisk& disk, const Text& folder, std::vector<Text>& files, std::vector<Text>& folders) {
     for (const ListedEntry& entry : disk.ListEntries(folder)) {
@@ -15,66 +35,78 @@ void Gather(StagingDisk& disk, const Text& folder, std::vector<Text>& files, std
 
 // Removes what is in the staging folder, staged folders and all, then the folder: the
 // files all at once, which the disk may do side by side.
-bool ClearStagingFolder(StagingDisk& disk, const Text& folder) {
-    if (!disk.IsFolder(folder)) return true;
+Problem ClearStagingFolder(StagingDisk& disk, const Text& folder) {
+    if (!disk.IsFolder(folder)) return {};
     std::vector<Text> files, folders;
     Gather(disk, folder, files, folders);
-    bool clear = disk.RemoveFiles(files);
+    const bool filesGone = disk.RemoveFiles(files);
+    bool clear = filesGone;
     for (const Text& emptied : folders) clear = disk.RemoveFolder(emptied) && clear;
-    return clear;
+    if (clear) return {};
+    for (const Text& file : files)
+        if (disk.IsFile(file)) return Stuck(disk, file);
+    return Stuck(disk, folder);
 }
 
 // Puts every planned file back as it was before its renames, in reverse order.
-bool UndoRenames(StagingDisk& disk, const Text& gameFolder, const std::vector<PlanEntry>& plan) {
+Problem UndoRenames(StagingDisk& disk, const Text& gameFolder, const std::vector<PlanEntry>& plan) {
     const Text stagingFolder = StagingFolderPath(gameFolder);
-    bool undone = true;
+    Problem first;
+    const auto failed = [&](const Text& path, DiskError error) {
+        if (!first) first = Stuck(disk, path, error);
+    };
     for (auto entry = plan.rbegin(); entry != plan.rend(); ++entry) {
         if (entry->folder) {
             // No staged folder: it went into place, after the one it replaces went aside.
             const Text staged = StagedFolderName(stagingFolder, entry->id);
             const Text replaced = ReplacedFolderName(stagingFolder, entry->id);
             if (!disk.IsFolder(staged) && disk.IsFolder(entry->finalPath) &&
-                (!entry->hadOriginal || disk.IsFolder(replaced)) &&
-                disk.Rename(entry->finalPath, staged) != DiskError::None) {
-                undone = false;
-                continue;
+                (!entry->hadOriginal || disk.IsFolder(replaced))) {
+                if (const DiskError error = disk.Rename(entry->finalPath, staged); error != DiskError::None) {
+                    failed(entry->finalPath, error);
+                    continue;
+                }
             }
-            if (entry->hadOriginal && disk.IsFolder(replaced) && !disk.IsFolder(entry->finalPath) &&
-                disk.Rename(replaced, entry->finalPath) != DiskError::None)
-                undone = false;
+            if (entry->hadOriginal && disk.IsFolder(replaced) && !disk.IsFolder(entry->finalPath))
+                if (const DiskError error = disk.Rename(replaced, entry->finalPath); error != DiskError::None)
+                    failed(replaced, error);
             continue;
         }
         const Text staged = StagedName(stagingFolder, entry->id);
         const Text backup = entry->kept ? KeptName(gameFolder, *entry->kept) : BackupName(stagingFolder, entry->id);
         const Text& target = entry->finalPath;
         // No staged file: it went into place, unless the original is already back.
-        if (!disk.IsFile(staged) && disk.IsFile(target) && (!entry->hadOriginal || disk.IsFile(backup)) &&
-            disk.Rename(target, staged) != DiskError::None) {
-            undone = false;
-            continue;
+        if (!disk.IsFile(staged) && disk.IsFile(target) && (!entry->hadOriginal || disk.IsFile(backup))) {
+            if (const DiskError error = disk.Rename(target, staged); error != DiskError::None) {
+                failed(target, error);
+                continue;
+            }
         }
-        if (disk.IsFile(backup) && disk.Rename(backup, target) != DiskError::None) undone = false;
+        if (disk.IsFile(backup))
+            if (const DiskError error = disk.Rename(backup, target); error != DiskError::None) failed(backup, error);
     }
-    return undone;
+    return first;
 }
 // Puts every file an uninstall moved back where it was, in reverse order: a kept
 // original into its place among the originals, a file moved aside back to its path.
-bool UndoRemoval(StagingDisk& disk, const Text& gameFolder, const std::vector<RemovalStep>& steps) {
+Problem UndoRemoval(StagingDisk& disk, const Text& gameFolder, const std::vector<RemovalStep>& steps) {
     const Text stagingFolder = StagingFolderPath(gameFolder);
-    bool undone = true;
+    Problem first;
     for (auto step = steps.rbegin(); step != steps.rend(); ++step) {
+        Text from, to;
         if (step->kind == RemovalStep::Kind::Back) {
             // Gone from among the originals and a file at its path: it went back.
             const Text kept = KeptName(gameFolder, step->id);
-            if (!disk.IsFile(kept) && disk.IsFile(step->path) && disk.Rename(step->path, kept) != DiskError::None)
-                undone = false;
+            if (!disk.IsFile(kept) && disk.IsFile(step->path)) from = step->path, to = kept;
         } else {
             const Text aside = AsideName(stagingFolder, step->id);
-            if (disk.IsFile(aside) && !disk.IsFile(step->path) && disk.Rename(aside, step->path) != DiskError::None)
-                undone = false;
+            if (disk.IsFile(aside) && !disk.IsFile(step->path)) from = aside, to = step->path;
         }
+        if (from.empty()) continue;
+        if (const DiskError error = disk.Rename(from, to); error != DiskError::None && !first)
+            first = Stuck(disk, from, error);
     }
-    return undone;
+    return first;
 }
 // Earlier builds uninstalled a folder without a record by moving the patch and the
 // launcher aside under names of their own, then deleting them; killed in between, they
@@ -92,42 +124,58 @@ bool DeleteWhatEarlierUninstallsLeft(StagingDisk& disk, const Text& gameFolder) 
 }
 }  // namespace
 
-Recovery FinishFromJournal(StagingDisk& disk, const Text& gameFolder, const JournalState& state) {
-    if (state.writtenByNewerBuild) return Recovery::NewerJournal;
+Problem FinishFromJournal(StagingDisk& disk, const Text& gameFolder, const JournalState& state, Recovery* done) {
+    Recovery ignored = Recovery::NothingToDo;
+    Recovery& what = done ? *done : ignored;
+    what = Recovery::NothingToDo;
+    if (state.writtenByNewerBuild) {
+        what = Recovery::NewerJournal;
+        return {Cause::NewerInstaller, JournalPath(gameFolder)};
+    }
     const Text stagingFolder = StagingFolderPath(gameFolder);
     const Text journal = JournalPath(gameFolder);
     if (state.renamed) {
         // The renames are done: only what was moved aside (backups, or the files an
         // uninstall removes), the folders it emptied and the journal are left to go.
-        if (!ClearStagingFolder(disk, stagingFolder)) return Recovery::Failed;
+        if (Problem problem = ClearStagingFolder(disk, stagingFolder)) return problem;
         for (const Text& folder : state.emptied) static_cast<void>(disk.RemoveFolder(folder));
-        if (!disk.RemoveFile(journal)) return Recovery::Failed;
-        for (const auto& [folder, time] : state.finalTimes) disk.SetFolderWriteTime(folder, time);
-        return Recovery::Completed;
+        // The times before the journal goes, so that a kill leaves them to the next run;
+        // the game folder's again after, as removing the journal moves it.
+        SetTimes(disk, state.finalTimes);
+        if (!disk.RemoveFile(journal)) return Stuck(disk, journal);
+        SetTimeOf(disk, gameFolder, state.finalTimes);
+        what = Recovery::Completed;
+        return {};
     }
-    if (!UndoRenames(disk, gameFolder, state.plan) || !UndoRemoval(disk, gameFolder, state.removal))
-        return Recovery::Failed;
-    if (!ClearStagingFolder(disk, stagingFolder)) return Recovery::Failed;
+    if (Problem problem = UndoRenames(disk, gameFolder, state.plan)) return problem;
+    if (Problem problem = UndoRemoval(disk, gameFolder, state.removal)) return problem;
+    if (Problem problem = ClearStagingFolder(disk, stagingFolder)) return problem;
     // A folder the player has put something into since stays; it is theirs now.
     for (auto folder = state.folders.rbegin(); folder != state.folders.rend(); ++folder)
         static_cast<void>(disk.RemoveFolder(*folder));
-    if (!disk.RemoveFile(journal)) return Recovery::Failed;
     // Last: every removal above touched some folder's time.
-    for (const auto& [folder, time] : state.times) disk.SetFolderWriteTime(folder, time);
-    return Recovery::RolledBack;
+    SetTimes(disk, state.times);
+    if (!disk.RemoveFile(journal)) return Stuck(disk, journal);
+    SetTimeOf(disk, gameFolder, state.times);
+    what = Recovery::RolledBack;
+    return {};
 }
 
-Recovery RecoverInterruptedTransaction(const Text& gameFolder, StagingDisk& disk) {
-    if (gameFolder.empty()) return Recovery::NothingToDo;
+Problem RecoverInterruptedTransaction(StagingDisk& disk, const Text& gameFolder, Recovery& done) {
+    done = Recovery::NothingToDo;
+    if (gameFolder.empty()) return {};
     const Text journal = JournalPath(gameFolder);
     if (disk.IsFile(journal)) {
         const auto bytes = disk.ReadWhole(journal);
-        if (!bytes) return Recovery::Failed;
-        return FinishFromJournal(disk, gameFolder, ReadJournal(*bytes));
+        if (!bytes) return Stuck(disk, journal);
+        return FinishFromJournal(disk, gameFolder, ReadJournal(*bytes), &done);
     }
     const bool leftovers = DeleteWhatEarlierUninstallsLeft(disk, gameFolder);
+    if (leftovers) done = Recovery::Completed;
     // Without a journal the staging folder holds only what the journal's loss left.
     const Text stagingFolder = StagingFolderPath(gameFolder);
-    if (!disk.IsFolder(stagingFolder)) return leftovers ? Recovery::Completed : Recovery::NothingToDo;
-    return ClearStagingFolder(disk, stagingFolder) ? Recovery::RolledBack : Recovery::Failed;
+    if (!disk.IsFolder(stagingFolder)) return {};
+    if (Problem problem = ClearStagingFolder(disk, stagingFolder)) return problem;
+    done = Recovery::RolledBack;
+    return {};
 }

@@ -10,16 +10,6 @@
 
 #include "payload/install/disk_layer.h"
 
-// How the layer passes time. The installer keeps its windows answering meanwhile.
-class RetryClock {
-public:
-    virtual ~RetryClock() = default;
-    virtual void Wait(std::uint32_t milliseconds) noexcept = 0;
-    // Called at every call of the layer, so that a long run of quick calls keeps the
-    // windows answering too; cheap in between.
-    virtual void Between() noexcept {}
-};
-
 // The waits between tries of one call, in milliseconds: 3 s in all.
 [[nodiscard]] std::span<const std::uint32_t> RetryWaits() noexcept;
 

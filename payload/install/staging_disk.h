@@ -1,7 +1,9 @@
 #pragma once
-// What staging and rollback need of the disk beyond what the walk needs: renames,
-// removals, folder times and a journal that reaches the disk before it is relied on.
-// Paths come full. Threads: as for the file system the walk writes through, except
+// What the work on a game folder needs of the disk beyond what the walk needs: renames,
+// removals, folder times, a journal that reaches the disk before it is relied on, and the
+// claim on the folder. Paths come full. What each call is assumed to guarantee is in
+// docs/transaction.md ("The disk"). The real one is install/win32_disk.h's; the tests'
+// is install/memory_disk.h. Threads: as for the file system the walk writes through, except
 // FlushFile and RemoveFile, which may come from several threads at once.
 #include <cstdint>
 #include <memory>
@@ -37,9 +39,31 @@ public:
     [[nodiscard]] virtual bool Append(std::string_view bytes) = 0;
 };
 
+// How the retries over a disk pass time (install/retrying_disk.h): the sink through which
+// the installer keeps its windows answering meanwhile, as the walk's progress sink does.
+class RetryClock {
+public:
+    virtual ~RetryClock() = default;
+    virtual void Wait(std::uint32_t milliseconds) noexcept = 0;
+    // Called at every call of the layer, so that a long run of quick calls keeps the
+    // windows answering too; cheap in between.
+    virtual void Between() noexcept {}
+};
+
+// Held while one run works on a game folder; let go when destroyed, or when the process ends.
+class HeldClaim {
+public:
+    virtual ~HeldClaim() = default;
+};
+
 class StagingDisk {
 public:
     virtual ~StagingDisk() = default;
+    // One run at a time per game folder, across every copy of the installer: null when
+    // another holds the folder now.
+    [[nodiscard]] virtual std::unique_ptr<HeldClaim> ClaimFolder(const Text& folder) = 0;
+    // Makes a new file there and lets it go at once: None when the folder takes one.
+    [[nodiscard]] virtual DiskError ProbeNewFile(const Text& path) = 0;
     // Fails when `to` exists.
     [[nodiscard]] virtual DiskError Rename(const Text& from, const Text& to) = 0;
     // Clears read-only and the like first; true when nothing of that name is left.
@@ -99,15 +123,3 @@ public:
         return state ? OpenedFile{DiskError::None, state->size} : OpenedFile{DiskError::PathNotFound, 0};
     }
 };
-
-// The real disk, with staged paths past the path limit given in their long form, and
-// every rename and removal tried again while someone holds the file for a moment
-// (install/retrying_disk.h). Its waits keep the program's windows answering.
-[[nodiscard]] StagingDisk& Win32StagingDisk();
-// The same disk without the retries, for tests that model beneath them what Windows
-// refuses and Wine does not.
-[[nodiscard]] StagingDisk& Win32StagingDiskWithoutRetries();
-// The real disk with the retries, which Win32StagingDisk() gives in the program
-// (staging_disk_in_use.cpp, in a library of its own after payload_install's, so that a
-// test program can link a stand-in of Win32StagingDisk() in its place).
-[[nodiscard]] StagingDisk& RetryingWin32StagingDisk();

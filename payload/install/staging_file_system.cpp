@@ -81,22 +81,26 @@ StagingFileSystem::StagingFileSystem(FileSystem& inner, StagingDisk& disk, Stagi
 bool StagingFileSystem::CreateStagingFolder() { return inner_.CreateFolder(folder_); }
 
 void StagingFileSystem::NoteError(DiskError error, const Text& path) {
-    if (problem_.kind == StagingProblem::Kind::None) problem_ = {StagingProblem::Kind::Disk, error, path};
+    if (problem_) return;
+    problem_ = {CauseOf(error), path};
+    firstError_ = error;
 }
 
-void StagingFileSystem::NoteProblem(StagingProblem::Kind kind, const Text& path) {
-    if (problem_.kind == StagingProblem::Kind::None) problem_ = {kind, DiskError::AlreadyExists, path};
+void StagingFileSystem::NoteProblem(Cause cause, const Text& path) {
+    if (problem_) return;
+    problem_ = {cause, path};
+    firstError_ = DiskError::AlreadyExists;
 }
 
 void StagingFileSystem::NoteIfBlocked(const Text& path) {
     if (inner_.FirstError() == DiskError::Blocked) NoteError(DiskError::Blocked, path);
 }
 
-StagingProblem StagingFileSystem::FirstProblem() const {
-    if (problem_.kind != StagingProblem::Kind::None) return problem_;
+Problem StagingFileSystem::FirstProblem() const {
+    if (problem_) return problem_;
     const DiskError inner = inner_.FirstError();
     if (inner == DiskError::None) return {};
-    return {StagingProblem::Kind::Disk, inner, {}};
+    return {CauseOf(inner), {}};
 }
 
 const StagedFile* StagingFileSystem::Lookup(const Text& path, Text* full, Text* key) {
@@ -213,7 +217,7 @@ bool StagingFileSystem::CreateFolder(const Text& path) {
     Text full;
     Text key;
     if (Lookup(path, &full, &key)) {
-        NoteProblem(StagingProblem::Kind::SameFileTwice, WithoutTrailingSeparators(full));  // a member file of that name
+        NoteProblem(Cause::SameFileTwice, WithoutTrailingSeparators(full));  // a member file of that name
         return false;
     }
     if (!full.empty()) {
@@ -240,7 +244,7 @@ bool StagingFileSystem::CreateFolder(const Text& path) {
     if (!log_.FolderAboutToBeCreated(full)) return false;
     if (!inner_.CreateFolder(path)) {
         log_.FolderNotCreated(full);
-        if (disk_.IsFile(full)) NoteProblem(StagingProblem::Kind::FileInTheWay, full);
+        if (disk_.IsFile(full)) NoteProblem(Cause::FileInTheWay, full);
         return false;
     }
     return true;
@@ -265,7 +269,7 @@ std::unique_ptr<OutputFile> StagingFileSystem::CreateOutput(const Text& path, st
     Text key;
     if (const StagedFile* again = Lookup(path, &full, &key)) {
         if (refuseRepeats_) {
-            NoteProblem(StagingProblem::Kind::SameFileTwice, full);
+            NoteProblem(Cause::SameFileTwice, full);
             return nullptr;
         }
         const Text stagedPath = again->stagedPath;
@@ -287,13 +291,13 @@ std::unique_ptr<OutputFile> StagingFileSystem::CreateOutput(const Text& path, st
     const Text parent = ParentFolder(full);
     if (parent.empty() || !disk_.IsFolder(parent)) {
         if (!parent.empty() && disk_.IsFile(WithoutTrailingSeparators(parent)))
-            NoteProblem(StagingProblem::Kind::FileInTheWay, WithoutTrailingSeparators(parent));
+            NoteProblem(Cause::FileInTheWay, WithoutTrailingSeparators(parent));
         else
             NoteError(DiskError::PathNotFound, full);
         return nullptr;
     }
     if (disk_.IsFolder(full)) {
-        NoteProblem(StagingProblem::Kind::FolderInTheWay, full);
+        NoteProblem(Cause::FolderInTheWay, full);
         return nullptr;
     }
     if (const DiskError error = disk_.CheckReplaceable(full); error != DiskError::None) {

@@ -20,6 +20,7 @@
 
 #include "payload/extract/file_system.h"
 #include "payload/extract/reserved_names.h"
+#include "payload/install/problem.h"
 #include "payload/install/staging_disk.h"
 
 // Told of every folder made for real before it is made, and of one that then was not
@@ -38,20 +39,6 @@ public:
     // True when the existing folder may be replaced as a whole by the patch's tree: nothing
     // in it would be lost that the install would otherwise have kept.
     [[nodiscard]] virtual bool MayReplaceWhole(const Text& full) = 0;
-};
-
-// What stopped staging or the commit, and where, in the terms the player is told.
-struct StagingProblem {
-    enum class Kind {
-        None,
-        Disk,            // the disk refused: see `error`
-        FolderInTheWay,  // a file of the patch where the game folder has a folder
-        FileInTheWay,    // a folder of the patch where the game folder has a file
-        SameFileTwice,   // two members that Windows takes for one file or folder
-    };
-    Kind kind = Kind::None;
-    DiskError error = DiskError::None;
-    Text path;  // full; "" when not known
 };
 
 // A file, or a new folder with everything in it.
@@ -91,10 +78,10 @@ public:
     [[nodiscard]] const std::vector<Text>& FoldersInStaged() const { return foldersInStaged_; }
     // Staging's own refusals first: they are what the plain walk would have met.
     [[nodiscard]] DiskError FirstError() const override {
-        return problem_.error != DiskError::None ? problem_.error : inner_.FirstError();
+        return firstError_ != DiskError::None ? firstError_ : inner_.FirstError();
     }
     // The first problem staging met; a disk error of the inner file system when none was.
-    [[nodiscard]] StagingProblem FirstProblem() const;
+    [[nodiscard]] Problem FirstProblem() const;
     // While the archive's members are staged, a second member for a path already staged
     // is refused: Windows would take both for one file.
     void RefuseRepeats(bool refuse) { refuseRepeats_ = refuse; }
@@ -110,7 +97,7 @@ public:
 
 private:
     void NoteError(DiskError error, const Text& path = {});
-    void NoteProblem(StagingProblem::Kind kind, const Text& path);
+    void NoteProblem(Cause cause, const Text& path);
     // The inner file system's first refusal was security software's: noted with the file,
     // which the player is told (the inner one knows no paths).
     void NoteIfBlocked(const Text& path);
@@ -165,6 +152,7 @@ private:
     // folder's files one after another, and asking again would change nothing.
     Text aboveLastFile_;
     std::uint32_t bucketsMade_ = 0;
-    StagingProblem problem_;
+    Problem problem_;
+    DiskError firstError_ = DiskError::None;  // what the disk refused first, as the walk sees it
     bool refuseRepeats_ = false;
 };

@@ -5,8 +5,7 @@
 #include <cstdint>
 #include <optional>
 
-// 100 ns units since 1601-01-01 UTC, as a FILETIME holds them.
-using FileTime = std::uint64_t;
+#include "platform/file_time.h"
 
 struct FileTimes {
     std::optional<FileTime> creation;

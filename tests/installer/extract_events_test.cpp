@@ -6,7 +6,7 @@
 #include "actions/component_progress.h"
 #include "payload/extract/extract_archive.h"
 #include "payload/extract/win32_file_system.h"
-#include "payload/install/install_transaction.h"
+#include "payload/install/problem.h"
 #include "platform/framework.h"
 #include "platform/test_hooks.h"
 #include "payload/zip/zip_builder.h"
@@ -105,25 +105,27 @@ TEST(InstallFailures, ResultsAndWriteErrorsAreToldApart) {
     struct Case {
         WalkResult result;
         unsigned long error;
-        InstallFailure failure;
+        Cause cause;
     } cases[] = {
-        {WalkResult::Finished, 0, InstallFailure::None},
-        {WalkResult::Finished, ERROR_SHARING_VIOLATION, InstallFailure::None},
-        {WalkResult::NoArchive, 0, InstallFailure::ArchiveMissing},
-        {WalkResult::Failed, 0, InstallFailure::ArchiveDamaged},
-        {WalkResult::Failed, ERROR_PATH_NOT_FOUND, InstallFailure::ArchiveDamaged},
-        {WalkResult::Failed, ERROR_SHARING_VIOLATION, InstallFailure::FileInUse},
-        {WalkResult::Failed, ERROR_LOCK_VIOLATION, InstallFailure::FileInUse},
-        {WalkResult::Failed, ERROR_ACCESS_DENIED, InstallFailure::FolderNotWritable},
-        {WalkResult::Failed, ERROR_WRITE_PROTECT, InstallFailure::ReadOnlyDrive},
-        {WalkResult::Failed, ERROR_DISK_FULL, InstallFailure::DiskFull},
-        {WalkResult::Failed, ERROR_HANDLE_DISK_FULL, InstallFailure::DiskFull},
+        {WalkResult::Finished, 0, Cause::None},
+        {WalkResult::Finished, ERROR_SHARING_VIOLATION, Cause::None},
+        {WalkResult::NoArchive, 0, Cause::ArchiveMissing},
+        {WalkResult::Failed, 0, Cause::ArchiveDamaged},
+        {WalkResult::Failed, ERROR_PATH_NOT_FOUND, Cause::ArchiveDamaged},
+        {WalkResult::Failed, ERROR_SHARING_VIOLATION, Cause::FileInUse},
+        {WalkResult::Failed, ERROR_LOCK_VIOLATION, Cause::FileInUse},
+        {WalkResult::Failed, ERROR_ACCESS_DENIED, Cause::AccessDenied},
+        {WalkResult::Failed, ERROR_WRITE_PROTECT, Cause::ReadOnlyDrive},
+        {WalkResult::Failed, ERROR_DISK_FULL, Cause::DiskFull},
+        {WalkResult::Failed, ERROR_HANDLE_DISK_FULL, Cause::DiskFull},
         // Neither a file in use nor access denied: not told as either.
-        {WalkResult::Failed, ERROR_INVALID_NAME, InstallFailure::DiskTrouble},
-        {WalkResult::Failed, ERROR_ALREADY_EXISTS, InstallFailure::DiskTrouble},
+        {WalkResult::Failed, ERROR_INVALID_NAME, Cause::DiskTrouble},
+        {WalkResult::Failed, ERROR_ALREADY_EXISTS, Cause::DiskTrouble},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(ClassifyInstallFailure(c.result, DiskErrorFromCode(c.error)), c.failure) << static_cast<int>(c.result) << " / " << c.error;
+        const DiskError error = DiskErrorFromCode(c.error);
+        const Problem staging = error == DiskError::None ? Problem{} : Problem{CauseOf(error), {}};
+        EXPECT_EQ(ProblemOfWalk(c.result, {}, staging).cause, c.cause) << static_cast<int>(c.result) << " / " << c.error;
     }
 }
 

@@ -3,9 +3,12 @@
 // to fail or to end the process at.
 #include "payload/install/disk_layer.h"
 
+// The real disk with the retries, which pass time by sleeping (rollback_support.cpp).
+StagingDisk& RetryingRealDisk();
+
 class ForwardingDisk : public DiskLayer {
 public:
-    ForwardingDisk() : ForwardingDisk(Win32StagingDisk()) {}
+    ForwardingDisk() : ForwardingDisk(RetryingRealDisk()) {}
     explicit ForwardingDisk(StagingDisk& real) : DiskLayer(real), real_(real) {}
 
 protected:

@@ -2,40 +2,49 @@
 // game folder, or the disk.
 #include <gtest/gtest.h>
 
-#include "payload/install/install_transaction.h"
+#include "payload/install/problem.h"
 
 namespace {
 
 TEST(InstallFailures, ARefusedNameOrAClashComesBeforeTheDiskError) {
-    using Kind = StagingProblem::Kind;
     struct Case {
         NameVerdict verdict;
-        Kind kind;  // of what staging met
-        DiskError error;
-        InstallFailure failure;
-        const wchar_t* path;  // named in the message
+        Problem staging;  // what staging met
+        Problem problem;
     } cases[] = {
-        {NameVerdict::BadCharacter, Kind::Disk, DiskError::InUse, InstallFailure::BadMemberName, L"a?.txt"},
-        {NameVerdict::DeviceName, Kind::None, DiskError::None, InstallFailure::BadMemberName, L"a?.txt"},
-        {NameVerdict::ParentLevel, Kind::None, DiskError::None, InstallFailure::BadMemberName, L"a?.txt"},
-        {NameVerdict::BadEncoding, Kind::None, DiskError::None, InstallFailure::ArchiveDamaged, L""},
-        {NameVerdict::Accepted, Kind::None, DiskError::None, InstallFailure::ArchiveDamaged, L""},
-        {NameVerdict::Accepted, Kind::FolderInTheWay, DiskError::AlreadyExists, InstallFailure::FolderInTheWay, L"C:\\g\\p"},
-        {NameVerdict::Accepted, Kind::SameFileTwice, DiskError::AlreadyExists, InstallFailure::SameFileTwice, L"C:\\g\\p"},
-        {NameVerdict::Accepted, Kind::Disk, DiskError::InUse, InstallFailure::FileInUse, L"C:\\g\\p"},
+        {NameVerdict::BadCharacter, {Cause::FileInUse, L"C:\\g\\p"}, {Cause::BadMemberName, L"a?.txt"}},
+        {NameVerdict::DeviceName, {}, {Cause::BadMemberName, L"a?.txt"}},
+        {NameVerdict::ParentLevel, {}, {Cause::BadMemberName, L"a?.txt"}},
+        {NameVerdict::BadEncoding, {}, {Cause::ArchiveDamaged, L""}},
+        {NameVerdict::Accepted, {}, {Cause::ArchiveDamaged, L""}},
+        {NameVerdict::Accepted, {Cause::FolderInTheWay, L"C:\\g\\p"}, {Cause::FolderInTheWay, L"C:\\g\\p"}},
+        {NameVerdict::Accepted, {Cause::SameFileTwice, L"C:\\g\\p"}, {Cause::SameFileTwice, L"C:\\g\\p"}},
+        {NameVerdict::Accepted, {Cause::FileInUse, L"C:\\g\\p"}, {Cause::FileInUse, L"C:\\g\\p"}},
     };
     for (const Case& c : cases) {
-        StagingProblem staging;
-        staging.kind = c.kind;
-        staging.error = c.error;
-        if (c.kind != Kind::None) staging.path = L"C:\\g\\p";
         RefusedName refused;
         refused.verdict = c.verdict;
         refused.name = L"a?.txt";
-        const InstallProblem problem = ClassifyInstall(WalkResult::Failed, refused, staging);
-        EXPECT_EQ(problem.failure, c.failure) << static_cast<int>(c.verdict) << " / " << static_cast<int>(c.kind);
-        EXPECT_EQ(problem.path, c.path) << static_cast<int>(c.verdict) << " / " << static_cast<int>(c.kind);
+        EXPECT_EQ(ProblemOfWalk(WalkResult::Failed, refused, c.staging), c.problem)
+            << static_cast<int>(c.verdict) << " / " << static_cast<int>(c.staging.cause);
     }
+    EXPECT_EQ(ProblemOfWalk(WalkResult::Finished, {}, {Cause::FileInUse, L"x"}), Problem{});
+    EXPECT_EQ(ProblemOfWalk(WalkResult::NoArchive, {}, {}).cause, Cause::ArchiveMissing);
+}
+
+TEST(InstallFailures, EachRefusalOfTheDiskHasItsCause) {
+    const struct {
+        DiskError error;
+        Cause cause;
+    } cases[] = {
+        // Nothing the disk refused, or a folder of a member missing: the archive is at fault.
+        {DiskError::None, Cause::ArchiveDamaged},      {DiskError::PathNotFound, Cause::ArchiveDamaged},
+        {DiskError::InUse, Cause::FileInUse},          {DiskError::AccessDenied, Cause::AccessDenied},
+        {DiskError::WriteProtected, Cause::ReadOnlyDrive}, {DiskError::DiskFull, Cause::DiskFull},
+        {DiskError::Blocked, Cause::Blocked},          {DiskError::AlreadyExists, Cause::DiskTrouble},
+        {DiskError::NameTooLong, Cause::DiskTrouble},  {DiskError::Other, Cause::DiskTrouble},
+    };
+    for (const auto& c : cases) EXPECT_EQ(CauseOf(c.error), c.cause) << static_cast<int>(c.error);
 }
 
 }  // namespace

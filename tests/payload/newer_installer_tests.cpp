@@ -3,9 +3,9 @@
 // files are a killed run's, and are handled as always.
 #include <gtest/gtest.h>
 
-#include "payload/install/install_transaction.h"
+#include "payload/extract/win32_file_system.h"
+#include "payload/install/game_folder_work.h"
 #include "payload/install/journal.h"
-#include "payload/install/newer_installer.h"
 #include "payload/install/recovery.h"
 #include "tests/payload/folder_snapshot.h"
 #include "tests/payload/rollback_support.h"
@@ -43,7 +43,9 @@ TEST(NewerInstaller, ItsJournalOrRecordIsFoundAndTornOnesAreNot) {
     for (const Left& left : kLeft) {
         TempFolder game(L"游戏");
         Place(game, left);
-        EXPECT_EQ(LeftByNewerInstaller(game.path()), left.newer) << left.what;
+        Win32FileSystem files;
+        GameFolderWork work(game.path(), files, RetryingRealDisk());
+        EXPECT_EQ(work.Open().cause == Cause::NewerInstaller, left.newer) << left.what;
     }
 }
 
@@ -55,7 +57,7 @@ TEST(NewerInstaller, TheRecoveryLeavesItsJournalAndStagingFolderAlone) {
         ASSERT_TRUE(CreateDirectoryW(StagingFolderPath(game.path()).c_str(), nullptr));
         WriteTestFile(StagingFolderPath(game.path()) + L"\\x", "the newer build's");
         const FolderSnapshot before = TakeSnapshot(game.path());
-        EXPECT_EQ(RecoverInterruptedTransaction(game.path()), Recovery::NewerJournal) << ToUtf8(sample);
+        EXPECT_EQ(Recover(game.path()), Recovery::NewerJournal) << ToUtf8(sample);
         EXPECT_EQ(DescribeDifferences(before, TakeSnapshot(game.path())), "") << ToUtf8(sample);
     }
 }
@@ -67,9 +69,9 @@ TEST(NewerInstaller, AnInstallOverItsRecordChangesNothing) {
         WriteTestFile(game / L"~tvc~record", ReadTestData(Text(L"formats\\") + sample));
         const FolderSnapshot before = TakeSnapshot(game.path());
         {
-            InstallTransaction install(game.path());
-            EXPECT_FALSE(install.Begin()) << ToUtf8(sample);
-            EXPECT_EQ(install.BeginFailure(), InstallFailure::NewerInstaller) << ToUtf8(sample);
+            Win32FileSystem files;
+            GameFolderWork work(game.path(), files, RetryingRealDisk());
+            EXPECT_EQ(work.Open().cause, Cause::NewerInstaller) << ToUtf8(sample);
         }
         EXPECT_EQ(DescribeDifferences(before, TakeSnapshot(game.path())), "") << ToUtf8(sample);
     }

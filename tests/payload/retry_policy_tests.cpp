@@ -35,6 +35,8 @@ public:
     }
     int renames = 0;
 
+    std::unique_ptr<HeldClaim> ClaimFolder(const Text&) override { return std::make_unique<HeldClaim>(); }
+    DiskError ProbeNewFile(const Text&) override { return DiskError::None; }
     DiskError Rename(const Text& from, const Text& to) override {
         std::lock_guard lock(mutex_);
         ++renames;

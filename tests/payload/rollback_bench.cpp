@@ -20,11 +20,23 @@
 #include <vector>
 
 #include "payload/extract/archive_walk.h"
-#include "payload/install/install_transaction.h"
-#include "payload/install/uninstall_transaction.h"
 #include "payload/extract/win32_file_system.h"
+#include "payload/install/game_folder_work.h"
+#include "payload/install/win32_disk.h"
 
 namespace {
+class SleepingPause final : public RetryClock {
+public:
+    void Wait(std::uint32_t milliseconds) noexcept override { Sleep(milliseconds); }
+};
+
+// The real disk with the retries, as the installer has it.
+StagingDisk& RetryingRealDisk() {
+    static SleepingPause pause;
+    static const std::unique_ptr<StagingDisk> disk = Win32StagingDiskWithRetries(pause);
+    return *disk;
+}
+
 class QuietSink final : public ProgressSink {
 public:
     SinkReply Report(std::int32_t) override { return SinkReply::Continue; }
@@ -84,7 +96,8 @@ public:
         return result;
     }
 
-
+    std::unique_ptr<HeldClaim> ClaimFolder(const Text& folder) override { return inner_.ClaimFolder(folder); }
+    DiskError ProbeNewFile(const Text& path) override { return inner_.ProbeNewFile(path); }
     DiskError Rename(const Text& from, const Text& to) override {
         return Timed(kRename, [&] { return inner_.Rename(from, to); });
     }
@@ -171,16 +184,18 @@ double Median(std::vector<double> v) {
 double TimedInstall(const Text& archive, const Text& target) {
     const double start = Now();
     QuietSink sink;
-    InstallTransaction transaction(target);
-    const bool ok = transaction.Begin() && transaction.Extract(sink, archive).result == WalkResult::Finished &&
-                    transaction.Commit().failure == InstallFailure::None;
+    Win32FileSystem fs;
+    GameFolderWork work(target, fs, RetryingRealDisk());
+    const bool ok = !work.Open() && !work.BeginInstall() && !work.Extract(sink, archive) && !work.Commit();
     return ok ? Now() - start : -1;
 }
 
 double TimedUninstall(const Text& target) {
     const double start = Now();
-    UninstallTransaction uninstall(target);
-    const bool ok = uninstall.LoadRecord() && uninstall.Run({}, L" (original)").status == UninstallStatus::Done;
+    Win32FileSystem fs;
+    GameFolderWork work(target, fs, RetryingRealDisk());
+    UninstallKept kept;
+    const bool ok = !work.Open() && work.Recorded() && !work.Uninstall({}, L" (original)", kept);
     return ok ? Now() - start : -1;
 }
 
@@ -259,15 +274,15 @@ int wmain(int argc, wchar_t** argv) {
             const double start = Now();
             bool ok = false;
             if (staging) {
-                CountingDisk disk(Win32StagingDisk());
-                InstallTransaction transaction(target, fs, disk);
-                ok = transaction.Begin();
+                CountingDisk disk(RetryingRealDisk());
+                GameFolderWork work(target, fs, disk);
+                ok = !work.Open() && !work.BeginInstall();
                 const double begun = Now();
                 const Tally atBegin = disk.tally;
-                ok = ok && transaction.Extract(sink, archive).result == WalkResult::Finished;
+                ok = ok && !work.Extract(sink, archive);
                 const double extracted = Now();
                 const Tally atExtracted = disk.tally;
-                ok = ok && transaction.Commit().failure == InstallFailure::None;
+                ok = ok && !work.Commit();
                 const double committed = Now();
                 begins.push_back(begun - start);
                 extractions.push_back(extracted - begun);
@@ -295,7 +310,7 @@ int wmain(int argc, wchar_t** argv) {
                 // What one flushed line would cost right after the plain extraction (not counted;
                 // it drains what the plain run left for the disk, so only on request).
                 const double probeStart = Now();
-                auto journal = Win32StagingDisk().CreateJournal(target + L"\\probe");
+                auto journal = RetryingRealDisk().CreateJournal(target + L"\\probe");
                 const bool flushed = journal && journal->Append("probe\n");
                 journal.reset();
                 DeleteFileW((target + L"\\probe").c_str());

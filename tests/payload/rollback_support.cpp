@@ -1,15 +1,23 @@
 #include "tests/payload/rollback_support.h"
 
+#include <gtest/gtest.h>
 #include <windows.h>
 
 #include "payload/extract/archive_walk.h"
 #include "payload/extract/win32_file_system.h"
 #include "tests/payload/folder_snapshot.h"
 #include "tests/payload/recording.h"
+#include "tests/payload/windows_disk_rules.h"
 #include "tests/support/temp_folder.h"
 
 // Where the build put it: the test programs run from copies of their own elsewhere.
 Text VictimPath() { return TOVELA_ROLLBACK_VICTIM; }
+
+StagingDisk& RetryingRealDisk() {
+    static SleepingClock clock;
+    static const std::unique_ptr<StagingDisk> disk = Win32StagingDiskWithRetries(clock);
+    return *disk;
+}
 
 StagedRun InstallStaged(const Text& archive, const Text& folder, StagingDisk& disk) {
     Win32FileSystem fs;
@@ -18,24 +26,61 @@ StagedRun InstallStaged(const Text& archive, const Text& folder, StagingDisk& di
 
 StagedRun InstallStaged(const Text& archive, const Text& folder, StagingDisk& disk, FileSystem& fs) {
     StagedRun run;
-    InstallTransaction transaction(folder, fs, disk);
-    if (!transaction.Begin()) return run;
-    RecordingSink sink;
-    const ExtractionReport extraction = transaction.Extract(sink, archive);
-    run.result = static_cast<std::int32_t>(extraction.result);
-    run.failure = extraction.failure;
-    run.events = sink.events;
-    if (run.result == 1) {
-        const auto bytes = reinterpret_cast<const unsigned char*>(kLauncherBytes.data());
-        run.launcherStaged = transaction.StageFile(folder + L"\\tovela_chs.exe", {bytes, kLauncherBytes.size()});
-        if (run.launcherStaged) {
-            run.failure = transaction.Commit().failure;
-            run.committed = run.failure == InstallFailure::None;
-        }
+    GameFolderWork work(folder, fs, disk);
+    Problem problem = work.Open();
+    if (!problem) problem = work.BeginInstall();
+    if (problem) {
+        run.failure = problem.cause;
+        run.path = problem.path;
+        return run;
     }
-    if (!run.committed) run.restored = transaction.Rollback();
+    RecordingSink sink;
+    problem = work.Extract(sink, archive);
+    run.result = static_cast<std::int32_t>(work.LastWalk());
+    run.events = sink.events;
+    if (!problem) {
+        const auto bytes = reinterpret_cast<const unsigned char*>(kLauncherBytes.data());
+        const Text launcher = work.InFolder(L"tovela_chs.exe");
+        problem = work.StageFile(launcher, {bytes, kLauncherBytes.size()});
+        run.launcherStaged = !problem;
+        if (run.launcherStaged) problem = work.Commit({{launcher, kLauncherBytes.size()}});
+        run.committed = !problem;
+    }
+    run.failure = problem.cause;
+    run.path = problem.path;
+    if (!run.committed) run.restored = !work.Rollback() && problem.cause != Cause::NotRestored;
     return run;
 }
+
+Recovery Recover(const Text& folder, StagingDisk& disk) {
+    Recovery done = Recovery::NothingToDo;
+    Text full;
+    Win32FileSystem files;
+    if (!files.FullPath(folder, full)) full = folder;
+    const Problem problem = RecoverInterruptedTransaction(disk, full, done);
+    if (problem && problem.cause != Cause::NewerInstaller)
+        ADD_FAILURE() << "the recovery stopped: cause " << static_cast<int>(problem.cause) << " at " << ToUtf8(problem.path);
+    return done;
+}
+
+Text WriteArchive(const TempFolder& at, const std::vector<ZipEntry>& members, const wchar_t* name) {
+    const Text path = at / name;
+    WriteTestFile(path, BuildZip(members));
+    return path;
+}
+
+std::string ChangedSince(const FolderSnapshot& before, const Text& folder) {
+    return DescribeDifferences(before, TakeSnapshot(folder));
+}
+
+GameAndTwin::GameAndTwin(const wchar_t* name, const std::vector<ZipEntry>& members)
+    : work(name), archive(WriteArchive(work, members)) {
+    MakeGame(plain);
+    MakeGame(game);
+    before = TakeSnapshot(game);
+}
+
+std::string GameAndTwin::ChangedSinceMade() const { return ChangedSince(before, game); }
 
 void MakeGame(const Text& folder) {
     CreateDirectoryW(folder.c_str(), nullptr);  // unless it is there already
@@ -49,22 +94,6 @@ void MakeGame(const Text& folder) {
     SetFileAttributesW((folder + L"\\patch.xp3").c_str(), FILE_ATTRIBUTE_READONLY);
     SetFileAttributesW((folder + L"\\data\\readme.txt").c_str(), FILE_ATTRIBUTE_HIDDEN);
     SetOldTimes(folder);
-}
-
-std::vector<ZipEntry> PatchMembers() {
-    std::vector<ZipEntry> members = {
-        FileEntry("patch.xp3", "translated patch"),
-        FolderEntry("data/"),
-        FileEntry("data/readme.txt", "translated read me", 0),
-        FolderEntry("data/scenario/"),
-        FileEntry("data/scenario/first.ks", NoiseBytes(70'000, 1)),  // several pieces
-        FileEntry("data/scenario/second.ks", "第二章"),
-        FileEntry("汉化说明.txt", "说明"),
-        FileEntry("zzz.dat", "last"),
-    };
-    members[0].externalAttributes = 0;  // marked read-only, as by some packers
-    members[6].flags = 0x0800;           // a UTF-8 name
-    return members;
 }
 
 FolderSnapshot TakeOwn(FolderSnapshot& snapshot) {

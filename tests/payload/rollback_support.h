@@ -5,9 +5,16 @@
 #include <string>
 #include <vector>
 
-#include "payload/install/install_transaction.h"
+#include "payload/install/game_folder_work.h"
+#include "payload/install/recovery.h"
+#include "payload/install/win32_disk.h"
 #include "tests/payload/folder_snapshot.h"
+#include "tests/payload/patch_members.h"
 #include "payload/zip/zip_builder.h"
+#include "tests/support/temp_folder.h"
+
+// The real disk with the retries, which pass time by sleeping.
+StagingDisk& RetryingRealDisk();
 
 struct StagedRun {
     std::int32_t result = 0;
@@ -15,23 +22,44 @@ struct StagedRun {
     bool launcherStaged = false;
     bool committed = false;
     bool restored = false;  // after a failure: the undo finished
-    InstallFailure failure = InstallFailure::None;  // why the walk or the commit did not complete
+    Cause failure = Cause::None;  // why the walk or the commit did not complete
+    Text path;                    // what the failure names
 };
-
-inline const std::string kLauncherBytes = "MZ translated launcher";
 
 // rollback_victim.exe, the install or uninstall that is killed on purpose, beside this program.
 Text VictimPath();
 
-// Stops before the commit at the first failure, as the install action does.
-StagedRun InstallStaged(const Text& archive, const Text& folder, StagingDisk& disk = Win32StagingDisk());
+// Through the folder's owner, as the install action does: stops before the commit at the
+// first failure, and undoes it.
+StagedRun InstallStaged(const Text& archive, const Text& folder, StagingDisk& disk = RetryingRealDisk());
 StagedRun InstallStaged(const Text& archive, const Text& folder, StagingDisk& disk, FileSystem& fs);
+
+// What the recovery did on the folder, as the next run's owner does it first. A problem
+// other than a newer installer's journal fails the test.
+Recovery Recover(const Text& folder, StagingDisk& disk = RetryingRealDisk());
+
+// The patch archive of `members` in `at`, as database.bin or under `name`.
+Text WriteArchive(const TempFolder& at, const std::vector<ZipEntry>& members, const wchar_t* name = L"database.bin");
 
 // The folder (unless it exists) with tovela.exe, data.xp3, a read-only patch.xp3 and
 // data\readme.txt (hidden), all with old times.
 void MakeGame(const Text& folder);
-// Over patch.xp3 and data\readme.txt, into a new folder data\scenario, and new files.
-std::vector<ZipEntry> PatchMembers();
+
+// A game folder and its plain twin, made alike, with the patch archive beside them: the
+// fixture of the rollback, retry, uninstall and security tests.
+struct GameAndTwin {
+    explicit GameAndTwin(const wchar_t* name = L"rollback", const std::vector<ZipEntry>& members = PatchMembers());
+    TempFolder work;
+    const Text archive;
+    const Text plain = work / L"plain";
+    const Text game = work / L"game";
+    FolderSnapshot before;  // the game folder as made
+    // How the game folder differs from how it was made: "" when it is as before.
+    [[nodiscard]] std::string ChangedSinceMade() const;
+};
+
+// How a folder differs from `before`; "" when not at all.
+std::string ChangedSince(const FolderSnapshot& before, const Text& folder);
 
 // How an installed game folder differs from its twin that the plain walk wrote (and
 // the launcher beside it), the installers' own entries apart. Folders and the launcher

@@ -18,12 +18,6 @@
 
 namespace {
 
-Text WriteArchive(const TempFolder& at, const std::vector<ZipEntry>& members) {
-    const Text path = at / L"database.bin";
-    WriteTestFile(path, BuildZip(members));
-    return path;
-}
-
 UniqueFile HoldOpen(const Text& path) {
     return UniqueFile(CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
 }
@@ -99,9 +93,9 @@ TEST(Rollback, AnInstallOnAReadOnlyDriveSaysSoAndChangesNothing) {
     MakeGame(game.path());
     const FolderSnapshot before = TakeSnapshot(game.path());
     WriteProtectedDrive drive;
-    InstallTransaction install(game.path(), drive, Win32StagingDisk());
-    EXPECT_FALSE(install.Begin());
-    EXPECT_EQ(install.BeginFailure(), InstallFailure::ReadOnlyDrive);
+    GameFolderWork work(game.path(), drive, RetryingRealDisk());
+    ASSERT_EQ(work.Open(), Problem{});
+    EXPECT_EQ(work.BeginInstall().cause, Cause::ReadOnlyDrive);
     EXPECT_EQ(DescribeDifferences(before, TakeSnapshot(game.path())), "");
 }
 
@@ -176,7 +170,7 @@ TEST(Rollback, EveryFaultLeavesTheGameFolderAsItWas) {
         const Outcome expected = ExtractOnDisk(archive, plain);
 
         FailingRename faulty(c.failRename);
-        const StagedRun run = InstallStaged(archive, game, c.failRename ? static_cast<StagingDisk&>(faulty) : Win32StagingDisk());
+        const StagedRun run = InstallStaged(archive, game, c.failRename ? static_cast<StagingDisk&>(faulty) : RetryingRealDisk());
         gameHolder.reset();
 
         EXPECT_EQ(run.result, expected.result);
@@ -248,7 +242,7 @@ TEST(Rollback, MembersAtThePathLimitInstallAndRollBackAsPlainOnes) {
         ASSERT_EQ(AttributesOf(plain + L"\\a\\b\\deep_11.txt") & FILE_ATTRIBUTE_DIRECTORY, 0u);
 
         WindowsPathLimits limits;
-        const StagedRun run = InstallStaged(archive, game, Win32StagingDisk(), limits);
+        const StagedRun run = InstallStaged(archive, game, RetryingRealDisk(), limits);
         EXPECT_EQ(run.result, expected.result);
         EXPECT_EQ(run.events, expected.events);
         if (damagedAfter) {
@@ -268,7 +262,7 @@ TEST(Rollback, MembersAtThePathLimitInstallAndRollBackAsPlainOnes) {
 TEST(StagingDisk, AListingTellsOfEachNameWhatAskingForItTells) {
     TempFolder work(L"listing");
     const Text deep = work / (Text(120, L'd') + L"\\" + Text(120, L'e'));
-    StagingDisk& disk = Win32StagingDisk();
+    StagingDisk& disk = RetryingRealDisk();
     ASSERT_TRUE(disk.CreateFolder(work / Text(120, L'd')));
     ASSERT_TRUE(disk.CreateFolder(deep));
     for (const Text& folder : {work.path(), deep}) {
@@ -341,7 +335,7 @@ TEST(Rollback, ReplacementsAcrossStagingBucketsCommitAndRollBack) {
 
         FailingRename faulty(c.failRename);
         const StagedRun run =
-            InstallStaged(archive, game, c.failRename ? static_cast<StagingDisk&>(faulty) : Win32StagingDisk());
+            InstallStaged(archive, game, c.failRename ? static_cast<StagingDisk&>(faulty) : RetryingRealDisk());
         const bool fails = c.damagedLast || c.failRename;
         EXPECT_EQ(run.result, c.damagedLast ? 0 : 1);
         EXPECT_EQ(run.committed, !fails);
@@ -445,7 +439,7 @@ TEST(Rollback, AnInstallKilledMidwayIsFinishedByTheNextRun) {
         EXPECT_EQ(code, 9u) << "the installer was to be killed, not to end";
         EXPECT_TRUE(PathExists(JournalPath(game))) << "the kill should leave a journal";
 
-        EXPECT_EQ(RecoverInterruptedTransaction(game), c.recovery);
+        EXPECT_EQ(Recover(game), c.recovery);
         const FolderSnapshot after = TakeSnapshot(game);
         if (c.recovery == Recovery::RolledBack) {
             EXPECT_EQ(DescribeDifferences(before, after), "");
@@ -456,7 +450,7 @@ TEST(Rollback, AnInstallKilledMidwayIsFinishedByTheNextRun) {
             EXPECT_EQ(ReadTestFile(game + L"\\tovela_chs.exe"), kLauncherBytes);
             EXPECT_EQ(ListFolder(game + L"\\data\\scenario").size(), 62u);
         }
-        EXPECT_EQ(RecoverInterruptedTransaction(game), Recovery::NothingToDo) << "nothing is left for a third run";
+        EXPECT_EQ(Recover(game), Recovery::NothingToDo) << "nothing is left for a third run";
     }
 }
 

@@ -11,12 +11,12 @@
 #include <string>
 
 #include "payload/extract/archive_walk.h"
-#include "payload/install/install_transaction.h"
-#include "payload/install/uninstall_transaction.h"
-#include "payload/install/journal.h"
 #include "payload/extract/win32_file_system.h"
+#include "payload/install/game_folder_work.h"
+#include "payload/install/journal.h"
+#include "payload/install/win32_disk.h"
 #include "tests/payload/forwarding_disk.h"
-#include "tests/payload/rollback_support.h"
+#include "tests/payload/patch_members.h"
 
 namespace {
 enum class Mode { Extract, Rename, Note, Noted };
@@ -44,7 +44,7 @@ private:
 
 class DyingDisk final : public ForwardingDisk {
 public:
-    DyingDisk(Mode mode, int n) : mode_(mode), n_(n) {}
+    DyingDisk(Mode mode, int n) : ForwardingDisk(Win32StagingDiskWithoutRetries()), mode_(mode), n_(n) {}
     DiskError Rename(const Text& from, const Text& to) override {
         if (mode_ == Mode::Rename && ++renames_ == n_) Die();
         return real_.Rename(from, to);
@@ -75,14 +75,13 @@ private:
 };
 }  // namespace
 
-int Uninstall(const Text& folder, StagingDisk& disk) {
-    Win32FileSystem fs;
-    UninstallTransaction uninstall(folder, fs, disk);
-    static_cast<void>(uninstall.LoadRecord());  // without one, the patch and the launcher alone
-    const UninstallOutcome outcome =
-        uninstall.Run({folder + L"\\patch.xp3", folder + L"\\tovela_chs.exe"}, L" (original)");
+int Uninstall(GameFolderWork& work) {
+    UninstallKept kept;
+    // Without a record, the patch and the launcher alone.
+    const Problem problem =
+        work.Uninstall({work.InFolder(L"patch.xp3"), work.InFolder(L"tovela_chs.exe")}, L" (original)", kept);
     // Getting to the end without being killed is a failure of the test.
-    return outcome.status == UninstallStatus::Done ? 0 : 6;
+    return problem ? 6 : 0;
 }
 
 int wmain(int argc, wchar_t** argv) {
@@ -96,15 +95,16 @@ int wmain(int argc, wchar_t** argv) {
                                           : Mode::Noted;
     HANDLE event = OpenEventW(EVENT_MODIFY_STATE, FALSE, argv[3]);
     DyingDisk disk(mode, _wtoi(argv[2]));
-    if (uninstall) return Uninstall(argv[5], disk);
     Win32FileSystem fs;
-    InstallTransaction transaction(argv[5], fs, disk);
-    if (!transaction.Begin()) return 3;
+    GameFolderWork work(argv[5], fs, disk);
+    if (work.Open()) return 3;
+    if (uninstall) return Uninstall(work);
+    if (work.BeginInstall()) return 3;
     SignallingSink sink(event);
-    if (transaction.Extract(sink, argv[4]).result != WalkResult::Finished) return 4;
-    if (!transaction.StageFile(Text(argv[5]) + L"\\tovela_chs.exe",
-                               {reinterpret_cast<const unsigned char*>(kLauncherBytes.data()), kLauncherBytes.size()}))
+    if (work.Extract(sink, argv[4])) return 4;
+    const Text launcher = work.InFolder(L"tovela_chs.exe");
+    if (work.StageFile(launcher, {reinterpret_cast<const unsigned char*>(kLauncherBytes.data()), kLauncherBytes.size()}))
         return 5;
     // Extracting to the end without being killed is a failure of the test.
-    return transaction.Commit().failure == InstallFailure::None ? 0 : 6;
+    return work.Commit() ? 6 : 0;
 }

@@ -28,27 +28,23 @@ private:
 
 // The install as the action runs it, up to the first failure, which is returned; the
 // transaction is then undone.
-InstallProblem Install(const Text& archive, const Text& folder, FileSystem& fs, StagingDisk& disk,
-                       const std::function<void()>& beforeCommit, bool& restored) {
-    InstallTransaction install(folder, fs, disk);
+Problem Install(const Text& archive, const Text& folder, FileSystem& fs, StagingDisk& disk,
+                const std::function<void()>& beforeCommit, bool& restored) {
+    GameFolderWork work(folder, fs, disk);
     restored = false;
-    if (!install.Begin()) return {InstallFailure::FolderNotWritable, {}};
+    if (Problem opened = work.Open()) return opened;
+    if (Problem begun = work.BeginInstall()) return begun;
     RecordingSink sink;
-    InstallProblem problem;
-    const ExtractionReport extraction = install.Extract(sink, archive);
-    const Text launcher = folder + L"\\tovela_chs.exe";
+    const Text launcher = work.InFolder(L"tovela_chs.exe");
     const auto bytes = reinterpret_cast<const unsigned char*>(kLauncherBytes.data());
-    if (extraction.failure != InstallFailure::None) {
-        problem = {extraction.failure, extraction.path};
-    } else if (!install.StageFile(launcher, {bytes, kLauncherBytes.size()})) {
-        problem = install.StageFileBlocked();
-        if (problem.failure == InstallFailure::None) problem.failure = InstallFailure::DiskTrouble;
-    } else {
+    Problem problem = work.Extract(sink, archive);
+    if (!problem) problem = work.StageFile(launcher, {bytes, kLauncherBytes.size()});
+    if (!problem) {
         if (beforeCommit) beforeCommit();
-        problem = install.Commit({{launcher, kLauncherBytes.size()}});
-        if (problem.failure == InstallFailure::None) return problem;
+        problem = work.Commit({{launcher, kLauncherBytes.size()}});
+        if (!problem) return problem;
     }
-    restored = install.Rollback();
+    restored = !work.Rollback();
     return problem;
 }
 
@@ -87,21 +83,21 @@ TEST(SecuritySoftware, ABlockedOrRemovedFileIsNamedAndTheFolderIsAsBefore) {
         AntivirusStandIn antivirus(game);
         Win32FileSystem plainFiles;
         ProgramFilesRefusedWhenWritten refusingFiles(c.code);
-        BlockedProgramFiles refusingRename(Win32StagingDisk(), BlockedProgramFiles::When::StagedRenamed, c.code);
-        BlockedProgramFiles blockingInPlace(Win32StagingDisk(), BlockedProgramFiles::When::OpenedInPlace, c.code);
+        BlockedProgramFiles refusingRename(RetryingRealDisk(), BlockedProgramFiles::When::StagedRenamed, c.code);
+        BlockedProgramFiles blockingInPlace(RetryingRealDisk(), BlockedProgramFiles::When::OpenedInPlace, c.code);
         TakenOnceInPlace takingInPlace(antivirus);
         FileSystem& files = c.software == Software::RefusesWrite ? static_cast<FileSystem&>(refusingFiles) : plainFiles;
         StagingDisk& disk = c.software == Software::RefusesRename   ? static_cast<StagingDisk&>(refusingRename)
                             : c.software == Software::BlocksInPlace  ? static_cast<StagingDisk&>(blockingInPlace)
                             : c.software == Software::RemovesInPlace ? static_cast<StagingDisk&>(takingInPlace)
-                                                                     : Win32StagingDisk();
+                                                                     : RetryingRealDisk();
         std::function<void()> beforeCommit;
         if (c.software == Software::RemovesStaged) beforeCommit = [&] { antivirus.RemoveNewProgramFiles(); };
 
         bool restored = false;
-        const InstallProblem problem = Install(archive, game, files, disk, beforeCommit, restored);
+        const Problem problem = Install(archive, game, files, disk, beforeCommit, restored);
         const unsigned removed = antivirus.Stop();
-        EXPECT_EQ(problem.failure, InstallFailure::Blocked) << ToUtf8(problem.path);
+        EXPECT_EQ(problem.cause, Cause::Blocked) << ToUtf8(problem.path);
         EXPECT_EQ(ToUtf8(problem.path), ToUtf8(game + L"\\" + c.named));
         EXPECT_TRUE(restored);
         EXPECT_EQ(DescribeDifferences(before, TakeSnapshot(game)), "");
@@ -114,7 +110,7 @@ TEST(SecuritySoftware, ABlockedOrRemovedFileIsNamedAndTheFolderIsAsBefore) {
 TEST(SecuritySoftware, BothOfWindowsCodesReadAsBlocked) {
     EXPECT_EQ(DiskErrorFromCode(225), DiskError::Blocked);  // ERROR_VIRUS_INFECTED
     EXPECT_EQ(DiskErrorFromCode(226), DiskError::Blocked);  // ERROR_VIRUS_DELETED
-    EXPECT_EQ(ClassifyInstallFailure(WalkResult::Failed, DiskError::Blocked), InstallFailure::Blocked);
+    EXPECT_EQ(CauseOf(DiskError::Blocked), Cause::Blocked);
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 #include "payload/install/install_record.h"
 #include "payload/install/journal.h"
 #include "payload/install/recovery.h"
-#include "payload/install/uninstall_transaction.h"
+#include "payload/install/game_folder_work.h"
 #include "platform/handles.h"
 #include "tests/payload/extract_support.h"
 #include "tests/payload/folder_snapshot.h"
@@ -21,43 +21,34 @@
 namespace {
 const Text kMark = L" (original)";
 
-Text WriteArchive(const TempFolder& at, const wchar_t* name, const std::vector<ZipEntry>& members) {
-    const Text path = at / name;
-    WriteTestFile(path, BuildZip(members));
-    return path;
-}
-
 void Install(const Text& archive, const Text& game) {
     const StagedRun run = InstallStaged(archive, game);
     ASSERT_TRUE(run.committed);
 }
 
+// What one uninstall did: what stopped it, and what it kept for the player.
+struct UninstallOutcome {
+    Problem problem;
+    UninstallKept kept;
+    bool recorded = false;
+};
+
+// Through the folder's owner, as the uninstall action does.
+UninstallOutcome UninstallWith(const Text& game, StagingDisk& disk) {
+    UninstallOutcome outcome;
+    Win32FileSystem files;
+    GameFolderWork work(game, files, disk);
+    outcome.problem = work.Open();
+    if (outcome.problem) return outcome;
+    outcome.recorded = work.Recorded();
+    outcome.problem = work.Uninstall({work.InFolder(L"patch.xp3"), work.InFolder(L"tovela_chs.exe")}, kMark, outcome.kept);
+    return outcome;
+}
+
 UninstallOutcome Uninstall(const Text& game) {
-    UninstallTransaction uninstall(game);
-    EXPECT_TRUE(uninstall.LoadRecord()) << "the install should have left its record";
-    return uninstall.Run({game + L"\\patch.xp3", game + L"\\tovela_chs.exe"}, kMark);
-}
-
-// An older patch: it replaces data.xp3 (which the newer one leaves alone) and brings a
-// file and a folder of its own.
-std::vector<ZipEntry> OlderPatchMembers() {
-    std::vector<ZipEntry> members = PatchMembers();
-    members[0] = FileEntry("patch.xp3", "the older patch");
-    members.push_back(FileEntry("data.xp3", "older data"));
-    members.push_back(FileEntry("old only.txt", "gone in the newer"));
-    members.push_back(FileEntry("movie/op.mpg", NoiseBytes(40'000, 3)));
-    return members;
-}
-
-// The newer one: other bytes for some files, a new one over a game file, one over a
-// file only the older one made.
-std::vector<ZipEntry> NewerPatchMembers() {
-    std::vector<ZipEntry> members = PatchMembers();
-    members[0] = FileEntry("patch.xp3", "the newer patch, longer");
-    members.push_back(FileEntry("tovela.exe", "MZ patched game"));
-    members.push_back(FileEntry("movie/op.mpg", "a shorter film"));
-    members.push_back(FileEntry("fonts/new.ttf", "font"));
-    return members;
+    UninstallOutcome outcome = UninstallWith(game, RetryingRealDisk());
+    EXPECT_TRUE(outcome.recorded) << "the install should have left its record";
+    return outcome;
 }
 
 TEST(Uninstall, GivesTheFolderBackAsItWasBeforeTheFirstInstall) {
@@ -76,14 +67,14 @@ TEST(Uninstall, GivesTheFolderBackAsItWasBeforeTheFirstInstall) {
         MakeGame(game);
         const FolderSnapshot before = TakeSnapshot(game);
         for (std::size_t i = 0; i < c.installs.size(); ++i)
-            Install(WriteArchive(work, i == 0 ? L"first.bin" : L"second.bin", c.installs[i]), game);
+            Install(WriteArchive(work, c.installs[i], i == 0 ? L"first.bin" : L"second.bin"), game);
         ASSERT_TRUE(PathExists(RecordPath(game)));
 
         const UninstallOutcome outcome = Uninstall(game);
-        EXPECT_EQ(outcome.status, UninstallStatus::Done);
-        EXPECT_TRUE(outcome.keptChanged.empty());
+        EXPECT_EQ(outcome.problem, Problem{});
+        EXPECT_TRUE(outcome.kept.keptChanged.empty());
         EXPECT_EQ(DescribeDifferences(before, TakeSnapshot(game)), "");
-        EXPECT_EQ(RecoverInterruptedTransaction(game), Recovery::NothingToDo);
+        EXPECT_EQ(Recover(game), Recovery::NothingToDo);
     }
 }
 
@@ -91,7 +82,7 @@ TEST(Uninstall, KeepsWhatThePlayerMadeOrChanged) {
     TempFolder work(L"uninstall");
     const Text game = work / L"game";
     MakeGame(game);
-    Install(WriteArchive(work, L"database.bin", PatchMembers()), game);
+    Install(WriteArchive(work, PatchMembers(), L"database.bin"), game);
     CreateDirectoryW((game + L"\\save").c_str(), nullptr);
     WriteTestFile(game + L"\\save\\slot1.sav", "a save");
     WriteTestFile(game + L"\\data\\scenario\\notes.txt", "the player's own notes");
@@ -106,7 +97,7 @@ TEST(Uninstall, KeepsWhatThePlayerMadeOrChanged) {
     WriteTestFile(game + L"\\patch.xp3", "changed patch");
 
     const UninstallOutcome outcome = Uninstall(game);
-    EXPECT_EQ(outcome.status, UninstallStatus::Done);
+    EXPECT_EQ(outcome.problem, Problem{});
     EXPECT_EQ(ReadTestFile(game + L"\\save\\slot1.sav"), "a save");
     EXPECT_EQ(ReadTestFile(game + L"\\data\\scenario\\notes.txt"), "the player's own notes");
     EXPECT_EQ(ReadTestFile(game + L"\\汉化说明.txt"), "edited by the player");
@@ -118,11 +109,11 @@ TEST(Uninstall, KeepsWhatThePlayerMadeOrChanged) {
     EXPECT_FALSE(PathExists(game + L"\\zzz.dat"));
     EXPECT_FALSE(PathExists(RecordPath(game)));
     EXPECT_FALSE(PathExists(KeptFolderPath(game)));
-    std::vector<Text> kept = outcome.keptChanged;
+    std::vector<Text> kept = outcome.kept.keptChanged;
     std::sort(kept.begin(), kept.end());
     EXPECT_EQ(kept, (std::vector<Text>{game + L"\\data\\readme.txt", game + L"\\data\\scenario\\second.ks",
                                         game + L"\\汉化说明.txt"}));
-    EXPECT_EQ(outcome.originalsBeside, std::vector<Text>{game + L"\\data\\readme (original).txt"});
+    EXPECT_EQ(outcome.kept.originalsBeside, std::vector<Text>{game + L"\\data\\readme (original).txt"});
 }
 
 UniqueFile HoldOpen(const Text& path) {
@@ -135,15 +126,14 @@ TEST(Uninstall, AFileInUseStopsItWithNothingChangedAndIsNamed) {
         TempFolder work(L"uninstall");
         const Text game = work / L"game";
         MakeGame(game);
-        Install(WriteArchive(work, L"database.bin", PatchMembers()), game);
+        Install(WriteArchive(work, PatchMembers(), L"database.bin"), game);
         const FolderSnapshot installed = TakeSnapshot(game);
         UniqueFile holder = HoldOpen(game + L"\\" + held);
         ASSERT_TRUE(holder.valid());
 
         const UninstallOutcome outcome = Uninstall(game);
         holder.reset();
-        EXPECT_EQ(outcome.status, UninstallStatus::FileInUse);
-        EXPECT_EQ(outcome.blocker, game + L"\\" + held);
+        EXPECT_EQ(outcome.problem, (Problem{Cause::FileInUse, game + L"\\" + held}));
         EXPECT_EQ(DescribeDifferences(installed, TakeSnapshot(game)), "");
     }
 }
@@ -167,15 +157,13 @@ TEST(Uninstall, ARenameThatFailsMidwayIsUndone) {
         TempFolder work(L"uninstall");
         const Text game = work / L"game";
         MakeGame(game);
-        Install(WriteArchive(work, L"database.bin", PatchMembers()), game);
+        Install(WriteArchive(work, PatchMembers(), L"database.bin"), game);
         const FolderSnapshot installed = TakeSnapshot(game);
         FailingRename disk(failAt);
-        Win32FileSystem files;
-        UninstallTransaction uninstall(game, files, disk);
-        ASSERT_TRUE(uninstall.LoadRecord());
-        const UninstallOutcome outcome = uninstall.Run({game + L"\\patch.xp3", game + L"\\tovela_chs.exe"}, kMark);
-        EXPECT_EQ(outcome.status, UninstallStatus::FileInUse);
-        EXPECT_FALSE(outcome.blocker.empty());
+        const UninstallOutcome outcome = UninstallWith(game, disk);
+        ASSERT_TRUE(outcome.recorded);
+        EXPECT_EQ(outcome.problem.cause, Cause::FileInUse);
+        EXPECT_FALSE(outcome.problem.path.empty());
         EXPECT_EQ(DescribeDifferences(installed, TakeSnapshot(game)), "");
     }
 }
@@ -185,14 +173,13 @@ TEST(Uninstall, AFolderWithoutARecordHasNone) {
     const Text game = work / L"game";
     MakeGame(game);
     WriteTestFile(game + L"\\tovela_chs.exe", kLauncherBytes);
-    UninstallTransaction uninstall(game);
-    EXPECT_FALSE(uninstall.LoadRecord());
     WriteTestFile(RecordPath(game), "tovela-chs-record 1\nF 1 2 3 data.xp3\n");  // cut short
-    EXPECT_FALSE(uninstall.LoadRecord()) << "a damaged record is no record";
-    // Without one, only the files given go; read-only ones too, all or nothing.
+    // A damaged record is no record: without one, only the files given go; read-only
+    // ones too, all or nothing.
     SetFileAttributesW((game + L"\\tovela_chs.exe").c_str(), FILE_ATTRIBUTE_READONLY);
-    const UninstallOutcome outcome = uninstall.Run({game + L"\\patch.xp3", game + L"\\tovela_chs.exe"}, kMark);
-    EXPECT_EQ(outcome.status, UninstallStatus::Done);
+    const UninstallOutcome outcome = UninstallWith(game, RetryingRealDisk());
+    EXPECT_FALSE(outcome.recorded);
+    EXPECT_EQ(outcome.problem, Problem{});
     EXPECT_FALSE(PathExists(game + L"\\patch.xp3"));
     EXPECT_FALSE(PathExists(game + L"\\tovela_chs.exe"));
     EXPECT_TRUE(PathExists(game + L"\\data.xp3"));
@@ -212,12 +199,9 @@ TEST(Uninstall, AJournalThatCannotBeMadeChangesNothingAndNamesTheFileWithoutARec
     WriteTestFile(game + L"\\tovela_chs.exe", kLauncherBytes);
     const FolderSnapshot before = TakeSnapshot(game);
     NoJournal disk;
-    Win32FileSystem files;
-    UninstallTransaction uninstall(game, files, disk);
-    ASSERT_FALSE(uninstall.LoadRecord());
-    const UninstallOutcome outcome = uninstall.Run({game + L"\\patch.xp3", game + L"\\tovela_chs.exe"}, kMark);
-    EXPECT_EQ(outcome.status, UninstallStatus::NotWritable);
-    EXPECT_EQ(outcome.blocker, game + L"\\patch.xp3") << "the player is told which file stayed";
+    const UninstallOutcome outcome = UninstallWith(game, disk);
+    ASSERT_FALSE(outcome.recorded);
+    EXPECT_EQ(outcome.problem, (Problem{Cause::AccessDenied, game + L"\\patch.xp3"})) << "the player is told which file stayed";
     EXPECT_EQ(DescribeDifferences(before, TakeSnapshot(game)), "");
 }
 
@@ -225,11 +209,11 @@ TEST(InstallRecord, AFailedInstallLeavesTheRecordAndTheKeptOriginalsAsTheyWere) 
     TempFolder work(L"uninstall");
     const Text game = work / L"game";
     MakeGame(game);
-    Install(WriteArchive(work, L"first.bin", OlderPatchMembers()), game);
+    Install(WriteArchive(work, OlderPatchMembers(), L"first.bin"), game);
     const FolderSnapshot installed = TakeSnapshot(game);
     std::vector<ZipEntry> damaged = NewerPatchMembers();
     damaged.back().crc = 0x12345678;
-    const StagedRun run = InstallStaged(WriteArchive(work, L"second.bin", damaged), game);
+    const StagedRun run = InstallStaged(WriteArchive(work, damaged, L"second.bin"), game);
     EXPECT_FALSE(run.committed);
     EXPECT_TRUE(run.restored);
     EXPECT_EQ(DescribeDifferences(installed, TakeSnapshot(game)), "");
@@ -266,8 +250,8 @@ std::vector<int> RenamesAsideOfReplacedFolders(const TempFolder& work) {
     } recording;
     const Text twin = work / L"twin";
     MakeGame(twin);
-    Install(WriteArchive(work, L"first.bin", OlderPatchMembers()), twin);
-    EXPECT_TRUE(InstallStaged(WriteArchive(work, L"second.bin", NewerPatchMembers()), twin, recording).committed);
+    Install(WriteArchive(work, OlderPatchMembers(), L"first.bin"), twin);
+    EXPECT_TRUE(InstallStaged(WriteArchive(work, NewerPatchMembers(), L"second.bin"), twin, recording).committed);
     return recording.aside;
 }
 
@@ -289,10 +273,10 @@ TEST(InstallRecord, ASecondInstallKilledInItsCommitLeavesTheFirstAsItWas) {
         TempFolder work(L"uninstall");
         const Text game = work / L"game";
         MakeGame(game);
-        Install(WriteArchive(work, L"first.bin", OlderPatchMembers()), game);
+        Install(WriteArchive(work, OlderPatchMembers(), L"first.bin"), game);
         const FolderSnapshot installed = TakeSnapshot(game);
-        ASSERT_NO_FATAL_FAILURE(RunKilled(mode, WriteArchive(work, L"second.bin", NewerPatchMembers()), game));
-        EXPECT_EQ(RecoverInterruptedTransaction(game), Recovery::RolledBack);
+        ASSERT_NO_FATAL_FAILURE(RunKilled(mode, WriteArchive(work, NewerPatchMembers(), L"second.bin"), game));
+        EXPECT_EQ(Recover(game), Recovery::RolledBack);
         EXPECT_EQ(DescribeDifferences(installed, TakeSnapshot(game)), "");
     }
 }
@@ -368,7 +352,7 @@ TEST(InstallRecord, HoldsEachFileAsTheDiskHasItWhateverTimeItTook) {
         const Text game = work / L"game";
         MakeGame(game);
         TimesAsTaken files(way.way);
-        ASSERT_TRUE(InstallStaged(WriteArchive(work, L"database.bin", members), game, Win32StagingDisk(), files).committed);
+        ASSERT_TRUE(InstallStaged(WriteArchive(work, members, L"database.bin"), game, RetryingRealDisk(), files).committed);
         const auto record = ParseRecord(ReadTestFile(RecordPath(game)));
         ASSERT_TRUE(record);
         ASSERT_EQ(record->files.size(), static_cast<std::size_t>(fileMembers) + 1) << "each member and the launcher";
@@ -379,7 +363,7 @@ TEST(InstallRecord, HoldsEachFileAsTheDiskHasItWhateverTimeItTook) {
             EXPECT_EQ(file.lastWrite, JoinHalves(data.ftLastWriteTime.dwLowDateTime, data.ftLastWriteTime.dwHighDateTime))
                 << ToUtf8(file.path);
         }
-        EXPECT_EQ(Uninstall(game).status, UninstallStatus::Done);
+        EXPECT_EQ(Uninstall(game).problem, Problem{});
         EXPECT_FALSE(PathExists(game + L"\\odd second.txt")) << "taken for the patch's own, and removed";
     }
 }
@@ -395,9 +379,9 @@ TEST(InstallRecord, ANewerPatchReplacesTheFoldersTheOlderMadeButNotWhatThePlayer
     std::vector<ZipEntry> older = OlderPatchMembers();
     older.push_back(FileEntry("data/scenario/older only.ks", "gone with the older patch"));
     older.push_back(FileEntry("data/scenario/old/deep.ks", "and its folder"));
-    Install(WriteArchive(work, L"first.bin", older), game);
+    Install(WriteArchive(work, older, L"first.bin"), game);
     WriteTestFile(game + L"\\movie\\my clip.mpg", "the player's");
-    Install(WriteArchive(work, L"second.bin", NewerPatchMembers()), game);
+    Install(WriteArchive(work, NewerPatchMembers(), L"second.bin"), game);
 
     EXPECT_FALSE(PathExists(game + L"\\data\\scenario\\older only.ks"));
     EXPECT_FALSE(PathExists(game + L"\\data\\scenario\\old"));
@@ -411,7 +395,7 @@ TEST(InstallRecord, ANewerPatchReplacesTheFoldersTheOlderMadeButNotWhatThePlayer
     EXPECT_TRUE(record->HasFolder(L"data\\scenario"));
 
     const UninstallOutcome outcome = Uninstall(game);
-    EXPECT_EQ(outcome.status, UninstallStatus::Done);
+    EXPECT_EQ(outcome.problem, Problem{});
     EXPECT_EQ(ReadTestFile(game + L"\\movie\\my clip.mpg"), "the player's");
     // Once the player's own is gone too, the folder is as before the first install.
     DeleteFileW((game + L"\\movie\\my clip.mpg").c_str());
@@ -445,7 +429,7 @@ TEST(Uninstall, KilledMidwayItIsUndoneOrFinishedByTheNextRun) {
         MakeGame(game);
         const FolderSnapshot before = TakeSnapshot(game);
         if (c.recorded) {
-            Install(WriteArchive(work, L"database.bin", PatchMembers()), game);
+            Install(WriteArchive(work, PatchMembers(), L"database.bin"), game);
         } else {
             WriteTestFile(game + L"\\patch.xp3", "translated by hand");
             WriteTestFile(game + L"\\tovela_chs.exe", "MZ launcher");
@@ -454,7 +438,7 @@ TEST(Uninstall, KilledMidwayItIsUndoneOrFinishedByTheNextRun) {
 
         ASSERT_NO_FATAL_FAILURE(RunKilled(c.mode, L"-", game));
 
-        EXPECT_EQ(RecoverInterruptedTransaction(game), c.recovery);
+        EXPECT_EQ(Recover(game), c.recovery);
         FolderSnapshot after = TakeSnapshot(game);
         FolderSnapshot expected = c.recovery == Recovery::RolledBack ? installed : before;
         if (!c.recorded && c.recovery == Recovery::Completed) {
@@ -465,7 +449,7 @@ TEST(Uninstall, KilledMidwayItIsUndoneOrFinishedByTheNextRun) {
             after.erase(L"");
         }
         EXPECT_EQ(DescribeDifferences(expected, after), "");
-        EXPECT_EQ(RecoverInterruptedTransaction(game), Recovery::NothingToDo) << "nothing is left for a third run";
+        EXPECT_EQ(Recover(game), Recovery::NothingToDo) << "nothing is left for a third run";
     }
 }
 
@@ -497,12 +481,12 @@ TEST(Uninstall, WhatAnEarlierBuildsKilledUninstallLeftIsDeletedByTheNextRun) {
         ASSERT_TRUE(CreateDirectoryW(game.c_str(), nullptr));
         ASSERT_NO_FATAL_FAILURE(CopyTestDataFolder(Text(L"killed_uninstalls\\") + c.folder, game));
 
-        EXPECT_EQ(RecoverInterruptedTransaction(game), Recovery::Completed);
+        EXPECT_EQ(Recover(game), Recovery::Completed);
         std::vector<Text> names;
         for (const auto& [path, entry] : TakeSnapshot(game))
             if (!path.empty()) names.push_back(path);
         EXPECT_EQ(names, c.left);
-        EXPECT_EQ(RecoverInterruptedTransaction(game), Recovery::NothingToDo) << "nothing is left for a third run";
+        EXPECT_EQ(Recover(game), Recovery::NothingToDo) << "nothing is left for a third run";
     }
 }
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "payload/extract/win32_file_system.h"
 #include "payload/install/retrying_disk.h"
+#include "payload/install/win32_disk.h"
 #include "tests/payload/forwarding_disk.h"
 
 // Windows refuses to rename a folder with "access denied" while a file somewhere inside

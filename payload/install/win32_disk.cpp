@@ -9,10 +9,10 @@
 
 #include "payload/extract/paths.h"
 #include "payload/extract/win32_file_system.h"
+#include "payload/install/folder_claim.h"
 #include "payload/install/long_path.h"
 #include "payload/install/retrying_disk.h"
-#include "payload/install/staging_disk.h"
-#include "platform/framework.h"
+#include "payload/install/win32_disk.h"
 #include "platform/handles.h"
 
 namespace {
@@ -58,9 +58,30 @@ private:
     std::thread flusher_;  // last: it starts once everything it uses exists
 };
 
+class Win32Claim final : public HeldClaim {
+public:
+    explicit Win32Claim(const Text& folder) : claim_(folder) {}
+    [[nodiscard]] bool held() const { return claim_.held(); }
+
+private:
+    FolderClaim claim_;
+};
+
 // Paths come as the system is to see them: the long-path layer wraps this one.
 class Win32Disk final : public StagingDisk {
 public:
+    std::unique_ptr<HeldClaim> ClaimFolder(const Text& folder) override {
+        auto claim = std::make_unique<Win32Claim>(folder);
+        if (!claim->held()) return nullptr;
+        return claim;
+    }
+
+    DiskError ProbeNewFile(const Text& path) override {
+        const UniqueFile probe(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                           FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
+        return probe ? DiskError::None : LastDiskError();
+    }
+
     DiskError Rename(const Text& from, const Text& to) override {
         // Without MOVEFILE_COPY_ALLOWED: a rename or nothing, never a copy.
         if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH)) return DiskError::None;
@@ -208,24 +229,14 @@ public:
 };
 }  // namespace
 
-namespace {
-// The disk is used from the dialog's thread: its windows answer while the retries wait.
-class AnsweringClock final : public RetryClock {
-public:
-    void Wait(std::uint32_t milliseconds) noexcept override { DelayWithEvents(static_cast<int>(milliseconds)); }
-    void Between() noexcept override { KeepWindowsAnswering(); }
-};
-}  // namespace
-
 StagingDisk& Win32StagingDiskWithoutRetries() {
     static Win32Disk disk;
     static LongPathDisk withLongPaths(disk);
     return withLongPaths;
 }
 
-StagingDisk& RetryingWin32StagingDisk() {
-    static AnsweringClock clock;
-    static RetryingDisk retrying(Win32StagingDiskWithoutRetries(), clock);
-    return retrying;
+std::unique_ptr<StagingDisk> Win32StagingDiskWithRetries(RetryClock& pause) {
+    return std::make_unique<RetryingDisk>(Win32StagingDiskWithoutRetries(), pause);
 }
 
+std::unique_ptr<FileSystem> NewWin32Files() { return std::make_unique<Win32FileSystem>(); }

@@ -1,0 +1,29 @@
+#include "actions/open_folder.h"
+
+#include "actions/player_messages.h"
+#include "platform/framework.h"
+
+bool OpenedOrTold(GameFolderWork& work) {
+    const Problem problem = work.Open();
+    if (!problem) return true;
+    TellNotOpened(problem);
+    return false;
+}
+
+void TellNotOpened(const Problem& problem) {
+    switch (problem.cause) {
+        case Cause::None: break;
+        case Cause::Busy: ShowMessageBox(busy_text::kText, kBoxWarningOk, busy_text::kTitle); break;
+        case Cause::NewerInstaller: ShowMessageBox(newer_text::kText, kBoxWarningOk, newer_text::kTitle); break;
+        case Cause::InterruptedDenied:
+            ShowMessageBox(recovery_text::kDeniedBefore + problem.path + recovery_text::kDeniedAfter, kBoxWarningOk,
+                           recovery_text::kTitle);
+            break;
+        default:
+            ShowMessageBox(problem.path.empty()
+                               ? Text(recovery_text::kNotRecovered)
+                               : recovery_text::kHeldBefore + problem.path + recovery_text::kHeldAfter,
+                           kBoxWarningOk, recovery_text::kTitle);
+            break;
+    }
+}

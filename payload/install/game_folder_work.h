@@ -1,0 +1,67 @@
+#pragma once
+// The one owner of an action's work on a game folder. Opening it makes the path full,
+// claims the folder, stops at a newer installer's journal or record, finishes or undoes
+// what an interrupted install or uninstall left, and reads the install record once; then
+// it offers the install (its steps in order) or the uninstall. Every step answers with a
+// Problem (install/problem.h). One object serves one action; the claim is let go when it
+// ends. What happens on the disk at each step: docs/transaction.md.
+#include <memory>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "payload/extract/progress.h"
+#include "payload/install/in_place_check.h"
+#include "payload/install/problem.h"
+#include "payload/install/staging_disk.h"
+#include "payload/install/uninstall_transaction.h"
+
+class InstallTransaction;
+class PriorInstall;
+
+class GameFolderWork {
+public:
+    // `folder` as the player gave it. `files` is what the walk writes through, `disk` the
+    // rest; both must outlive this.
+    GameFolderWork(Text folder, FileSystem& files, StagingDisk& disk);
+    ~GameFolderWork();  // an install begun and not committed is undone
+    GameFolderWork(const GameFolderWork&) = delete;
+    GameFolderWork& operator=(const GameFolderWork&) = delete;
+
+    // Before any other step. Busy, NewerInstaller, InterruptedHeld or InterruptedDenied
+    // when the action must stop; nothing of the game's was changed then.
+    [[nodiscard]] Problem Open();
+    // The game folder made full: every path of the action is built on it.
+    [[nodiscard]] const Text& Folder() const { return full_; }
+    // The folder's full path for one of its files ("\name").
+    [[nodiscard]] Text InFolder(std::wstring_view file) const;
+    // Earlier installs left a record this build reads.
+    [[nodiscard]] bool Recorded() const;
+    // The folder refuses a new file from this run with access denied: an administrator's
+    // run could do better. Nothing is left behind.
+    [[nodiscard]] bool RefusesNewFiles();
+
+    // The install, in this order: Begin, Extract, StageFile (any number), Commit; Rollback
+    // at any point before the commit's end.
+    [[nodiscard]] Problem BeginInstall();
+    [[nodiscard]] Problem Extract(ProgressSink& progress, const Text& archivePath, const WalkOptions& options = {});
+    [[nodiscard]] WalkResult LastWalk() const;
+    [[nodiscard]] Problem StageFile(const Text& path, std::span<const unsigned char> bytes);
+    [[nodiscard]] Problem Commit(const std::vector<FileToCheck>& checked = {});
+    [[nodiscard]] Problem Rollback();
+    // The file is where the install put it, as the start opens it: Blocked, naming it, when not.
+    [[nodiscard]] Problem CheckInPlace(const FileToCheck& file);
+
+    // The uninstall (install/uninstall_transaction.h); `kept` gets what was left for the player.
+    [[nodiscard]] Problem Uninstall(const std::vector<Text>& always, const Text& originalMark, UninstallKept& kept);
+
+private:
+    const Text given_;
+    FileSystem& files_;
+    StagingDisk& disk_;
+    Text full_;
+    std::unique_ptr<HeldClaim> claim_;
+    std::unique_ptr<PriorInstall> prior_;
+    std::unique_ptr<InstallTransaction> install_;
+    bool opened_ = false;
+};

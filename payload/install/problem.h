@@ -1,0 +1,47 @@
+#pragma once
+// What stopped a step of the work on a game folder, and the path it concerns: the one
+// answer of every step of the install, the uninstall and the recovery
+// (docs/transaction.md). The actions turn it into the player's words.
+#include "payload/extract/archive_walk.h"
+#include "payload/extract/file_system.h"
+#include "payload/extract/member_names.h"
+#include "platform/text.h"
+
+enum class Cause {
+    None,
+    // Opening the folder; nothing was changed.
+    Busy,               // another installer works on the folder now
+    NewerInstaller,     // a newer installer's journal or record is there
+    InterruptedHeld,    // a transaction cut short could not be finished: another program holds `path`
+    InterruptedDenied,  // the same, the disk refusing `path` with access denied (an administrator's run could)
+    // The archive; `path` names the member where one is named.
+    ArchiveMissing,
+    ArchiveDamaged,
+    BadMemberName,      // a member name Windows cannot use: `path` is the name
+    SameFileTwice,      // two members Windows takes for one: `path` is where
+    // The game folder.
+    FolderInTheWay,     // a folder where the patch has a file: `path`
+    FileInTheWay,       // a file where the patch has a folder: `path`
+    ReadOnlyDrive,
+    FileInUse,          // `path` when known
+    AccessDenied,       // the folder takes no change: an administrator's run could
+    DiskFull,
+    DiskTrouble,        // the disk refused for another reason; `path` when known
+    Blocked,            // security software removed or blocks `path`
+    NotRestored,        // a step failed and its undo could not finish either: the journal stays
+};
+
+struct [[nodiscard]] Problem {
+    Cause cause = Cause::None;
+    Text path;
+
+    // True when something stopped the step.
+    explicit operator bool() const noexcept { return cause != Cause::None; }
+    bool operator==(const Problem&) const = default;
+};
+
+// What a refusal of the disk means for the player. Nothing refused, or a folder of a
+// member missing: the archive is at fault.
+[[nodiscard]] Cause CauseOf(DiskError error) noexcept;
+// The reason for a walk's result: a member's name first, then what staging met.
+[[nodiscard]] Problem ProblemOfWalk(WalkResult result, const RefusedName& refused, const Problem& staging);

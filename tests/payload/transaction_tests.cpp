@@ -1,0 +1,398 @@
+// The install, its undo, the uninstall and the recovery on the disk in memory, which
+// refuses what Windows refuses and can end the process at any step: every decision of the
+// transactions, in seconds, without Windows' own file system (the Wine tests keep what
+// needs that: rollback_tests.cpp, retry_tests.cpp, uninstall_tests.cpp).
+#include <gtest/gtest.h>
+
+#include "payload/extract/reserved_names.h"
+#include "payload/install/install_record.h"
+#include "tests/payload/memory_game.h"
+
+namespace {
+
+using Op = MemoryDisk::Op;
+
+// How often the install makes each kind of call, on a fresh twin of the fixture.
+std::map<Op, int> CallsOfAnInstall() {
+    MemoryGame fixture;
+    std::map<Op, int> calls;
+    fixture.disk.refuse = [&](const MemoryDisk::Call& call) {
+        ++calls[call.op];
+        return DiskError::None;
+    };
+    EXPECT_TRUE(InstallOnce(fixture.disk, fixture.game, fixture.archive).committed);
+    return calls;
+}
+
+// Each call of the install refused in turn, as Windows refuses it: the install either
+// completes as the plain walk does, or stops with a cause, and the folder is as it was.
+TEST(Transaction, EachRefusedCallLeavesTheFolderAsItWasOrInstalled) {
+    const struct {
+        Op op;
+        DiskError error;
+    } refusals[] = {
+        {Op::CreateFolder, DiskError::AccessDenied}, {Op::CreateFile, DiskError::InUse},
+        {Op::CreateFile, DiskError::DiskFull},       {Op::Write, DiskError::DiskFull},
+        {Op::Rename, DiskError::InUse},              {Op::Rename, DiskError::AccessDenied},
+        {Op::Rename, DiskError::PathNotFound},       {Op::AppendJournal, DiskError::DiskFull},
+        {Op::CreateJournal, DiskError::AccessDenied}, {Op::Flush, DiskError::Other},
+        {Op::RemoveFile, DiskError::InUse},          {Op::RemoveFolder, DiskError::AccessDenied},
+        {Op::CheckReplaceable, DiskError::InUse},    {Op::Open, DiskError::Blocked},
+    };
+    const std::map<Op, int> calls = CallsOfAnInstall();
+    int failed = 0;
+    for (const auto& refusal : refusals) {
+        const int count = calls.count(refusal.op) ? calls.at(refusal.op) : 0;
+        for (int n = 0; n < count; ++n) {
+            SCOPED_TRACE(testing::Message() << "call kind " << static_cast<int>(refusal.op) << " number " << n
+                                            << " refused with " << static_cast<int>(refusal.error));
+            MemoryGame fixture;
+            const Tree before = fixture.GameTree();
+            fixture.ExtractPlain();
+            int seen = 0;
+            fixture.disk.refuse = [&](const MemoryDisk::Call& call) {
+                return call.op == refusal.op && call.path.starts_with(fixture.game) && seen++ == n ? refusal.error
+                                                                                                   : DiskError::None;
+            };
+            const InstallRun run = InstallOnce(fixture.disk, fixture.game, fixture.archive);
+            fixture.disk.refuse = nullptr;
+            // What the refusal kept from the clean-up or the undo, the next run finishes.
+            EXPECT_EQ(OpenAgain(fixture.disk, fixture.game), Problem{});
+            if (run.committed) {
+                EXPECT_EQ(DifferencesFromPlain(fixture), "");
+            } else {
+                ++failed;
+                EXPECT_NE(run.problem.cause, Cause::None);
+                EXPECT_EQ(Differences(before, fixture.GameTree()), "");
+            }
+        }
+    }
+    EXPECT_GT(failed, 20) << "most refusals should stop the install";
+}
+
+// The cause the player is told for a refusal that stops the install, and the path named.
+TEST(Transaction, ARefusalIsToldByItsCause) {
+    const struct {
+        const char* name;
+        Op op;
+        const wchar_t* path;  // the call's path ends so
+        DiskError error;
+        Cause cause;
+        const wchar_t* named;  // the problem's path ends so
+    } cases[] = {
+        {"a game file in use", Op::CheckReplaceable, L"\\data\\readme.txt", DiskError::InUse, Cause::FileInUse,
+         L"\\data\\readme.txt"},
+        {"a folder that takes nothing", Op::CreateFolder, L"~tvc~stage", DiskError::AccessDenied, Cause::AccessDenied,
+         L"游戏"},
+        {"a read-only drive", Op::CreateFolder, L"~tvc~stage", DiskError::WriteProtected, Cause::ReadOnlyDrive,
+         L"游戏"},
+        {"a full disk", Op::Write, L"\\first.ks", DiskError::DiskFull, Cause::DiskFull, L""},
+        {"the launcher blocked as it is written", Op::Write, L"\\p0\\s4", DiskError::Blocked, Cause::Blocked,
+         L"\\tovela_chs.exe"},
+        {"the launcher blocked in place", Op::Open, L"\\tovela_chs.exe", DiskError::Blocked, Cause::Blocked,
+         L"\\tovela_chs.exe"},
+        {"a game file that came into use at the commit", Op::Rename, L"\\patch.xp3", DiskError::InUse, Cause::FileInUse,
+         L"\\patch.xp3"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MemoryGame fixture;
+        const Tree before = fixture.GameTree();
+        bool refused = false;  // each time asked: what another program holds, it holds
+        fixture.disk.refuse = [&](const MemoryDisk::Call& call) {
+            if (call.op != c.op || !call.path.ends_with(c.path)) return DiskError::None;
+            refused = true;
+            return c.error;
+        };
+        const InstallRun run = InstallOnce(fixture.disk, fixture.game, fixture.archive);
+        EXPECT_TRUE(refused);
+        EXPECT_FALSE(run.committed);
+        EXPECT_EQ(run.problem.cause, c.cause);
+        EXPECT_TRUE(run.problem.path.ends_with(c.named)) << ToUtf8(run.problem.path);
+        EXPECT_EQ(Differences(before, fixture.GameTree()), "");
+    }
+}
+
+// Security software takes a staged file between the extraction and the commit's rename:
+// the file is named as taken, and the folder goes back.
+TEST(Transaction, AFileGoneBeforeItsRenameIsNamedAsTaken) {
+    MemoryGame fixture;
+    const Tree before = fixture.GameTree();
+    fixture.disk.refuse = [&](const MemoryDisk::Call& call) {
+        if (call.op == Op::Rename && call.to.ends_with(L"\\zzz.dat")) {
+            fixture.disk.RemoveNow(call.path);
+            return DiskError::PathNotFound;
+        }
+        return DiskError::None;
+    };
+    const InstallRun run = InstallOnce(fixture.disk, fixture.game, fixture.archive);
+    EXPECT_EQ(run.problem, (Problem{Cause::Blocked, fixture.game + L"\\zzz.dat"}));
+    EXPECT_EQ(Differences(before, fixture.GameTree()), "");
+}
+
+// The process ended after each step of the install: the next run's owner, opening the
+// folder, leaves it as before the install or as the install finished it, and a third
+// run finds nothing to do.
+TEST(Transaction, AnInstallKilledAtAnyStepIsFinishedOrUndoneByTheNextRun) {
+    std::size_t steps = 0;
+    Tree installed;
+    {
+        MemoryGame fixture;
+        const std::size_t from = fixture.disk.Steps();
+        ASSERT_TRUE(InstallOnce(fixture.disk, fixture.game, fixture.archive).committed);
+        steps = fixture.disk.Steps() - from;
+        installed = fixture.GameTree();
+        for (auto& [path, entry] : installed) entry.lastWrite = 0;
+    }
+    ASSERT_GT(steps, 20u);
+    int undone = 0, finished = 0;
+    for (std::size_t kill = 0; kill < steps; ++kill) {
+        SCOPED_TRACE(testing::Message() << "killed after " << kill << " of " << steps << " steps");
+        MemoryGame fixture;
+        const Tree before = fixture.GameTree();
+        fixture.disk.KillAfter(kill);
+        static_cast<void>(InstallOnce(fixture.disk, fixture.game, fixture.archive));
+        ASSERT_TRUE(fixture.disk.Killed());
+        fixture.disk.Restart();
+        EXPECT_EQ(OpenAgain(fixture.disk, fixture.game), Problem{});
+        Tree after = fixture.GameTree();
+        // Killed before the journal's first line (the staging folder made, the journal
+        // created), nothing says what the folder's time was; all else is as before.
+        Tree expected = before;
+        if (kill < 3) expected[L""].lastWrite = after[L""].lastWrite;
+        if (Differences(expected, after).empty()) {
+            ++undone;
+        } else {
+            for (auto& [path, entry] : after) entry.lastWrite = 0;
+            EXPECT_EQ(Differences(installed, after), "") << "neither as before nor installed";
+            ++finished;
+        }
+        EXPECT_FALSE(fixture.disk.Find(JournalPath(fixture.game)));
+        EXPECT_FALSE(fixture.disk.Find(StagingFolderPath(fixture.game)));
+    }
+    EXPECT_GT(undone, 0);
+    EXPECT_GT(finished, 0);
+}
+
+TEST(Transaction, AnUninstallKilledAtAnyStepIsFinishedOrUndoneByTheNextRun) {
+    for (const bool recorded : {true, false}) {
+        SCOPED_TRACE(recorded ? "a recorded install" : "patched by hand");
+        const auto prepare = [&](MemoryGame& fixture) {
+            if (recorded) {
+                ASSERT_TRUE(InstallOnce(fixture.disk, fixture.game, fixture.archive).committed);
+            } else {
+                fixture.disk.AddFile(fixture.game + L"\\tovela_chs.exe", "MZ launcher");
+            }
+        };
+        std::size_t steps = 0;
+        {
+            MemoryGame fixture;
+            prepare(fixture);
+            const std::size_t from = fixture.disk.Steps();
+            ASSERT_EQ(UninstallOnce(fixture.disk, fixture.game).problem, Problem{});
+            steps = fixture.disk.Steps() - from;
+        }
+        for (std::size_t kill = 0; kill < steps; ++kill) {
+            SCOPED_TRACE(testing::Message() << "killed after " << kill << " of " << steps << " steps");
+            MemoryGame fixture;
+            const Tree original = fixture.GameTree();
+            prepare(fixture);
+            const Tree installed = fixture.GameTree();
+            fixture.disk.KillAfter(kill);
+            static_cast<void>(UninstallOnce(fixture.disk, fixture.game));
+            fixture.disk.Restart();
+            EXPECT_EQ(OpenAgain(fixture.disk, fixture.game), Problem{});
+            Tree after = fixture.GameTree();
+            // Killed between the journal's making and its first line, or between its
+            // removal and the game folder's time set again, the folder's own time stays
+            // as that moved it (docs/transaction.md); all else is as before or as after.
+            after[L""].lastWrite = installed.at(L"").lastWrite;
+            if (Differences(original, after) == "time: (the folder)\n") after[L""].lastWrite = original.at(L"").lastWrite;
+            if (recorded) {
+                EXPECT_TRUE(Differences(installed, after).empty() || Differences(original, after).empty())
+                    << Differences(original, after);
+            } else {
+                // Without a record the two files go and nothing says what the folder's time was.
+                Tree gone = original;
+                gone.erase(L"patch.xp3");
+                Tree left = after;
+                left.erase(L"");
+                gone.erase(L"");
+                Tree still = installed;
+                still.erase(L"");
+                EXPECT_TRUE(Differences(still, left).empty() || Differences(gone, left).empty()) << Differences(gone, left);
+            }
+        }
+    }
+}
+
+// The rule for "the patch's file": its size and CRC-32 as the record has them, its time
+// no part of it. Asked by the uninstall, and by a second install for a folder to go whole.
+TEST(PatchFile, SizeAndBytesDecideNeverTheTimeAlone) {
+    const struct {
+        const char* name;
+        bool sameBytes;
+        bool sameTime;
+        bool patchs;  // taken for the patch's own
+    } cases[] = {
+        {"as installed", true, true, true},
+        {"its time moved (a FAT drive after a clock change)", true, false, true},
+        {"other bytes of the same size and time", false, true, false},
+        {"other bytes and another time", false, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            // The uninstall removes the patch's file and keeps the player's.
+            MemoryGame fixture;
+            ASSERT_TRUE(InstallOnce(fixture.disk, fixture.game, fixture.archive).committed);
+            const Text file = fixture.game + L"\\data\\scenario\\second.ks";
+            const MemoryDisk::Entry installed = *fixture.disk.Find(file);
+            fixture.disk.AddFile(file, c.sameBytes ? installed.bytes : std::string(installed.bytes.size(), 'x'), 0,
+                                 c.sameTime ? installed.lastWrite : installed.lastWrite + 20'000'000);
+            const UninstallRun run = UninstallOnce(fixture.disk, fixture.game);
+            EXPECT_EQ(run.problem, Problem{});
+            EXPECT_EQ(fixture.disk.Find(file) == nullptr, c.patchs);
+            EXPECT_EQ(run.kept.keptChanged, c.patchs ? std::vector<Text>{} : std::vector<Text>{file});
+        }
+        {
+            // A second install lets a folder go whole only when everything in it is the patch's.
+            MemoryGame fixture(OlderPatchMembers());
+            ASSERT_TRUE(InstallOnce(fixture.disk, fixture.game, fixture.archive).committed);
+            const Text file = fixture.game + L"\\movie\\op.mpg";
+            const MemoryDisk::Entry installed = *fixture.disk.Find(file);
+            const std::string bytes = c.sameBytes ? installed.bytes : std::string(installed.bytes.size(), 'x');
+            fixture.disk.AddFile(file, bytes, 0, c.sameTime ? installed.lastWrite : installed.lastWrite + 20'000'000);
+            std::vector<ZipEntry> newer = OlderPatchMembers();
+            newer.back() = FileEntry("movie/other.mpg", "another film");
+            fixture.WriteArchive(newer);
+            ASSERT_TRUE(InstallOnce(fixture.disk, fixture.game, fixture.archive).committed);
+            const MemoryDisk::Entry* left = fixture.disk.Find(file);
+            EXPECT_EQ(left == nullptr, c.patchs) << "a folder of the patch's alone goes whole";
+            if (left) {
+                EXPECT_EQ(left->bytes, bytes);
+            }
+        }
+    }
+}
+
+// What an interrupted run left and this one could not clear stops the action with a cause
+// of its own, naming the file, never as a folder that takes nothing.
+TEST(Recovery, WhatCannotBeClearedIsNamedWithWhyAndTheJournalStays) {
+    const struct {
+        const char* name;
+        bool denied;
+        Cause cause;
+    } cases[] = {
+        {"another program holds a staged file", false, Cause::InterruptedHeld},
+        {"the disk refuses this run", true, Cause::InterruptedDenied},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MemoryGame fixture;
+        const Tree before = fixture.GameTree();
+        fixture.disk.KillAfter(12);
+        static_cast<void>(InstallOnce(fixture.disk, fixture.game, fixture.archive));
+        fixture.disk.Restart();
+        const Text staged = StagedName(StagingFolderPath(fixture.game), 0);
+        ASSERT_TRUE(fixture.disk.Find(staged)) << "the kill should leave a staged file";
+        if (c.denied) {
+            fixture.disk.refuse = [&](const MemoryDisk::Call& call) {
+                return call.op == Op::RemoveFile || call.op == Op::Rename || call.op == Op::CheckReplaceable
+                           ? DiskError::AccessDenied
+                           : DiskError::None;
+            };
+        } else {
+            fixture.disk.Hold(staged);
+        }
+        const InstallRun run = InstallOnce(fixture.disk, fixture.game, fixture.archive);
+        EXPECT_EQ(run.opened, (Problem{c.cause, staged}));
+        EXPECT_TRUE(fixture.disk.Find(JournalPath(fixture.game)));
+        fixture.disk.refuse = nullptr;
+        fixture.disk.LetGo(staged);
+        EXPECT_EQ(OpenAgain(fixture.disk, fixture.game), Problem{});
+        EXPECT_EQ(Differences(before, fixture.GameTree()), "");
+    }
+}
+
+// A file held with delete sharing is deleted as Windows does it: the delete answers done,
+// the name stays until the holder lets go. The staging folder then stays too.
+TEST(Recovery, ANameStillPendingDeletionKeepsTheJournalUntilItGoes) {
+    MemoryGame fixture;
+    const Tree before = fixture.GameTree();
+    fixture.disk.KillAfter(12);
+    static_cast<void>(InstallOnce(fixture.disk, fixture.game, fixture.archive));
+    fixture.disk.Restart();
+    const Text staged = StagedName(StagingFolderPath(fixture.game), 0);
+    fixture.disk.Hold(staged, true);
+    const Problem opened = OpenAgain(fixture.disk, fixture.game);
+    EXPECT_EQ(opened.cause, Cause::InterruptedHeld);
+    EXPECT_TRUE(fixture.disk.Find(JournalPath(fixture.game)));
+    fixture.disk.LetGo(staged);
+    EXPECT_EQ(OpenAgain(fixture.disk, fixture.game), Problem{});
+    EXPECT_EQ(Differences(before, fixture.GameTree()), "");
+}
+
+TEST(GameFolderWork, ASecondRunOnTheFolderIsBusyAndTheClaimGoesWithTheFirst) {
+    MemoryGame fixture;
+    {
+        GameFolderWork first(fixture.game, fixture.disk, fixture.disk);
+        ASSERT_EQ(first.Open(), Problem{});
+        GameFolderWork second(fixture.game + L"\\data\\..\\", fixture.disk, fixture.disk);
+        EXPECT_EQ(second.Open().cause, Cause::Busy) << "every spelling of the folder is one claim";
+    }
+    EXPECT_FALSE(fixture.disk.Claimed(fixture.game));
+    EXPECT_EQ(OpenAgain(fixture.disk, fixture.game), Problem{});
+}
+
+// A folder under Program Files refuses new files to a plain run: told apart from a
+// read-only drive, and the probe leaves nothing behind.
+TEST(GameFolderWork, AFolderThatRefusesNewFilesIsToldApart) {
+    for (const DiskError error : {DiskError::AccessDenied, DiskError::WriteProtected, DiskError::None}) {
+        MemoryGame fixture;
+        const Tree before = fixture.GameTree();
+        fixture.disk.refuse = [&](const MemoryDisk::Call& call) {
+            return call.op == Op::ProbeNewFile ? error : DiskError::None;
+        };
+        GameFolderWork work(fixture.game, fixture.disk, fixture.disk);
+        ASSERT_EQ(work.Open(), Problem{});
+        EXPECT_EQ(work.RefusesNewFiles(), error == DiskError::AccessDenied);
+        EXPECT_EQ(Differences(before, fixture.GameTree()), "");
+    }
+}
+
+// A step called out of its order is the program's own fault: a check stops it where it
+// fired, in release builds too, never an answer that blames the archive.
+TEST(GameFolderWorkDeathTest, AStepOutOfOrderStopsWhereTheCheckFired) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto commitUnbegun = [] {
+        MemoryGame fixture;
+        GameFolderWork work(fixture.game, fixture.disk, fixture.disk);
+        static_cast<void>(work.Open());
+        static_cast<void>(work.Commit());
+    };
+    EXPECT_DEATH(commitUnbegun(), "check failed at .*game_folder_work.cpp");
+    const auto commitTwice = [] {
+        MemoryGame fixture;
+        GameFolderWork work(fixture.game, fixture.disk, fixture.disk);
+        static_cast<void>(work.Open());
+        static_cast<void>(work.BeginInstall());
+        static_cast<void>(work.Commit());
+        static_cast<void>(work.Commit());
+    };
+    EXPECT_DEATH(commitTwice(), "check failed at .*install_transaction.cpp");
+}
+
+// A folder linked to another volume: the rename into it fails, the install says so and
+// the folder goes back.
+TEST(Transaction, AFolderOnAnotherVolumeStopsTheInstallWithNothingChanged) {
+    MemoryGame fixture;
+    fixture.disk.OnOtherVolume(fixture.game + L"\\data");
+    const Tree before = fixture.GameTree();
+    const InstallRun run = InstallOnce(fixture.disk, fixture.game, fixture.archive);
+    EXPECT_FALSE(run.committed);
+    EXPECT_EQ(run.problem.cause, Cause::DiskTrouble);
+    EXPECT_EQ(Differences(before, fixture.GameTree()), "");
+}
+
+}  // namespace
