@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "platform/path_rules.h"
+
 namespace {
 
 constexpr std::wstring_view kSwitch = L"--tovela-as-administrator";
@@ -20,17 +22,12 @@ bool SameIgnoringAsciiCase(std::wstring_view a, std::wstring_view b) {
     return true;
 }
 
-bool IsLetter(wchar_t c) { return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z'); }
-
-// A full path as this program writes one: a drive path ("C:\...") or a share's ("\\server\share..."),
-// with no quote and no control character in it.
+// A full path as this program writes one: a drive path or a share's, with no quote and
+// no control character in it.
 bool IsFullPath(std::wstring_view path) {
     for (const wchar_t c : path)
         if (c == L'"' || c < L' ') return false;
-    const bool drive = path.size() >= 3 && IsLetter(path[0]) && path[1] == L':' && path[2] == L'\\';
-    const bool share = path.size() >= 5 && path[0] == L'\\' && path[1] == L'\\' && path[2] != L'\\' &&
-                       path[2] != L'?' && path[2] != L'.';
-    return drive || share;
+    return IsDrivePath(path) || IsSharePath(path);
 }
 
 // The program's path as Windows splits it off a command line: up to the closing quote, or

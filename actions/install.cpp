@@ -3,7 +3,6 @@
 #include "actions/administrator.h"
 #include "actions/component_progress.h"
 #include "actions/disk.h"
-#include "actions/game_folder.h"
 #include "actions/open_folder.h"
 #include "actions/player_messages.h"
 #include "actions/work_guard.h"
@@ -12,6 +11,7 @@
 #include "payload/launcher/launcher_payload.h"
 #include "platform/file_services.h"
 #include "platform/framework.h"
+#include "platform/path_rules.h"
 #include "platform/shell_services.h"
 
 using namespace game_files;
@@ -116,8 +116,8 @@ InstallEnd InstallIntoFolder(const DialogUnits& dialog, GameFolderWork& work) {
 bool CreateDesktopShortcut(const Text& installDir) {
     const Text desktop = SpecialFolder(kSpecialFolderDesktop);
     if (desktop.empty()) return false;  // never a link in whatever folder is current
-    return CreateShortcut(desktop + kShortcutName, InGameFolder(installDir, kLauncherFile), TOVELA_GROUP_NAME,
-                          L"", InGameFolder(installDir, L"\\"));
+    return CreateShortcut(desktop + kShortcutName, InFolder(installDir, kLauncherFile), TOVELA_GROUP_NAME,
+                          L"", InFolder(installDir, L"\\"));
 }
 
 // The patch is in place: the completion box, then the shortcut on this user's desktop,
@@ -127,7 +127,7 @@ void FinishInstall(const DialogUnits& dialog, const Text& installDir) {
     ShowMessageBox(kDone, kBoxPlainOk, kDoneTitle);
     SetUnitProperty(dialog.statusLabel, prop::kCaption, kLabelDone);
     FolderOnDisk folder(installDir);
-    if (const Problem taken = folder->CheckInPlace({InGameFolder(installDir, kLauncherFile), LauncherPayload().size()})) {
+    if (const Problem taken = folder->CheckInPlace({InFolder(installDir, kLauncherFile), LauncherPayload().size()})) {
         ShowMessageBox(Named(kLauncherTakenNoShortcut, taken.path), kBoxWarningOk, kDoneTitle);
     } else if (!CreateDesktopShortcut(installDir)) {
         ShowMessageBox(kShortcutNotSaved, kBoxWarningOk, kDoneTitle);
@@ -137,9 +137,11 @@ void FinishInstall(const DialogUnits& dialog, const Text& installDir) {
 }
 
 // The folder claimed, checked and agreed to, up to the install's end in this run.
-InstallEnd ClaimAndInstall(const DialogUnits& dialog, const Text& installDir) {
-    FolderOnDisk folder(installDir);
+// `installDir` gets the folder made full.
+InstallEnd ClaimAndInstall(const DialogUnits& dialog, const Text& typed, Text& installDir) {
+    FolderOnDisk folder(typed);
     if (!OpenedOrTold(*folder)) return InstallEnd::Failed;
+    installDir = folder->Folder();
     UniqueFind search;
     if (FindFirstMatch(folder->InFolder(kGameExecutable), search).empty()) {
         ShowMessageBox(kWrongFolder, kBoxInformationOk, kErrorTitle);
@@ -160,12 +162,13 @@ void InstallPatch(const DialogUnits& dialog) {
     const ActionGuard guard;
     if (!guard.acquired()) return;  // a second click while one install waits or works
 
-    const Text installDir = GameFolderFromBox(GetUnitText(dialog.pathBox, prop::kContent), FullPath);
-    if (installDir.empty()) {
+    const Text typed = FolderAsTyped(GetUnitText(dialog.pathBox, prop::kContent));
+    if (typed.empty()) {
         ShowMessageBox(kNoFolder, kBoxInformationOk, kErrorTitle);
         return;
     }
-    switch (ClaimAndInstall(dialog, installDir)) {
+    Text installDir;
+    switch (ClaimAndInstall(dialog, typed, installDir)) {
         case InstallEnd::Installed: FinishInstall(dialog, installDir); return;
         case InstallEnd::Failed: return;
         case InstallEnd::AsAdministrator: break;

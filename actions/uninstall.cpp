@@ -2,13 +2,13 @@
 
 #include "actions/administrator.h"
 #include "actions/disk.h"
-#include "actions/game_folder.h"
 #include "actions/open_folder.h"
 #include "actions/player_messages.h"
 #include "actions/work_guard.h"
 #include "app/program_texts.h"
 #include "platform/file_services.h"
 #include "platform/framework.h"
+#include "platform/path_rules.h"
 #include "platform/shell_services.h"
 
 using namespace game_files;
@@ -100,10 +100,12 @@ UninstallEnd RemoveFromFolder(GameFolderWork& work, const FoundFiles& found, Rem
 }
 
 // The folder claimed, checked and confirmed, up to the uninstall's end in this run.
-UninstallEnd ClaimAndUninstall(const Text& folder, Removed& removed) {
-    FolderOnDisk work(folder);
+// `folder` gets the folder made full.
+UninstallEnd ClaimAndUninstall(const Text& typed, Text& folder, Removed& removed) {
+    FolderOnDisk work(typed);
     // An install cut short is undone (or finished) before the files are looked for.
     if (!OpenedOrTold(*work)) return UninstallEnd::Stopped;
+    folder = work->Folder();
     FoundFiles found;
     if (!FindGameFiles(*work, found)) return UninstallEnd::Stopped;
     if (ShowMessageBox(kConfirm, kBoxInformationYesNo, kConfirmTitle) != MessageBoxResult::Yes)
@@ -117,7 +119,7 @@ void FinishUninstall(const DialogUnits& dialog, const Text& folder, const Remove
     // A shortcut that cannot be removed is only a link to nothing: not worth a message.
     // Without a record nothing says the shortcut is the patch's.
     if (removed.recorded && !desktop.empty())
-        static_cast<void>(RemoveShortcutTo(desktop + install_text::kShortcutName, InGameFolder(folder, kLauncherFile)));
+        static_cast<void>(RemoveShortcutTo(desktop + install_text::kShortcutName, InFolder(folder, kLauncherFile)));
     ShowMessageBox(kDone, kBoxPlainOk, kDoneTitle);
     TellWhatWasKept(removed.kept);
     UnloadWindow(dialog.dialog);
@@ -129,13 +131,14 @@ void UninstallPatch(const DialogUnits& dialog) {
     const ActionGuard guard;
     if (!guard.acquired()) return;
 
-    const Text folder = GameFolderFromBox(GetUnitText(dialog.pathBox, prop::kContent), FullPath);
-    if (folder.empty()) {
+    const Text typed = FolderAsTyped(GetUnitText(dialog.pathBox, prop::kContent));
+    if (typed.empty()) {
         ShowMessageBox(kNoFolder, kBoxInformationOk, kNoFolderTitle);
         return;
     }
     Removed removed;
-    switch (ClaimAndUninstall(folder, removed)) {
+    Text folder;
+    switch (ClaimAndUninstall(typed, folder, removed)) {
         case UninstallEnd::Removed: FinishUninstall(dialog, folder, removed); return;
         case UninstallEnd::Stopped: return;
         case UninstallEnd::AsAdministrator: break;

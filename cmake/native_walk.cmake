@@ -36,7 +36,8 @@ target_link_libraries(native_minizip PUBLIC native_zlib)
 find_package(Threads REQUIRED)
 include(${TOVELA_REPO}/payload/walk_sources.cmake)
 add_library(native_walk STATIC ${TOVELA_WALK_SOURCES} ${TOVELA_MEMORY_FILE_SYSTEM_SOURCES}
-  ${TOVELA_REPO}/platform/native_text.cpp ${TOVELA_REPO}/platform/text_common.cpp ${TOVELA_REPO}/platform/check.cpp)
+  ${TOVELA_REPO}/platform/native_text.cpp ${TOVELA_REPO}/platform/text_common.cpp ${TOVELA_REPO}/platform/check.cpp
+  ${TOVELA_REPO}/platform/path_rules.cpp)
 target_include_directories(native_walk PUBLIC ${TOVELA_REPO})
 target_compile_options(native_walk PRIVATE -Wall -Wextra -Wno-missing-field-initializers)
 target_link_libraries(native_walk PUBLIC native_minizip native_libdeflate Threads::Threads)

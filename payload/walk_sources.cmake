@@ -15,7 +15,6 @@ set(TOVELA_EXTRACT_SOURCES
   folder_chain.cpp
   member_names.cpp
   member_writer.cpp
-  paths.cpp
   progress.cpp
   reserved_names.cpp
 )
@@ -41,6 +40,7 @@ set(TOVELA_INSTALL_PORTABLE_SOURCES
   problem.cpp
   recovery.cpp
   retrying_disk.cpp
+  side_by_side.cpp
   staging_file_system.cpp
   uninstall_transaction.cpp
 )

@@ -6,6 +6,7 @@
 
 #include "platform/guarded_call.h"
 #include "platform/handles.h"
+#include "platform/path_rules.h"
 #include "platform/system_libraries.h"
 #include "platform/window_state.h"
 
@@ -64,10 +65,7 @@ Text BrowseFolder(const Text& title) {
     if (!chosen) return L"";
     wchar_t path[MAX_PATH] = L"";
     if (!pathFromIdList(static_cast<PCIDLIST_ABSOLUTE>(chosen.get()), path)) return L"";
-    Text result = path;
-    const bool driveRoot = result.size() == 3 && result[1] == L':';
-    if (!driveRoot && result.size() > 1 && result.back() == L'\\') result.pop_back();
-    return result;
+    return WithoutTrailingBackslashes(path);
 }
 
 Text SpecialFolder(int kind) {

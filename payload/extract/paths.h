@@ -1,40 +1,4 @@
 #pragma once
-// The path rules that the walk and the install share, each written once: separators,
-// parents, containment, the letter case Windows ignores, and its path limits.
-#include <cstddef>
-#include <cstdint>
-#include <string_view>
-
-#include "platform/file_time.h"
-#include "platform/text.h"
-
-// MAX_PATH, and the shorter limit of a folder: CreateDirectory keeps room for an 8.3 name.
-inline constexpr std::size_t kMaxPath = 260;
-inline constexpr std::size_t kMaxFolderPath = kMaxPath - 12;
-
-[[nodiscard]] constexpr bool IsSeparator(wchar_t c) noexcept { return c == L'\\' || c == L'/'; }
-
-// The folder with a backslash at its end, added only when its last character is not one.
-[[nodiscard]] Text WithTrailingBackslash(Text folder);
-// The size WithTrailingBackslash would give the folder, without making it.
-[[nodiscard]] constexpr std::size_t SizeWithTrailingBackslash(std::wstring_view folder) noexcept {
-    return folder.size() + (folder.empty() || folder.back() != L'\\' ? 1 : 0);
-}
-// Trailing separators dropped, but never the last character.
-[[nodiscard]] Text WithoutTrailingSeparators(Text path);
-// The folder that holds `full`, without a trailing separator, except that a drive root
-// keeps its backslash ("C:" alone would name the drive's current folder). Empty when
-// `full` has no separator.
-[[nodiscard]] Text ParentFolder(const Text& full);
-
-// Windows compares names without regard to letter case; this is the one folding rule
-// the program uses for it.
-[[nodiscard]] wchar_t FoldCase(wchar_t c) noexcept;
-// The key under which two spellings of one full path meet: folded, no trailing separator.
-[[nodiscard]] Text PathKey(const Text& full);
-// Whether two paths have one PathKey, without making either.
-[[nodiscard]] bool SamePathKey(std::wstring_view a, std::wstring_view b) noexcept;
-
-// Whether `full` lies inside `folder` (both absolute and normalised); `mayEqual` lets
-// `full` name the folder itself.
-[[nodiscard]] bool IsInsideFolder(std::wstring_view full, std::wstring_view folder, bool mayEqual);
+// The path rules live in platform/path_rules.h, which the walk, the install and the
+// actions share; this name stays for the walk's own files.
+#include "platform/path_rules.h"

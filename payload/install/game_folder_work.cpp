@@ -2,9 +2,11 @@
 
 #include "payload/extract/paths.h"
 #include "payload/extract/reserved_names.h"
+#include "payload/install/in_place_check.h"
 #include "payload/install/install_transaction.h"
 #include "payload/install/prior_install.h"
 #include "payload/install/recovery.h"
+#include "payload/install/uninstall_transaction.h"
 #include "platform/check.h"
 
 GameFolderWork::GameFolderWork(Text folder, FileSystem& files, StagingDisk& disk)
@@ -17,10 +19,10 @@ GameFolderWork::~GameFolderWork() {
 Problem GameFolderWork::Open() {
     TOVELA_CHECK(!opened_);
     opened_ = true;
-    // A path the system cannot make full names no folder: the checks for the game say so.
+    // Relative to the current folder, the installer's own. A path the system cannot make
+    // full names no folder: the checks for the game say so.
     if (given_.empty() || !files_.FullPath(given_, full_)) full_ = given_;
-    full_ = WithoutTrailingSeparators(full_);
-    if (full_.size() == 2 && full_[1] == L':') full_ += L'\\';  // "C:" alone is the drive's current folder
+    full_ = WithoutTrailingBackslashes(full_);
     claim_ = disk_.ClaimFolder(full_);
     if (!claim_) return {Cause::Busy, full_};
     Recovery done = Recovery::NothingToDo;
@@ -31,10 +33,7 @@ Problem GameFolderWork::Open() {
     return {};
 }
 
-Text GameFolderWork::InFolder(std::wstring_view file) const {
-    if (!file.empty() && file.front() == L'\\') file.remove_prefix(1);
-    return WithTrailingBackslash(full_) + Text(file);
-}
+Text GameFolderWork::InFolder(std::wstring_view file) const { return ::InFolder(full_, file); }
 
 bool GameFolderWork::Recorded() const { return prior_ && prior_->StateNow() == PriorInstall::State::Read; }
 

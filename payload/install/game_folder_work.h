@@ -11,18 +11,17 @@
 #include <vector>
 
 #include "payload/extract/progress.h"
-#include "payload/install/in_place_check.h"
 #include "payload/install/problem.h"
 #include "payload/install/staging_disk.h"
-#include "payload/install/uninstall_transaction.h"
 
 class InstallTransaction;
 class PriorInstall;
 
 class GameFolderWork {
 public:
-    // `folder` as the player gave it. `files` is what the walk writes through, `disk` the
-    // rest; both must outlive this.
+    // `folder` as the player gave it (FolderAsTyped, platform/path_rules.h), or as an earlier
+    // run handed it over. `files` is what the walk writes through, `disk` the rest; both
+    // must outlive this.
     GameFolderWork(Text folder, FileSystem& files, StagingDisk& disk);
     ~GameFolderWork();  // an install begun and not committed is undone
     GameFolderWork(const GameFolderWork&) = delete;
@@ -53,6 +52,8 @@ public:
     [[nodiscard]] Problem CheckInPlace(const FileToCheck& file);
 
     // The uninstall (install/uninstall_transaction.h); `kept` gets what was left for the player.
+    // Nothing is changed when it stops (FileInUse or AccessDenied, naming the file), unless
+    // the undo could not finish either (NotRestored).
     [[nodiscard]] Problem Uninstall(const std::vector<Text>& always, const Text& originalMark, UninstallKept& kept);
 
 private:

@@ -3,14 +3,8 @@
 // just after it appears. A file the player will start is therefore checked where it went,
 // as the start would open it: before the install is called complete, and again before a
 // shortcut to it is made.
-#include <cstdint>
-
+#include "payload/install/problem.h"
 #include "payload/install/staging_disk.h"
-
-struct FileToCheck {
-    Text path;  // full, where the file is now
-    std::uint64_t size = 0;  // as it was written
-};
 
 // True when the file opens for reading and has the size it was written with.
 [[nodiscard]] bool StillInPlace(StagingDisk& disk, const FileToCheck& file);

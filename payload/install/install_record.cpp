@@ -137,18 +137,3 @@ RecordReading ReadRecord(std::string_view bytes) {
 }
 
 std::optional<InstallRecord> ParseRecord(std::string_view bytes) { return ReadRecord(bytes).record; }
-
-// Asked for every file at the commit: only the result is a string of its own.
-Text RelativeToGame(const Text& gameFull, const Text& full) {
-    const std::size_t prefixSize = SizeWithTrailingBackslash(gameFull);
-    std::wstring_view bare = full;
-    while (bare.size() > prefixSize && bare.back() == L'\\') bare.remove_suffix(1);
-    if (SamePathKey(bare, gameFull)) return L".";
-    if (!IsInsideFolder(bare, gameFull, false)) return {};
-    return Text(bare.substr(prefixSize));
-}
-
-Text InGame(const Text& gameFull, const Text& relative) {
-    if (relative == L".") return gameFull;
-    return WithTrailingBackslash(gameFull) + relative;
-}

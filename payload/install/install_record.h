@@ -62,8 +62,3 @@ struct RecordReading {
 [[nodiscard]] RecordReading ReadRecord(std::string_view bytes);
 // Empty when the bytes are not a whole record of a format this build knows.
 [[nodiscard]] std::optional<InstallRecord> ParseRecord(std::string_view bytes);
-
-// A path inside the game folder relative to it ("." for the folder), and back.
-// RelativeToGame is empty when `full` is not inside `gameFull`.
-Text RelativeToGame(const Text& gameFull, const Text& full);
-Text InGame(const Text& gameFull, const Text& relative);

@@ -97,12 +97,12 @@ bool InstallTransaction::StageRecord(std::map<std::uint32_t, std::uint32_t>& kep
     std::set<std::uint32_t> keptBuckets;
     // What was in a folder replaced whole goes with it.
     for (const StagedFile& folder : staging_.StagedFolders())
-        if (folder.replaces) record->ForgetInside(RelativeToGame(folder_, folder.finalPath));
+        if (folder.replaces) record->ForgetInside(RelativeTo(folder_, folder.finalPath));
     std::map<Text, std::uint32_t> stagedIds;  // PathKey of a staged file -> its id
     for (const StagedFile& file : staging_.Staged()) stagedIds.emplace(PathKey(file.finalPath), file.id);
     for (const WrittenFile& file : staging_.Written()) {
         RecordedFile entry;
-        entry.path = RelativeToGame(folder_, file.finalPath);
+        entry.path = RelativeTo(folder_, file.finalPath);
         if (entry.path.empty()) continue;
         const auto state = file.state ? file.state : disk_.StateOf(file.stagedPath);
         const auto crc = file.crc ? file.crc : disk_.Crc32Of(file.stagedPath);
@@ -122,14 +122,14 @@ bool InstallTransaction::StageRecord(std::map<std::uint32_t, std::uint32_t>& kep
         record->SetFile(std::move(entry));
     }
     auto addFolder = [&](const Text& full) {
-        const Text relative = RelativeToGame(folder_, full);
+        const Text relative = RelativeTo(folder_, full);
         if (!relative.empty() && relative != L".") record->AddFolder(relative);
     };
     for (const StagedFile& folder : staging_.StagedFolders()) addFolder(folder.finalPath);
     for (const Text& folder : staging_.FoldersInStaged()) addFolder(folder);
     for (const Text& folder : journal_.MadeForThePatch()) addFolder(folder);
     for (const auto& [folder, time] : journal_.NotedTimes()) {
-        const Text relative = RelativeToGame(folder_, folder);
+        const Text relative = RelativeTo(folder_, folder);
         if (!relative.empty() && !record->HasFolder(relative) && !record->HasFolderTime(relative))
             record->AddFolderTime({relative, time});
     }
@@ -186,7 +186,7 @@ Problem InstallTransaction::PutInPlace(const std::vector<FileToCheck>& checked) 
     for (std::size_t i = 0; i < staged.size(); ++i) {
         const Text& finalPath = staged[i].finalPath;
         const bool discarding = plan[i].hadOriginal && !plan[i].kept &&
-                                !prior_.AsAnInstallLeftIt(finalPath, RelativeToGame(folder_, finalPath));
+                                !prior_.AsAnInstallLeftIt(finalPath, RelativeTo(folder_, finalPath));
         if (discarding || PathKey(finalPath) == recordKey) replacing.push_back(staged[i].stagedPath);
     }
     if (const DiskError error = disk_.FlushFiles(replacing); error != DiskError::None) return {CauseOf(error), {}};

@@ -21,9 +21,8 @@ bool LevelsSurviveLongForm(const Text& path, std::size_t from) {
 Text LongPathForm(const Text& full) {
     if (full.size() < kLongFormFrom) return full;
     if (full.rfind(L"\\\\?\\", 0) == 0) return full;
-    const bool drive = full.size() > 3 && full[1] == L':' && full[2] == L'\\' &&
-                       ((full[0] >= L'A' && full[0] <= L'Z') || (full[0] >= L'a' && full[0] <= L'z'));
-    const bool network = full.size() > 2 && full[0] == L'\\' && full[1] == L'\\' && full[2] != L'.' && full[2] != L'?';
+    const bool drive = full.size() > 3 && IsDrivePath(full);
+    const bool network = IsSharePath(full);
     if (drive && LevelsSurviveLongForm(full, 3)) return L"\\\\?\\" + full;
     if (network && LevelsSurviveLongForm(full, 2)) return L"\\\\?\\UNC\\" + full.substr(2);
     return full;

@@ -45,7 +45,7 @@ bool PriorInstall::AsAnInstallLeftIt(const Text& full, const Text& relative) {
 
 bool PriorInstall::MayReplaceWhole(const Text& full) {
     if (!Record()) return false;
-    const Text relative = RelativeToGame(fullFolder_, full);
+    const Text relative = RelativeTo(fullFolder_, full);
     return !relative.empty() && relative != L"." && record_->HasFolder(relative) &&
            HoldsOnlyWhatInstallsMade(full, relative);
 }

@@ -1,7 +1,11 @@
 #pragma once
 // What stopped a step of the work on a game folder, and the path it concerns: the one
 // answer of every step of the install, the uninstall and the recovery
-// (docs/transaction.md). The actions turn it into the player's words.
+// (docs/transaction.md), and what the steps hand back besides. The actions turn it into
+// the player's words.
+#include <cstdint>
+#include <vector>
+
 #include "payload/extract/archive_walk.h"
 #include "payload/extract/file_system.h"
 #include "payload/extract/member_names.h"
@@ -38,6 +42,20 @@ struct [[nodiscard]] Problem {
     // True when something stopped the step.
     explicit operator bool() const noexcept { return cause != Cause::None; }
     bool operator==(const Problem&) const = default;
+};
+
+// A file the player will start, checked where it went, as the start opens it
+// (install/in_place_check.h).
+struct FileToCheck {
+    Text path;  // full, where the file is now
+    std::uint64_t size = 0;  // as it was written
+};
+
+// What an uninstall left because the player changed it since the install (full paths),
+// and, for those among them that had replaced a game file, where its original went.
+struct UninstallKept {
+    std::vector<Text> keptChanged;
+    std::vector<Text> originalsBeside;
 };
 
 // What a refusal of the disk means for the player. Nothing refused, or a folder of a

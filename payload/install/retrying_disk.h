@@ -4,14 +4,11 @@
 // it, or to rename a folder that holds it: "in use", or "access denied". The install's own
 // files are all such new files, so the renames and removals of the install, its undo, the
 // uninstall and recovery all go through this layer, which tries again for a few seconds,
-// waiting longer each time, before it hands a refusal on; then it is the one Windows gave.
+// waiting longer each time (install/retry_policy.h), before it hands a refusal on; then
+// it is the one Windows gave. Many files at once go side by side (install/side_by_side.h).
 #include <cstdint>
-#include <span>
 
 #include "payload/install/disk_layer.h"
-
-// The waits between tries of one call, in milliseconds: 3 s in all.
-[[nodiscard]] std::span<const std::uint32_t> RetryWaits() noexcept;
 
 class RetryingDisk final : public DiskLayer {
 public:
@@ -39,11 +36,10 @@ public:
     [[nodiscard]] std::optional<std::uint32_t> Crc32Of(const Text& path) override;
 
 private:
-    // Calls work(0), work(1), ... on up to `threads` threads of its own, until every index
-    // is done or one call returns false; the calling thread keeps to its clock meanwhile.
-    // False when a call threw: the indices it did not reach may not have been done.
-    template <typename Work>
-    [[nodiscard]] bool SideBySide(std::size_t count, std::size_t threads, Work work);
+    // The clock's wait, as the retry policy takes it.
+    [[nodiscard]] auto Waiting() {
+        return [this](std::uint32_t milliseconds) { clock_.Wait(milliseconds); };
+    }
     // Whether a file somewhere inside the folder is held so that it could not be moved:
     // what a refused rename of the folder really met.
     [[nodiscard]] bool HoldsFileInUse(const Text& folder);

@@ -49,7 +49,7 @@ UninstallTransaction::Plan UninstallTransaction::MakePlan(const std::vector<Text
     };
     if (record_) {
         for (const auto& [key, file] : record_->files) {
-            const Text full = InGame(folder_, file.path);
+            const Text full = FromRelative(folder_, file.path);
             const bool present = disk_.IsFile(full);
             bool free = !present && !disk_.IsFolder(full);
             if (present && (alwaysKeys.count(PathKey(full)) || prior_.IsAsInstalled(full, file))) {
@@ -73,13 +73,13 @@ UninstallTransaction::Plan UninstallTransaction::MakePlan(const std::vector<Text
 
     aside(RecordPath(folder_));
     // Deepest first: a longer path can hold a shorter one, never the other way round.
-    for (const auto& [key, folder] : record_->folders) plan.emptied.push_back(InGame(folder_, folder));
+    for (const auto& [key, folder] : record_->folders) plan.emptied.push_back(FromRelative(folder_, folder));
     std::sort(plan.emptied.begin(), plan.emptied.end(), [](const Text& a, const Text& b) { return a.size() > b.size(); });
     const Text keptFolder = KeptFolderPath(folder_);
     for (const Text& bucket : disk_.List(keptFolder)) plan.emptied.push_back(keptFolder + L"\\" + bucket);
     plan.emptied.push_back(keptFolder);
     for (const auto& [key, time] : record_->folderTimes) {
-        const Text folder = InGame(folder_, time.path);
+        const Text folder = FromRelative(folder_, time.path);
         if (disk_.IsFolder(folder)) plan.finalTimes.emplace_back(folder, time.lastWrite);
     }
     return plan;

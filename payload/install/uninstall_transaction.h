@@ -16,13 +16,6 @@
 #include "payload/install/problem.h"
 #include "payload/install/staging_disk.h"
 
-// What an uninstall left because the player changed it since the install (full paths),
-// and for those among them that had replaced a game file, where its original went.
-struct UninstallKept {
-    std::vector<Text> keptChanged;
-    std::vector<Text> originalsBeside;
-};
-
 class UninstallTransaction {
 public:
     // `fullFolder` is the game folder made full; `prior` holds its record, if any.

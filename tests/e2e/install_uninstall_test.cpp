@@ -104,7 +104,7 @@ TEST_P(InstallAndUninstall, EveryMemberArrivesThenTheFolderIsAsBefore) {
     EXPECT_EQ(PathsOf(TakeSnapshot(desktop.folder())), std::vector<std::string>{ToUtf8(kShortcutFile)});
 
     ASSERT_NO_FATAL_FAILURE(session.Uninstall(game.path(), shots));
-    EXPECT_EQ(DescribeDifferences(before, TakeSnapshot(game.path())), "") << "the uninstall gives the folder back";
+    EXPECT_EQ(ChangedSince(before, game.path()), "") << "the uninstall gives the folder back";
     EXPECT_FALSE(PathExists(desktop.shortcut())) << "the uninstall removes the shortcut to this folder's launcher";
     session.Quit();
 }

@@ -210,7 +210,7 @@ TEST_P(KilledInstaller, TheNextOneIsNotKeptOutAndPutsTheFolderRight) {
     } else {
         ASSERT_NO_FATAL_FAILURE(
             next.PressForOneBox(game.path(), kUninstallButton, kNotInstalledTitle, kNotInstalledText, L"information"));
-        EXPECT_EQ(DescribeDifferences(before, TakeSnapshot(game.path())), "") << "the folder is not as it was";
+        EXPECT_EQ(ChangedSince(before, game.path()), "") << "the folder is not as it was";
     }
     next.Quit();
 }

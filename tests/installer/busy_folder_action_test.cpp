@@ -62,7 +62,7 @@ TEST_F(BusyFolder, BothButtonsSayItIsBusyAndChangeNothing) {
         EXPECT_EQ(ToUtf8(run.boxes[0].text), expected::kBusy);
         EXPECT_TRUE(run.dialogStillOpen);
         EXPECT_FALSE(run.labelVisible);
-        EXPECT_EQ(DescribeDifferences(before, TakeSnapshot(game.path())), "");
+        EXPECT_EQ(ChangedSince(before, game.path()), "");
     }
 }
 

@@ -71,7 +71,7 @@ TEST_F(FailureMessages, EachClashNamesWhatIsInTheWay) {
         EXPECT_EQ(ToUtf8(run.boxes[1].title), expected::kFailedTitle);
         EXPECT_EQ(ToUtf8(run.boxes[1].text), Named(*c.message, c.memberName ? c.named : folder / c.named));
         EXPECT_TRUE(run.dialogStillOpen);
-        EXPECT_EQ(DescribeDifferences(before, TakeSnapshot(folder.path())), "");
+        EXPECT_EQ(ChangedSince(before, folder.path()), "");
     }
 }
 

@@ -45,7 +45,7 @@ TEST_F(NewerInstaller, BothButtonsSendThePlayerToItAndChangeNothing) {
         EXPECT_EQ(ToUtf8(run.boxes[0].text), expected::kNewer);
         EXPECT_TRUE(run.dialogStillOpen);
         EXPECT_FALSE(run.labelVisible);
-        EXPECT_EQ(DescribeDifferences(before, TakeSnapshot(game.path())), "");
+        EXPECT_EQ(ChangedSince(before, game.path()), "");
         ASSERT_TRUE(DeleteFileW((game / c.file).c_str()));
     }
 }

@@ -70,7 +70,7 @@ TEST_F(RollbackAction, AFailedInstallSaysNothingChangedAndChangesNothing) {
         ASSERT_EQ(run.boxes.size(), 2u);
         EXPECT_EQ(ToUtf8(run.boxes[1].text), c.message);
         EXPECT_TRUE(run.dialogStillOpen);
-        EXPECT_EQ(DescribeDifferences(before, TakeSnapshot(folder.path())), "");
+        EXPECT_EQ(ChangedSince(before, folder.path()), "");
     }
 }
 
@@ -102,7 +102,7 @@ TEST_F(KilledInstall, TheUninstallFirstPutsTheFolderBack) {
     const ActionRun run = Press(卸载汉化按钮, game.path(), {IDOK});
     ASSERT_EQ(run.boxes.size(), 1u);
     EXPECT_EQ(ToUtf8(run.boxes[0].text), "好像乃还没安装汉化耶");
-    EXPECT_EQ(DescribeDifferences(before, TakeSnapshot(game.path())), "");
+    EXPECT_EQ(ChangedSince(before, game.path()), "");
 }
 
 TEST_F(KilledInstall, AJournalOfAnInstallThatStillWorksIsLeftAlone) {
@@ -118,14 +118,14 @@ TEST_F(KilledInstall, AJournalOfAnInstallThatStillWorksIsLeftAlone) {
             const ActionRun run = Press(button, game.path(), {IDOK});
             ASSERT_EQ(run.boxes.size(), 1u);
             EXPECT_EQ(ToUtf8(run.boxes[0].text), expected::kBusy);
-            EXPECT_EQ(DescribeDifferences(leftOver, TakeSnapshot(game.path())), "") << "the journal was taken as left over";
+            EXPECT_EQ(ChangedSince(leftOver, game.path()), "") << "the journal was taken as left over";
         }
     }
     // Free again: the journal is an interrupted install's, and is undone as before.
     const ActionRun run = Press(卸载汉化按钮, game.path(), {IDOK});
     ASSERT_EQ(run.boxes.size(), 1u);
     EXPECT_EQ(ToUtf8(run.boxes[0].text), "好像乃还没安装汉化耶");
-    EXPECT_EQ(DescribeDifferences(before, TakeSnapshot(game.path())), "");
+    EXPECT_EQ(ChangedSince(before, game.path()), "");
 }
 
 TEST_F(KilledInstall, TheNextInstallFinishesTheCleanUpThenInstalls) {

@@ -98,7 +98,7 @@ TEST_F(SecuritySoftwareAction, ALauncherTakenBeforeTheEndUndoesTheInstall) {
         EXPECT_EQ(ToUtf8(run->boxes[1].text), Named(expected::kBlockedBySecurity, folder / L"tovela_chs.exe"));
         EXPECT_TRUE(run->dialogStillOpen);
         EXPECT_EQ(ToUtf8(run->labelCaption), expected::kFailedTitle);
-        EXPECT_EQ(DescribeDifferences(before, TakeSnapshot(folder.path())), "");
+        EXPECT_EQ(ChangedSince(before, folder.path()), "");
         EXPECT_FALSE(PathExists(DesktopLink()));
     }
 }

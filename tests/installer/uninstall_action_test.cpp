@@ -177,7 +177,7 @@ TEST_F(RecordedUninstall, AFileInUseIsNamedAndNothingIsChanged) {
     EXPECT_EQ(ToUtf8(run.boxes[1].title), "汉化没有卸载干净");
     EXPECT_NE(run.boxes[1].text.find(game / L"movie\\op.mpg"), Text::npos) << "the box names the file in use";
     EXPECT_TRUE(run.dialogStillOpen);
-    EXPECT_EQ(DescribeDifferences(installed, TakeSnapshot(game.path())), "");
+    EXPECT_EQ(ChangedSince(installed, game.path()), "");
     EXPECT_TRUE(PathExists(DesktopLink()));
 }
 

@@ -66,3 +66,7 @@ void SetOldTimes(const Text& path, std::uint64_t ticks) {
     t.dwHighDateTime = static_cast<DWORD>(ticks >> 32);
     SetFileTime(file.get(), &t, &t, &t);
 }
+
+std::string ChangedSince(const FolderSnapshot& before, const Text& folder) {
+    return DescribeDifferences(before, TakeSnapshot(folder));
+}

@@ -27,6 +27,8 @@ using FolderSnapshot = std::map<Text, SnapshotEntry>;  // relative path ("" for 
 FolderSnapshot TakeSnapshot(const Text& folder);
 // Empty when equal; otherwise one line per difference, for the failure message.
 std::string DescribeDifferences(const FolderSnapshot& before, const FolderSnapshot& after);
+// How a folder differs now from `before`; "" when not at all.
+std::string ChangedSince(const FolderSnapshot& before, const Text& folder);
 
 // Sets a file's or folder's three times to one fixed moment long ago, so that a file
 // that was rewritten (rather than left or put back) shows.

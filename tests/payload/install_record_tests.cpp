@@ -87,9 +87,9 @@ TEST(InstallRecord, PathsRelativeToTheGameFolder) {
         {L"C:\\games\\a.txt", L""},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(RelativeToGame(L"C:\\games\\Tovela", c.full), c.relative) << ToUtf8(c.full);
+        EXPECT_EQ(RelativeTo(L"C:\\games\\Tovela", c.full), c.relative) << ToUtf8(c.full);
         if (!c.relative.empty() && c.relative != L".") {
-            EXPECT_EQ(InGame(L"C:\\games\\Tovela", c.relative), L"C:\\games\\Tovela\\" + c.relative);
+            EXPECT_EQ(FromRelative(L"C:\\games\\Tovela", c.relative), L"C:\\games\\Tovela\\" + c.relative);
         }
     }
     // A folder's trailing backslashes, a game folder given with one, a drive's root.
@@ -103,7 +103,7 @@ TEST(InstallRecord, PathsRelativeToTheGameFolder) {
         {L"C:\\", L"C:\\", L"."},
         {L"C:\\games\\Tovela", L"C:\\games\\Tovela/a.txt", L""},
     };
-    for (const auto& c : spelled) EXPECT_EQ(RelativeToGame(c.game, c.full), c.relative) << ToUtf8(c.game + L" " + c.full);
+    for (const auto& c : spelled) EXPECT_EQ(RelativeTo(c.game, c.full), c.relative) << ToUtf8(c.game + L" " + c.full);
     EXPECT_EQ(KeptName(L"C:\\g", 129), L"C:\\g\\~tvc~originals\\p1\\o129");
 }
 }  // namespace

@@ -58,7 +58,7 @@ TEST(NewerInstaller, TheRecoveryLeavesItsJournalAndStagingFolderAlone) {
         WriteTestFile(StagingFolderPath(game.path()) + L"\\x", "the newer build's");
         const FolderSnapshot before = TakeSnapshot(game.path());
         EXPECT_EQ(Recover(game.path()), Recovery::NewerJournal) << ToUtf8(sample);
-        EXPECT_EQ(DescribeDifferences(before, TakeSnapshot(game.path())), "") << ToUtf8(sample);
+        EXPECT_EQ(ChangedSince(before, game.path()), "") << ToUtf8(sample);
     }
 }
 
@@ -73,7 +73,7 @@ TEST(NewerInstaller, AnInstallOverItsRecordChangesNothing) {
             GameFolderWork work(game.path(), files, RetryingRealDisk());
             EXPECT_EQ(work.Open().cause, Cause::NewerInstaller) << ToUtf8(sample);
         }
-        EXPECT_EQ(DescribeDifferences(before, TakeSnapshot(game.path())), "") << ToUtf8(sample);
+        EXPECT_EQ(ChangedSince(before, game.path()), "") << ToUtf8(sample);
     }
 }
 

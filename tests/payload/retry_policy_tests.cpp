@@ -4,122 +4,45 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <mutex>
 #include <numeric>
-#include <set>
 
+#include "payload/install/memory_disk.h"
+#include "payload/install/retry_policy.h"
 #include "payload/install/retrying_disk.h"
 #include "tests/payload/virtual_clock.h"
 
 namespace {
 
-// Files and folders by full path. A held file cannot be renamed or removed ("in use"),
-// and a folder holding one refuses its rename with "access denied", as Windows does while
-// a scanner reads a new file without delete sharing. Calls may come from several threads.
-class HoldingDisk final : public StagingDisk {
-public:
-    void AddFolder(const Text& path) { folders_.insert(path); }
-    void AddFile(const Text& path) { files_.insert(path); }
-    void Hold(const Text& path) {
-        std::lock_guard lock(mutex_);
-        held_.insert(path);
+// The disk in memory (payload/install/memory_disk.h) with the folder C:\g: a held file
+// cannot be renamed or removed ("in use"), and a folder holding one refuses its rename with
+// "access denied", as Windows does while a scanner reads a new file without delete
+// sharing. Its renames are counted, and refused when asked. Calls may come from several
+// threads.
+struct HoldingDisk {
+    HoldingDisk() {
+        disk.AddFolder(L"C:\\g");
+        disk.refuse = [this](const MemoryDisk::Call& call) {
+            if (call.op != MemoryDisk::Op::Rename) return DiskError::None;
+            ++renames;
+            if (refusals == 0) return DiskError::None;
+            --refusals;
+            return refusal;
+        };
     }
-    void LetGo(const Text& path) {
-        std::lock_guard lock(mutex_);
-        held_.erase(path);
-    }
+    void AddFolder(const Text& path) { disk.AddFolder(path); }
+    void AddFile(const Text& path) { disk.AddFile(path, "x"); }
+    void Hold(const Text& path) { disk.Hold(path); }
+    void LetGo(const Text& path) { disk.LetGo(path); }
     // The next `times` renames answer `answer` whatever the paths.
     void RefuseRenames(int times, DiskError answer) {
-        refusals_ = times;
-        refusal_ = answer;
+        refusals = times;
+        refusal = answer;
     }
+
+    MemoryDisk disk;
     int renames = 0;
-
-    std::unique_ptr<HeldClaim> ClaimFolder(const Text&) override { return std::make_unique<HeldClaim>(); }
-    DiskError ProbeNewFile(const Text&) override { return DiskError::None; }
-    DiskError Rename(const Text& from, const Text& to) override {
-        std::lock_guard lock(mutex_);
-        ++renames;
-        if (refusals_ > 0) {
-            --refusals_;
-            return refusal_;
-        }
-        if (files_.count(to) || folders_.count(to)) return DiskError::AlreadyExists;
-        if (held_.count(from)) return DiskError::InUse;
-        if (folders_.count(from)) {
-            if (HoldsLocked(from)) return DiskError::AccessDenied;
-            folders_.erase(from);
-            folders_.insert(to);
-            return DiskError::None;
-        }
-        if (!files_.erase(from)) return DiskError::PathNotFound;
-        files_.insert(to);
-        return DiskError::None;
-    }
-    bool RemoveFile(const Text& path) override {
-        std::lock_guard lock(mutex_);
-        if (held_.count(path)) return false;
-        files_.erase(path);
-        return true;
-    }
-    bool RemoveFolder(const Text& path) override {
-        std::lock_guard lock(mutex_);
-        if (!ListLocked(path).empty()) return false;
-        folders_.erase(path);
-        return true;
-    }
-    bool IsFile(const Text& path) override {
-        std::lock_guard lock(mutex_);
-        return files_.count(path) > 0;
-    }
-    bool IsFolder(const Text& path) override {
-        std::lock_guard lock(mutex_);
-        return folders_.count(path) > 0;
-    }
-    // A folder cannot be opened as a file: "access denied", which for a file would pass.
-    DiskError CheckReplaceable(const Text& path) override {
-        std::lock_guard lock(mutex_);
-        if (folders_.count(path)) return DiskError::AccessDenied;
-        return held_.count(path) ? DiskError::InUse : DiskError::None;
-    }
-    std::optional<FileTime> FolderWriteTime(const Text&) override { return FileTime{0}; }
-    void SetFolderWriteTime(const Text&, FileTime) override {}
-    std::vector<Text> List(const Text& folder) override {
-        std::lock_guard lock(mutex_);
-        return ListLocked(folder);
-    }
-    std::unique_ptr<JournalFile> CreateJournal(const Text&) override { return nullptr; }
-    std::optional<std::string> ReadWhole(const Text&) override { return std::nullopt; }
-    DiskError FlushFile(const Text&) override { return DiskError::None; }
-    bool CreateFolder(const Text& path) override {
-        std::lock_guard lock(mutex_);
-        return folders_.insert(path).second;
-    }
-    std::optional<FileState> StateOf(const Text& path) override {
-        if (!IsFile(path)) return std::nullopt;
-        return FileState{};
-    }
-    std::optional<std::uint32_t> Crc32Of(const Text&) override { return std::nullopt; }
-
-private:
-    std::vector<Text> ListLocked(const Text& folder) const {
-        std::vector<Text> names;
-        const Text prefix = folder + L"\\";
-        for (const std::set<Text>* kind : {&files_, &folders_})
-            for (const Text& path : *kind)
-                if (path.starts_with(prefix) && path.find(L'\\', prefix.size()) == Text::npos)
-                    names.push_back(path.substr(prefix.size()));
-        return names;
-    }
-    bool HoldsLocked(const Text& folder) const {
-        const Text prefix = folder + L"\\";
-        return std::any_of(held_.begin(), held_.end(), [&](const Text& path) { return path.starts_with(prefix); });
-    }
-
-    std::mutex mutex_;
-    std::set<Text> files_, folders_, held_;
-    int refusals_ = 0;
-    DiskError refusal_ = DiskError::None;
+    int refusals = 0;
+    DiskError refusal = DiskError::None;
 };
 
 std::uint64_t Sum(const std::vector<std::uint32_t>& waits) {
@@ -135,7 +58,7 @@ TEST(RetryPolicy, WaitsGrowAndAddUpToThreeSecondsForOneCall) {
     memory.AddFile(L"C:\\g\\a");
     memory.Hold(L"C:\\g\\a");
     VirtualClock clock;
-    RetryingDisk disk(memory, clock);
+    RetryingDisk disk(memory.disk, clock);
     EXPECT_EQ(disk.Rename(L"C:\\g\\a", L"C:\\g\\b"), DiskError::InUse);
     EXPECT_EQ(clock.waits, std::vector<std::uint32_t>(waits.begin(), waits.end()));
     EXPECT_EQ(memory.renames, static_cast<int>(waits.size()) + 1) << "one try before the first wait";
@@ -163,7 +86,7 @@ TEST(RetryPolicy, ARenameIsTriedAgainOnlyForRefusalsThatPass) {
         memory.AddFile(L"C:\\g\\a");
         memory.RefuseRenames(c.refusals, c.answer);
         VirtualClock clock;
-        RetryingDisk disk(memory, clock);
+        RetryingDisk disk(memory.disk, clock);
         EXPECT_EQ(disk.Rename(L"C:\\g\\a", L"C:\\g\\b"), c.result);
         EXPECT_EQ(clock.waits.size(), c.waits);
     }
@@ -184,7 +107,7 @@ TEST(RetryPolicy, AFolderThatStaysRefusedNamesTheHeldFileAsInUse) {
         else
             memory.RefuseRenames(1000, DiskError::AccessDenied);
         VirtualClock clock;
-        RetryingDisk disk(memory, clock);
+        RetryingDisk disk(memory.disk, clock);
         EXPECT_EQ(disk.Rename(L"C:\\g\\d", L"C:\\g\\x"), held ? DiskError::InUse : DiskError::AccessDenied);
         EXPECT_EQ(clock.waits.size(), RetryWaits().size());
     }
@@ -203,13 +126,13 @@ TEST(RetryPolicy, AHoldPastOneCallsRetriesEndsWithinTheNextCallsRetries) {
         memory.LetGo(L"C:\\g\\d0\\first.ks");
         letGoAt = clock.Now();
     });
-    RetryingDisk disk(memory, clock);
+    RetryingDisk disk(memory.disk, clock);
     EXPECT_EQ(disk.Rename(L"C:\\g\\d0", L"C:\\g\\scenario"), DiskError::InUse);
     EXPECT_EQ(letGoAt, 0u) << "still held when the first call gave up";
     EXPECT_EQ(disk.Rename(L"C:\\g\\d0", L"C:\\g\\scenario"), DiskError::None);
     EXPECT_GE(letGoAt, 4000u);
     EXPECT_LT(Sum(clock.waits), 2 * 3000u);
-    EXPECT_TRUE(memory.IsFolder(L"C:\\g\\scenario"));
+    EXPECT_TRUE(memory.disk.IsFolder(L"C:\\g\\scenario"));
 }
 
 // Removals are tried again only while what they remove is still there and could go.
@@ -219,7 +142,7 @@ TEST(RetryPolicy, RemovalsAreTriedAgainOnlyWhileTheyCouldStillPass) {
     memory.AddFile(L"C:\\g\\full\\inside");
     memory.AddFolder(L"C:\\g\\empty");
     VirtualClock clock;
-    RetryingDisk disk(memory, clock);
+    RetryingDisk disk(memory.disk, clock);
     EXPECT_FALSE(disk.RemoveFolder(L"C:\\g\\full")) << "a folder with a file in it stays";
     EXPECT_TRUE(disk.RemoveFolder(L"C:\\g\\empty"));
     EXPECT_TRUE(disk.RemoveFile(L"C:\\g\\missing")) << "nothing of that name is left";
@@ -247,10 +170,10 @@ TEST(RetryPolicy, ManyFilesGoInOneCallAndOnlyAHeldOneIsTriedAgain) {
         memory.Hold(files[7]);
         VirtualClock clock;
         if (!forGood) clock.After(200, [&] { memory.LetGo(files[7]); });
-        RetryingDisk disk(memory, clock);
+        RetryingDisk disk(memory.disk, clock);
         EXPECT_EQ(disk.RemoveFiles(files), !forGood);
         for (std::size_t i = 0; i < files.size(); ++i)
-            EXPECT_EQ(memory.IsFile(files[i]), forGood && i == 7) << ToUtf8(files[i]);
+            EXPECT_EQ(memory.disk.IsFile(files[i]), forGood && i == 7) << ToUtf8(files[i]);
         if (forGood)
             EXPECT_EQ(clock.waits.size(), RetryWaits().size()) << "the held one alone is tried again";
         else

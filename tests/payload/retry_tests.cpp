@@ -8,6 +8,7 @@
 
 #include "payload/install/journal.h"
 #include "payload/install/recovery.h"
+#include "payload/install/retry_policy.h"
 #include "payload/install/retrying_disk.h"
 #include "payload/install/staging_file_system.h"
 #include "platform/handles.h"
@@ -133,13 +134,8 @@ TEST(Retry, RefusalsForAMomentPassAndLastingOnesRollBackWithTheirCause) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TempFolder work(L"retry");
-        const Text archive = WriteArchive(work, PatchMembers());
-        const Text plain = work / L"plain";
-        const Text game = work / L"game";
-        MakeGame(plain);
-        MakeGame(game);
-        const FolderSnapshot before = TakeSnapshot(game);
+        const GameAndTwin twin(L"retry");
+        const Text &archive = twin.archive, &plain = twin.plain, &game = twin.game;
         const Outcome expected = ExtractOnDisk(archive, plain);
         WriteTestFile(plain + L"\\tovela_chs.exe", kLauncherBytes);
 
@@ -155,7 +151,7 @@ TEST(Retry, RefusalsForAMomentPassAndLastingOnesRollBackWithTheirCause) {
         } else {
             EXPECT_FALSE(run.committed);
             EXPECT_TRUE(run.restored);
-            EXPECT_EQ(DescribeDifferences(before, TakeSnapshot(game)), "");
+            EXPECT_EQ(twin.ChangedSinceMade(), "");
         }
         if (c.heldFor > 0) {
             // The commit's rename gave up after its 3 s; the undo met the hold and waited
@@ -170,12 +166,8 @@ TEST(Retry, RefusalsForAMomentPassAndLastingOnesRollBackWithTheirCause) {
 // A scanner in a second process holds every new file of the game folder for a while:
 // an install, and one over it, end as they do without it.
 TEST(Retry, InstallsUnderAScannerEndAsWithoutIt) {
-    TempFolder work(L"retry");
-    const Text archive = WriteArchive(work, PatchMembers());
-    const Text plain = work / L"plain";
-    const Text game = work / L"game";
-    MakeGame(plain);
-    MakeGame(game);
+    const GameAndTwin twin(L"retry");
+    const Text &archive = twin.archive, &plain = twin.plain, &game = twin.game;
     SleepingClock clock;
     FolderRenameRule windows;
     RetryingDisk disk(windows, clock);
@@ -204,13 +196,8 @@ TEST(Replaceable, OnlyAHolderThatDoesNotShareDeleteStopsTheInstall) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TempFolder work(L"replaceable");
-        const Text archive = WriteArchive(work, PatchMembers());
-        const Text plain = work / L"plain";
-        const Text game = work / L"game";
-        MakeGame(plain);
-        MakeGame(game);
-        const FolderSnapshot before = TakeSnapshot(game);
+        const GameAndTwin twin(L"replaceable");
+        const Text &archive = twin.archive, &plain = twin.plain, &game = twin.game;
         ExtractOnDisk(archive, plain);
         WriteTestFile(plain + L"\\tovela_chs.exe", kLauncherBytes);
 
@@ -229,7 +216,7 @@ TEST(Replaceable, OnlyAHolderThatDoesNotShareDeleteStopsTheInstall) {
             EXPECT_EQ(DifferencesFromPlain(plain, game), "");
         } else {
             EXPECT_TRUE(run.restored);
-            EXPECT_EQ(DescribeDifferences(before, TakeSnapshot(game)), "");
+            EXPECT_EQ(twin.ChangedSinceMade(), "");
         }
     }
 }
@@ -253,7 +240,7 @@ TEST(Replaceable, TheRunningGameHoldingAFileInAFolderReplacedWholeStopsTheInstal
     gameReading.reset();
     EXPECT_EQ(run.failure, Cause::FileInUse);
     EXPECT_TRUE(run.restored);
-    EXPECT_EQ(DescribeDifferences(installed, TakeSnapshot(game)), "");
+    EXPECT_EQ(ChangedSince(installed, game), "");
 }
 
 // Many files removed in one call: one that someone holds is tried again until it is let

@@ -69,12 +69,8 @@ Text WriteArchive(const TempFolder& at, const std::vector<ZipEntry>& members, co
     return path;
 }
 
-std::string ChangedSince(const FolderSnapshot& before, const Text& folder) {
-    return DescribeDifferences(before, TakeSnapshot(folder));
-}
-
-GameAndTwin::GameAndTwin(const wchar_t* name, const std::vector<ZipEntry>& members)
-    : work(name), archive(WriteArchive(work, members)) {
+GameAndTwin::GameAndTwin(const wchar_t* name, const std::vector<ZipEntry>& members, const wchar_t* gameName)
+    : work(name), archive(WriteArchive(work, members)), plain(work / L"plain"), game(work / gameName) {
     MakeGame(plain);
     MakeGame(game);
     before = TakeSnapshot(game);

@@ -48,18 +48,16 @@ void MakeGame(const Text& folder);
 // A game folder and its plain twin, made alike, with the patch archive beside them: the
 // fixture of the rollback, retry, uninstall and security tests.
 struct GameAndTwin {
-    explicit GameAndTwin(const wchar_t* name = L"rollback", const std::vector<ZipEntry>& members = PatchMembers());
+    explicit GameAndTwin(const wchar_t* name = L"rollback", const std::vector<ZipEntry>& members = PatchMembers(),
+                         const wchar_t* gameName = L"game");
     TempFolder work;
     const Text archive;
-    const Text plain = work / L"plain";
-    const Text game = work / L"game";
+    const Text plain;
+    const Text game;
     FolderSnapshot before;  // the game folder as made
     // How the game folder differs from how it was made: "" when it is as before.
     [[nodiscard]] std::string ChangedSinceMade() const;
 };
-
-// How a folder differs from `before`; "" when not at all.
-std::string ChangedSince(const FolderSnapshot& before, const Text& folder);
 
 // How an installed game folder differs from its twin that the plain walk wrote (and
 // the launcher beside it), the installers' own entries apart. Folders and the launcher

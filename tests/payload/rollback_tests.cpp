@@ -96,7 +96,7 @@ TEST(Rollback, AnInstallOnAReadOnlyDriveSaysSoAndChangesNothing) {
     GameFolderWork work(game.path(), drive, RetryingRealDisk());
     ASSERT_EQ(work.Open(), Problem{});
     EXPECT_EQ(work.BeginInstall().cause, Cause::ReadOnlyDrive);
-    EXPECT_EQ(DescribeDifferences(before, TakeSnapshot(game.path())), "");
+    EXPECT_EQ(ChangedSince(before, game.path()), "");
 }
 
 TEST(ReservedNames, NoMemberLevelMayBeginWithTheInstallersPrefix) {
@@ -144,23 +144,19 @@ TEST(Rollback, EveryFaultLeavesTheGameFolderAsItWas) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TempFolder work(L"rollback");
         std::vector<ZipEntry> members = PatchMembers();
         if (c.damaged >= 0) members[c.damaged].crc = 0x12345678;
         members.insert(members.end(), c.extra.begin(), c.extra.end());
-        const Text archive = WriteArchive(work, members);
-        const Text plain = work / L"plain";
-        const Text game = work / L"game";
-        MakeGame(plain);
-        MakeGame(game);
+        GameAndTwin twin(L"rollback", members);
+        const Text &archive = twin.archive, &plain = twin.plain, &game = twin.game;
         if (c.heldOpen) {
             WriteTestFile(plain + L"\\" + c.heldOpen, "in use");
             WriteTestFile(game + L"\\" + c.heldOpen, "in use");
             SetOldTimes(game + L"\\" + c.heldOpen);
             SetOldTimes(game + L"\\data");
             SetOldTimes(game);
+            twin.before = TakeSnapshot(game);
         }
-        const FolderSnapshot before = TakeSnapshot(game);
         UniqueFile plainHolder, gameHolder;
         if (c.heldOpen) {
             plainHolder = HoldOpen(plain + L"\\" + c.heldOpen);
@@ -177,17 +173,13 @@ TEST(Rollback, EveryFaultLeavesTheGameFolderAsItWas) {
         EXPECT_EQ(run.events, expected.events);
         EXPECT_FALSE(run.committed);
         EXPECT_TRUE(run.restored);
-        EXPECT_EQ(DescribeDifferences(before, TakeSnapshot(game)), "");
+        EXPECT_EQ(twin.ChangedSinceMade(), "");
     }
 }
 
 TEST(Rollback, ACommittedInstallEndsAsThePlainOneWithNothingExtra) {
-    TempFolder work(L"rollback");
-    const Text archive = WriteArchive(work, PatchMembers());
-    const Text plain = work / L"plain";
-    const Text game = work / L"game";
-    MakeGame(plain);
-    MakeGame(game);
+    const GameAndTwin twin;
+    const Text &archive = twin.archive, &plain = twin.plain, &game = twin.game;
     const Outcome expected = ExtractOnDisk(archive, plain);
     WriteTestFile(plain + L"\\tovela_chs.exe", kLauncherBytes);
 
@@ -248,7 +240,7 @@ TEST(Rollback, MembersAtThePathLimitInstallAndRollBackAsPlainOnes) {
         if (damagedAfter) {
             EXPECT_FALSE(run.committed);
             EXPECT_TRUE(run.restored);
-            EXPECT_EQ(DescribeDifferences(before, TakeSnapshot(game)), "");
+            EXPECT_EQ(ChangedSince(before, game), "");
             continue;
         }
         ASSERT_TRUE(run.committed);
@@ -341,7 +333,7 @@ TEST(Rollback, ReplacementsAcrossStagingBucketsCommitAndRollBack) {
         EXPECT_EQ(run.committed, !fails);
         if (fails) {
             EXPECT_TRUE(run.restored);
-            EXPECT_EQ(DescribeDifferences(before, TakeSnapshot(game)), "");
+            EXPECT_EQ(ChangedSince(before, game), "");
             continue;
         }
         FolderSnapshot after = TakeSnapshot(game);
@@ -391,7 +383,7 @@ TEST(Rollback, AFullDiskLeavesTheGameFolderAsItWas) {
     EXPECT_EQ(run.result, expected.result);
     EXPECT_EQ(run.events, expected.events);
     EXPECT_TRUE(run.restored);
-    EXPECT_EQ(DescribeDifferences(before, TakeSnapshot(game)), "");
+    EXPECT_EQ(ChangedSince(before, game), "");
     RemoveTree(game);
 }
 

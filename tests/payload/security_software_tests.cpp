@@ -73,12 +73,8 @@ TEST(SecuritySoftware, ABlockedOrRemovedFileIsNamedAndTheFolderIsAsBefore) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TempFolder work(L"security");
-        const Text archive = work / L"database.bin";
-        WriteTestFile(archive, BuildZip(c.members));
-        const Text game = work / L"游戏";
-        MakeGame(game);
-        const FolderSnapshot before = TakeSnapshot(game);
+        const GameAndTwin twin(L"security", c.members, L"游戏");
+        const Text &archive = twin.archive, &game = twin.game;
 
         AntivirusStandIn antivirus(game);
         Win32FileSystem plainFiles;
@@ -100,7 +96,7 @@ TEST(SecuritySoftware, ABlockedOrRemovedFileIsNamedAndTheFolderIsAsBefore) {
         EXPECT_EQ(problem.cause, Cause::Blocked) << ToUtf8(problem.path);
         EXPECT_EQ(ToUtf8(problem.path), ToUtf8(game + L"\\" + c.named));
         EXPECT_TRUE(restored);
-        EXPECT_EQ(DescribeDifferences(before, TakeSnapshot(game)), "");
+        EXPECT_EQ(twin.ChangedSinceMade(), "");
         const bool removing = c.software == Software::RemovesStaged || c.software == Software::RemovesInPlace;
         EXPECT_EQ(removed > 0, removing) << "the stand-in removed " << removed;
     }

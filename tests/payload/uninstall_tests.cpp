@@ -62,9 +62,9 @@ TEST(Uninstall, GivesTheFolderBackAsItWasBeforeTheFirstInstall) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TempFolder work(L"uninstall");
-        const Text game = work / L"game";
-        MakeGame(game);
+        const GameAndTwin twin(L"uninstall");
+        const TempFolder& work = twin.work;
+        const Text& game = twin.game;
         const FolderSnapshot before = TakeSnapshot(game);
         for (std::size_t i = 0; i < c.installs.size(); ++i)
             Install(WriteArchive(work, c.installs[i], i == 0 ? L"first.bin" : L"second.bin"), game);
@@ -73,16 +73,15 @@ TEST(Uninstall, GivesTheFolderBackAsItWasBeforeTheFirstInstall) {
         const UninstallOutcome outcome = Uninstall(game);
         EXPECT_EQ(outcome.problem, Problem{});
         EXPECT_TRUE(outcome.kept.keptChanged.empty());
-        EXPECT_EQ(DescribeDifferences(before, TakeSnapshot(game)), "");
+        EXPECT_EQ(ChangedSince(before, game), "");
         EXPECT_EQ(Recover(game), Recovery::NothingToDo);
     }
 }
 
 TEST(Uninstall, KeepsWhatThePlayerMadeOrChanged) {
-    TempFolder work(L"uninstall");
-    const Text game = work / L"game";
-    MakeGame(game);
-    Install(WriteArchive(work, PatchMembers(), L"database.bin"), game);
+    const GameAndTwin twin(L"uninstall");
+    const Text& game = twin.game;
+    Install(twin.archive, game);
     CreateDirectoryW((game + L"\\save").c_str(), nullptr);
     WriteTestFile(game + L"\\save\\slot1.sav", "a save");
     WriteTestFile(game + L"\\data\\scenario\\notes.txt", "the player's own notes");
@@ -123,10 +122,9 @@ UniqueFile HoldOpen(const Text& path) {
 TEST(Uninstall, AFileInUseStopsItWithNothingChangedAndIsNamed) {
     for (const wchar_t* held : {L"data\\scenario\\first.ks", L"tovela_chs.exe", L"data\\readme.txt"}) {
         SCOPED_TRACE(ToUtf8(held));
-        TempFolder work(L"uninstall");
-        const Text game = work / L"game";
-        MakeGame(game);
-        Install(WriteArchive(work, PatchMembers(), L"database.bin"), game);
+        const GameAndTwin twin(L"uninstall");
+        const Text& game = twin.game;
+        Install(twin.archive, game);
         const FolderSnapshot installed = TakeSnapshot(game);
         UniqueFile holder = HoldOpen(game + L"\\" + held);
         ASSERT_TRUE(holder.valid());
@@ -134,7 +132,7 @@ TEST(Uninstall, AFileInUseStopsItWithNothingChangedAndIsNamed) {
         const UninstallOutcome outcome = Uninstall(game);
         holder.reset();
         EXPECT_EQ(outcome.problem, (Problem{Cause::FileInUse, game + L"\\" + held}));
-        EXPECT_EQ(DescribeDifferences(installed, TakeSnapshot(game)), "");
+        EXPECT_EQ(ChangedSince(installed, game), "");
     }
 }
 
@@ -154,24 +152,22 @@ private:
 TEST(Uninstall, ARenameThatFailsMidwayIsUndone) {
     for (const int failAt : {1, 2, 6, 10}) {
         SCOPED_TRACE(failAt);
-        TempFolder work(L"uninstall");
-        const Text game = work / L"game";
-        MakeGame(game);
-        Install(WriteArchive(work, PatchMembers(), L"database.bin"), game);
+        const GameAndTwin twin(L"uninstall");
+        const Text& game = twin.game;
+        Install(twin.archive, game);
         const FolderSnapshot installed = TakeSnapshot(game);
         FailingRename disk(failAt);
         const UninstallOutcome outcome = UninstallWith(game, disk);
         ASSERT_TRUE(outcome.recorded);
         EXPECT_EQ(outcome.problem.cause, Cause::FileInUse);
         EXPECT_FALSE(outcome.problem.path.empty());
-        EXPECT_EQ(DescribeDifferences(installed, TakeSnapshot(game)), "");
+        EXPECT_EQ(ChangedSince(installed, game), "");
     }
 }
 
 TEST(Uninstall, AFolderWithoutARecordHasNone) {
-    TempFolder work(L"uninstall");
-    const Text game = work / L"game";
-    MakeGame(game);
+    const GameAndTwin twin(L"uninstall");
+    const Text& game = twin.game;
     WriteTestFile(game + L"\\tovela_chs.exe", kLauncherBytes);
     WriteTestFile(RecordPath(game), "tovela-chs-record 1\nF 1 2 3 data.xp3\n");  // cut short
     // A damaged record is no record: without one, only the files given go; read-only
@@ -193,22 +189,21 @@ public:
 };
 
 TEST(Uninstall, AJournalThatCannotBeMadeChangesNothingAndNamesTheFileWithoutARecord) {
-    TempFolder work(L"uninstall");
-    const Text game = work / L"game";
-    MakeGame(game);
+    const GameAndTwin twin(L"uninstall");
+    const Text& game = twin.game;
     WriteTestFile(game + L"\\tovela_chs.exe", kLauncherBytes);
     const FolderSnapshot before = TakeSnapshot(game);
     NoJournal disk;
     const UninstallOutcome outcome = UninstallWith(game, disk);
     ASSERT_FALSE(outcome.recorded);
     EXPECT_EQ(outcome.problem, (Problem{Cause::AccessDenied, game + L"\\patch.xp3"})) << "the player is told which file stayed";
-    EXPECT_EQ(DescribeDifferences(before, TakeSnapshot(game)), "");
+    EXPECT_EQ(ChangedSince(before, game), "");
 }
 
 TEST(InstallRecord, AFailedInstallLeavesTheRecordAndTheKeptOriginalsAsTheyWere) {
-    TempFolder work(L"uninstall");
-    const Text game = work / L"game";
-    MakeGame(game);
+    const GameAndTwin twin(L"uninstall");
+    const TempFolder& work = twin.work;
+    const Text& game = twin.game;
     Install(WriteArchive(work, OlderPatchMembers(), L"first.bin"), game);
     const FolderSnapshot installed = TakeSnapshot(game);
     std::vector<ZipEntry> damaged = NewerPatchMembers();
@@ -216,7 +211,7 @@ TEST(InstallRecord, AFailedInstallLeavesTheRecordAndTheKeptOriginalsAsTheyWere) 
     const StagedRun run = InstallStaged(WriteArchive(work, damaged, L"second.bin"), game);
     EXPECT_FALSE(run.committed);
     EXPECT_TRUE(run.restored);
-    EXPECT_EQ(DescribeDifferences(installed, TakeSnapshot(game)), "");
+    EXPECT_EQ(ChangedSince(installed, game), "");
 }
 
 // Runs the victim and checks that it was killed, leaving a journal.
@@ -270,14 +265,14 @@ TEST(InstallRecord, ASecondInstallKilledInItsCommitLeavesTheFirstAsItWas) {
     }
     for (const Text& mode : modes) {
         SCOPED_TRACE(ToUtf8(mode));
-        TempFolder work(L"uninstall");
-        const Text game = work / L"game";
-        MakeGame(game);
+        const GameAndTwin twin(L"uninstall");
+        const TempFolder& work = twin.work;
+        const Text& game = twin.game;
         Install(WriteArchive(work, OlderPatchMembers(), L"first.bin"), game);
         const FolderSnapshot installed = TakeSnapshot(game);
         ASSERT_NO_FATAL_FAILURE(RunKilled(mode, WriteArchive(work, NewerPatchMembers(), L"second.bin"), game));
         EXPECT_EQ(Recover(game), Recovery::RolledBack);
-        EXPECT_EQ(DescribeDifferences(installed, TakeSnapshot(game)), "");
+        EXPECT_EQ(ChangedSince(installed, game), "");
     }
 }
 
@@ -348,9 +343,9 @@ TEST(InstallRecord, HoldsEachFileAsTheDiskHasItWhateverTimeItTook) {
     const auto fileMembers = std::count_if(members.begin(), members.end(), [](const ZipEntry& e) { return e.name.back() != '/'; });
     for (const auto& way : ways) {
         SCOPED_TRACE(way.name);
-        TempFolder work(L"uninstall");
-        const Text game = work / L"game";
-        MakeGame(game);
+        const GameAndTwin twin(L"uninstall");
+        const TempFolder& work = twin.work;
+        const Text& game = twin.game;
         TimesAsTaken files(way.way);
         ASSERT_TRUE(InstallStaged(WriteArchive(work, members, L"database.bin"), game, RetryingRealDisk(), files).committed);
         const auto record = ParseRecord(ReadTestFile(RecordPath(game)));
@@ -372,9 +367,9 @@ TEST(InstallRecord, HoldsEachFileAsTheDiskHasItWhateverTimeItTook) {
 // the patch's: what only the older patch had there goes. One holding a file of the
 // player's is not: that file stays, as every other way.
 TEST(InstallRecord, ANewerPatchReplacesTheFoldersTheOlderMadeButNotWhatThePlayerPutThere) {
-    TempFolder work(L"uninstall");
-    const Text game = work / L"game";
-    MakeGame(game);
+    const GameAndTwin twin(L"uninstall");
+    const TempFolder& work = twin.work;
+    const Text& game = twin.game;
     const FolderSnapshot before = TakeSnapshot(game);
     std::vector<ZipEntry> older = OlderPatchMembers();
     older.push_back(FileEntry("data/scenario/older only.ks", "gone with the older patch"));
@@ -401,7 +396,7 @@ TEST(InstallRecord, ANewerPatchReplacesTheFoldersTheOlderMadeButNotWhatThePlayer
     DeleteFileW((game + L"\\movie\\my clip.mpg").c_str());
     RemoveDirectoryW((game + L"\\movie").c_str());
     SetOldTimes(game);
-    EXPECT_EQ(DescribeDifferences(before, TakeSnapshot(game)), "");
+    EXPECT_EQ(ChangedSince(before, game), "");
 }
 
 TEST(Uninstall, KilledMidwayItIsUndoneOrFinishedByTheNextRun) {
@@ -424,12 +419,11 @@ TEST(Uninstall, KilledMidwayItIsUndoneOrFinishedByTheNextRun) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TempFolder work(L"uninstall");
-        const Text game = work / L"game";
-        MakeGame(game);
+        const GameAndTwin twin(L"uninstall");
+        const Text& game = twin.game;
         const FolderSnapshot before = TakeSnapshot(game);
         if (c.recorded) {
-            Install(WriteArchive(work, PatchMembers(), L"database.bin"), game);
+            Install(twin.archive, game);
         } else {
             WriteTestFile(game + L"\\patch.xp3", "translated by hand");
             WriteTestFile(game + L"\\tovela_chs.exe", "MZ launcher");
