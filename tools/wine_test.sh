@@ -14,6 +14,8 @@
 #                   $TOVELA_BROWSER_LOG, so tests can read them
 #   --screen WxH    the session's screen size (default 1920x1080)
 #   --dpi N         Windows' display scale for the session (LogPixels, 96 at 100 %)
+#   --locale L      the session's locale (default zh_CN.UTF-8), whatever the caller's shell
+#                   has: Wine takes its code page from LC_ALL before LANG, so both are set
 set -eu
 build=$(realpath "$1")
 name=$2
@@ -22,12 +24,14 @@ drive_letter=""
 browser=""
 program=""
 dpi=""
+locale=zh_CN.UTF-8
 while [ $# -gt 0 ]; do
     case "$1" in
     --drive) drive_letter=$2; shift 2 ;;
     --browser) browser=1; shift ;;
     --screen) screen_size=$2; shift 2 ;;
     --dpi) dpi=$2; shift 2 ;;
+    --locale) locale=$2; shift 2 ;;
     --program) program=$2; shift 2; break ;;
     --) shift; break ;;
     *) break ;;
@@ -35,6 +39,8 @@ while [ $# -gt 0 ]; do
 done
 [ -n "$program" ] || [ $# -gt 0 ] || { echo "wine-test: no command given for $name" >&2; exit 2; }
 
+export LANG="$locale" LC_ALL="$locale"
+unset LANGUAGE
 repo=$(cd "$(dirname "$0")/.." && pwd)
 session="$build/wine-sessions/$name"
 rm -rf "$session"
