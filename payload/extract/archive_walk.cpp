@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "payload/extract/folder_chain.h"
+#include "payload/zip/end_records.h"
 #include "payload/zip/little_endian.h"
 #include "payload/zip/member_decoder.h"
 #include "payload/extract/member_names.h"
@@ -30,6 +31,11 @@ bool PassesArchiveTest(ArchiveSource& source) {
     return Le32(head) == kLocalHeaderSignature && static_cast<std::int32_t>(Le32(head + 24)) >= 1;
 }
 
+bool IsEmptyArchive(ArchiveSource& source) {
+    const std::optional<EndRecords> ends = ReadEndRecords(source);
+    return ends && ends->entries == 0 && ends->centralSize == 0;
+}
+
 class Extraction final : public MemberConsumer {
 public:
     Extraction(FileSystem& fs, ProgressSink& sink) : fs_(fs), sink_(sink) {}
@@ -44,8 +50,10 @@ public:
         if (!source) return Final(WalkResult::Failed);
         const bool headed = PassesArchiveTest(*source);
         const auto zip = ZipReader::Open(*source);
-        // Whole archives of a kind not taken, told apart from damaged ones.
-        if (zip && zip->EntryCount() == 0) return Refuse({.refusal = Refusal::NoMembers});
+        // Whole archives of a kind not taken, told apart from damaged ones. minizip opens
+        // no archive that is nothing but an end record.
+        if ((zip && zip->EntryCount() == 0) || (!zip && IsEmptyArchive(*source)))
+            return Refuse({.refusal = Refusal::NoMembers});
         if (zip && zip->BytesBefore() > 0) {
             MemberInfo first;
             if (zip->Next(first) == ZipReader::Step::Described) return Refuse({.refusal = Refusal::DataInFront});

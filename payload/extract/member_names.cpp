@@ -67,9 +67,9 @@ Text NameKey(std::wstring_view name) {
         while (!level.empty() && (level.back() == L'.' || level.back() == L' ')) level.remove_suffix(1);
         if (level.empty()) continue;
         if (!key.empty()) key += L'\\';
-        for (const wchar_t c : level) key += FoldCase(c);
+        key += level;
     }
-    return key;
+    return UpperCaseForNames(key);
 }
 
 NameVerdict DecodeMemberName(std::string_view bytes, bool utf8, Text& name) {

@@ -37,7 +37,7 @@ inline constexpr std::size_t kMaxLevelCharacters = 255;
 // and a long one cut short. Empty when the bytes decode to nothing readable.
 [[nodiscard]] Text ShownMemberName(std::string_view bytes, bool utf8);
 
-// The key under which Windows finds a decoded name: its levels folded to one letter case,
+// The key under which Windows finds a decoded name: its levels in upper case, every letter,
 // without the trailing dots and spaces the plain path form drops, and without empty and
 // "." levels, joined by backslashes. Two members with one key land on one file.
 [[nodiscard]] Text NameKey(std::wstring_view name);

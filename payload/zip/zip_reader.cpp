@@ -178,9 +178,7 @@ struct ZipReader::Io {
 std::unique_ptr<ZipReader> ZipReader::Open(ArchiveSource& source) {
     // Read apart from minizip, which believes the ZIP64 record alone where there is one.
     const std::optional<EndRecords> ends = ReadEndRecords(source);
-    if (!ends || ends->recordAt < ends->centralOffset + ends->centralSize ||
-        ends->entries > ends->centralSize / kCentralHeaderSize)
-        return nullptr;
+    if (!ends || ends->recordAt < ends->centralOffset + ends->centralSize || ends->entries > UINT32_MAX) return nullptr;
     auto io = std::make_unique<Io>(source);
     zlib_filefunc64_def functions{};
     functions.zopen64_file = &Io::OpenCb;
