@@ -298,11 +298,20 @@ ZipReader::Step ZipReader::Describe(MemberInfo& member) {
             return Refuse(EntryProblem::Damaged);
     }
     // minizip passes the local header's all-ones sizes unread; those from its ZIP64 block
-    // must agree with the central ones, unless a data descriptor holds them.
-    if (!(Le16(local + 6) & kFlagDataDescriptor) && (Le32(local + 18) == kNo32 || Le32(local + 22) == kNo32)) {
+    // must agree with the central ones, unless a data descriptor holds them. The block
+    // should hold both sizes; some writers give only those marked, as in a central entry.
+    if (const Zip64Fields localMarked{Le32(local + 22) == kNo32, Le32(local + 18) == kNo32};
+        !(Le16(local + 6) & kFlagDataDescriptor) && (localMarked.uncompressed || localMarked.compressed)) {
         const auto block = ExtraBlock(extra_, kZip64ExtraId);
-        if (!block || block->size() < 16 || Le64(block->data()) != uncompressed || Le64(block->data() + 8) != compressed)
+        const bool both = block && block->size() >= 16;
+        std::uint64_t localUncompressed = Le32(local + 22), localCompressed = Le32(local + 18), unused = 0;
+        if (both) {
+            localUncompressed = Le64(block->data());
+            localCompressed = Le64(block->data() + 8);
+        } else if (!TakeZip64(extra_, localMarked, localUncompressed, localCompressed, unused)) {
             return Refuse(EntryProblem::Damaged);
+        }
+        if (localUncompressed != uncompressed || localCompressed != compressed) return Refuse(EntryProblem::Damaged);
     }
     if (!unicode) {
         unicode = UnicodePath(extra_, stored);
