@@ -30,11 +30,12 @@ bool ReadExactly(ArchiveSource& source, std::uint64_t at, std::uint8_t* out, std
     return true;
 }
 
-// The last place the signature starts, within the tail that was read.
-std::optional<std::size_t> LastSignature(const std::vector<std::uint8_t>& tail, std::uint32_t signature) {
+// Every place the signature starts within the tail that was read, the last one first.
+std::vector<std::size_t> Signatures(const std::vector<std::uint8_t>& tail, std::uint32_t signature) {
+    std::vector<std::size_t> found;
     for (std::size_t at = tail.size() < 4 ? 0 : tail.size() - 3; at-- > 0;)
-        if (Le32(tail.data() + at) == signature) return at;
-    return std::nullopt;
+        if (Le32(tail.data() + at) == signature) found.push_back(at);
+    return found;
 }
 
 // A field of the ordinary record agrees when it holds the ZIP64 value or the marker.
@@ -50,30 +51,36 @@ std::optional<EndRecords> ReadEndRecords(ArchiveSource& source) {
     const std::uint64_t tailAt = size - searched;
     if (!ReadExactly(source, tailAt, tail.data(), tail.size())) return std::nullopt;
 
-    const auto end = LastSignature(tail, kEndSignature);
-    if (!end || *end + kEndSize > tail.size()) return std::nullopt;
+    // The last end record, as minizip takes it.
+    const std::vector<std::size_t> endRecords = Signatures(tail, kEndSignature);
+    if (endRecords.empty() || endRecords.front() + kEndSize > tail.size()) return std::nullopt;
+    const std::optional<std::size_t> end = endRecords.front();
     const std::uint8_t* e = tail.data() + *end;
     const std::uint32_t disk = Le16(e + 4), centralDisk = Le16(e + 6);
     const std::uint32_t onDisk = Le16(e + 8), total = Le16(e + 10);
     const std::uint32_t centralSize = Le32(e + 12), centralOffset = Le32(e + 16);
 
     EndRecords records;
-    // The locator as minizip takes it: disk 0 of one, pointing at a ZIP64 record.
+    // The locator lies just before the end record: disk 0, one disk (or 0, as some
+    // writers count), pointing at a ZIP64 record that ends before it. Any other locator
+    // signature is a stray, which minizip is not shown.
     std::uint8_t z[kZip64EndSize];
-    const auto locator = LastSignature(tail, kLocatorSignature);
-    if (locator && *locator + kLocatorSize <= tail.size()) {
-        const std::uint8_t* l = tail.data() + *locator;
+    std::optional<std::size_t> locator;
+    if (*end >= kLocatorSize && Le32(tail.data() + *end - kLocatorSize) == kLocatorSignature) {
+        const std::uint8_t* l = tail.data() + *end - kLocatorSize;
+        const std::uint64_t locatorAt = tailAt + *end - kLocatorSize;
         const std::uint64_t recordAt = Le64(l + 8);
-        if (Le32(l + 4) == 0 && Le32(l + 16) == 1 && ReadExactly(source, recordAt, z, 4) &&
-            Le32(z) == kZip64EndSignature) {
-            // The locator belongs just before the end record; anywhere else it is a stray.
-            if (*locator + kLocatorSize != *end || !ReadExactly(source, recordAt, z, sizeof z) ||
-                recordAt + kZip64EndSize > tailAt + *locator)
-                return std::nullopt;
+        const std::uint32_t disks = Le32(l + 16);
+        if (Le32(l + 4) == 0 && disks <= 1 && locatorAt >= kZip64EndSize && recordAt <= locatorAt - kZip64EndSize &&
+            ReadExactly(source, recordAt, z, sizeof z) && Le32(z) == kZip64EndSignature) {
+            locator = *end - kLocatorSize;
             records.zip64 = true;
             records.recordAt = recordAt;
+            if (disks == 0) records.forMinizip.push_back({tailAt + *locator + 16, {1, 0, 0, 0}});
         }
     }
+    for (const std::size_t stray : Signatures(tail, kLocatorSignature))
+        if (stray != locator) records.forMinizip.push_back({tailAt + stray, {0, 0, 0, 0}});
 
     if (!records.zip64) {
         if (disk != 0 || centralDisk != 0 || onDisk != total) return std::nullopt;

@@ -100,7 +100,20 @@ struct ZipReader::Io {
     unsigned clock = 0;
     std::array<Block, 2> blocks;
 
+    // While minizip looks for the end records: bytes it is shown otherwise.
+    std::vector<ShownToMinizip> shown;
+
     std::size_t Read(void* out, std::size_t size) {
+        const std::uint64_t start = position;
+        const std::size_t done = ReadBytes(out, size);
+        for (const ShownToMinizip& s : shown)
+            for (std::size_t i = 0; i < s.bytes.size(); ++i)
+                if (s.at + i >= start && s.at + i < start + done)
+                    static_cast<std::uint8_t*>(out)[s.at + i - start] = s.bytes[i];
+        return done;
+    }
+
+    std::size_t ReadBytes(void* out, std::size_t size) {
         auto* dest = static_cast<std::uint8_t*>(out);
         std::size_t done = 0;
         if (size >= kBlock) {
@@ -189,7 +202,9 @@ std::unique_ptr<ZipReader> ZipReader::Open(ArchiveSource& source) {
     functions.zclose_file = &Io::CloseCb;
     functions.zerror_file = &Io::ErrorCb;
     functions.opaque = io.get();
+    io->shown = ends->forMinizip;
     unzFile handle = unzOpen2_64("", &functions);
+    io->shown.clear();
     if (!handle) return nullptr;
     unz_global_info64 global{};
     if (unzGetGlobalInfo64(handle, &global) != UNZ_OK || global.number_entry != ends->entries) {

@@ -243,6 +243,37 @@ TEST(ArchiveKinds, Zip64ArchivesInstall) {
     EXPECT_EQ(FileIn(run, L"data\\streamed.ks"), "streamed");
 }
 
+// minizip takes the last locator signature it finds for the locator, wherever it lies:
+// one in the archive's comment (or a member's name) must not make a plain archive ZIP64,
+// nor stand in for a ZIP64 archive's own.
+TEST(ArchiveKinds, LocatorSignaturesOutsideTheEndRecordsAreNoLocators) {
+    const auto le = [](std::uint64_t v, int bytes) {
+        std::string out;
+        for (int i = 0; i < bytes; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
+        return out;
+    };
+    for (const bool zip64 : {false, true}) {
+        SCOPED_TRACE(zip64 ? "ZIP64" : "plain");
+        // A ZIP64 record of 7 members and a locator pointing at it, in the comment.
+        const std::uint64_t commentAt = BuildZip({kPatch}, ZipLayout{.zip64 = zip64}).size();
+        const std::string record = le(0x06064B50, 4) + le(44, 8) + le(45, 2) + le(45, 2) + le(0, 8) + le(7, 8) +
+                                   le(7, 8) + le(46, 8) + le(0, 8);
+        const std::string locator = le(0x07064B50, 4) + le(0, 4) + le(commentAt, 8) + le(1, 4);
+        const KindRun run = WalkArchive(BuildZip({kPatch}, ZipLayout{.comment = record + locator, .zip64 = zip64}));
+        EXPECT_EQ(run.result, WalkResult::Finished);
+        EXPECT_EQ(FileIn(run, L"patch.xp3"), "translated scenario");
+    }
+}
+
+// A locator that counts no disks, as some writers write it, is taken.
+TEST(ArchiveKinds, ALocatorOfNoDisksIsTaken) {
+    std::string archive = BuildZip({kPatch}, ZipLayout{.zip64 = true});
+    archive[archive.size() - 22 - 4] = 0;  // the locator's count of disks
+    const KindRun run = WalkArchive(archive);
+    EXPECT_EQ(run.result, WalkResult::Finished);
+    EXPECT_EQ(FileIn(run, L"patch.xp3"), "translated scenario");
+}
+
 TEST(ArchiveKinds, Zip64RecordsThatDisagreeAreDamage) {
     const std::vector<ZipEntry> one = {kPatch};
     ZipEntry localSays = Zip64(FileEntry("a.txt", "alpha"));
