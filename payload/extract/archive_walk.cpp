@@ -82,7 +82,9 @@ public:
         Text outputFull;
         if (const NameVerdict verdict = DecodeMemberName(member.nameBytes, member.utf8Name, name);
             verdict != NameVerdict::Accepted) {
-            Note({.refusal = Refusal::BadName, .verdict = verdict, .name = ShownMemberName(member.nameBytes, member.utf8Name)});
+            Note({.refusal = Refusal::BadName,
+                  .verdict = verdict,
+                  .name = ShownMemberName(member.nameBytes, member.utf8Name)});
             return Fail();
         }
         if (clash_ && clash_->index == member.index) {

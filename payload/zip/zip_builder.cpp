@@ -111,8 +111,9 @@ std::string BuildZip(const std::vector<ZipEntry>& entries, const ZipLayout& layo
         const std::uint32_t crc = e.crc.value_or(Crc32(e.data));
         const std::uint64_t storedSize = e.hole.value_or(stored.size());
         const std::uint64_t dataSize = e.hole.value_or(e.data.size());
-        const std::uint32_t csize = e.compressedSize.value_or(e.zip64 ? kAllOnes32 : static_cast<std::uint32_t>(storedSize));
-        const std::uint32_t usize = e.uncompressedSize.value_or(e.zip64 ? kAllOnes32 : static_cast<std::uint32_t>(dataSize));
+        const auto fitted = [&](std::uint64_t v) { return e.zip64 ? kAllOnes32 : static_cast<std::uint32_t>(v); };
+        const std::uint32_t csize = e.compressedSize.value_or(fitted(storedSize));
+        const std::uint32_t usize = e.uncompressedSize.value_or(fitted(dataSize));
         const std::uint64_t offset = out.size() + holes;
         std::string localExtra = e.localExtra;
         std::string centralExtra = e.centralExtra;

@@ -62,7 +62,8 @@ bool TakeZip64(std::span<const std::uint8_t> extra, const Zip64Fields& marked, s
         at += 8;
         return true;
     };
-    if (!take(marked.uncompressed, uncompressed) || !take(marked.compressed, compressed) || !take(marked.offset, offset))
+    if (!take(marked.uncompressed, uncompressed) || !take(marked.compressed, compressed) ||
+        !take(marked.offset, offset))
         return false;
     return !marked.disk || (at + 4 <= block->size() && Le32(block->data() + at) == 0);
 }
