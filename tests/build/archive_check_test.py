@@ -83,6 +83,8 @@ class ArchivesFromTools(unittest.TestCase):
             ("zip -r -0 (stored)", ["zip", "-qr0", self.path("zip0.zip"), "."]),
             ("zip -r -9", ["zip", "-qr9", self.path("zip9.zip"), "."]),
             ("zip -r -D (no folder members)", ["zip", "-qrD", self.path("zipD.zip"), "."]),
+            ("zip -r -fz (ZIP64)", ["zip", "-qr", "-fz", self.path("zip64fz.zip"), "."]),
+            ("bsdtar zip:zip64", ["bsdtar", "--format", "zip", "--options", "zip:zip64", "-cf", self.path("bsdtar64.zip"), "."]),
             ("7z -tzip", ["7z", "a", "-bd", "-bso0", "-tzip", self.path("7z.zip"), "."]),
             ("7z -tzip -mcu=on (UTF-8 names)", ["7z", "a", "-bd", "-bso0", "-tzip", "-mcu=on", self.path("7zu.zip"), "."]),
             ("bsdtar --format zip", ["bsdtar", "--format", "zip", "-cf", self.path("bsdtar.zip"), "."]),
