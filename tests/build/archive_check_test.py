@@ -147,6 +147,11 @@ class ArchivesFromTools(unittest.TestCase):
         python_zip(self.path("long_level.zip"), [("patch.xp3", "x"), ("d/" + "n" * 256, "x")])
         with open(self.path("in_front.zip"), "wb") as f:
             f.write(b"#!/bin/sh\nexit 0\n" + whole)
+        # ZIP64 end records whose counts disagree: the ordinary one says one member.
+        run("zip", "-qr", "-fz", self.path("zip64_disagree.zip"), ".", cwd=inside)
+        data = bytearray(open(self.path("zip64_disagree.zip"), "rb").read())
+        data[-22 + 8:-22 + 12] = struct.pack("<HH", 1, 1)
+        open(self.path("zip64_disagree.zip"), "wb").write(data)
         python_zip(self.path("empty.zip"), [])
         # Name bytes that are not GBK, without the UTF-8 flag.
         python_zip(self.path("not_gbk.zip"), [("patch.xp3", "x"), ("placeholder-name", "x")])
@@ -177,6 +182,7 @@ class ArchivesFromTools(unittest.TestCase):
             ("file_and_folder.zip", 'has members "data" and "data/a.txt" that make one name both a file and a folder'),
             ("long_level.zip", "longer than 255 characters"),
             ("in_front.zip", "has other bytes in front of the ZIP archive"),
+            ("zip64_disagree.zip", "its ZIP64 and its ordinary end record disagree"),
         ]
         for name, expected in cases:
             with self.subTest(name):
