@@ -35,8 +35,13 @@ Text ProblemText(InstallFailure failure, const Text& path) {
         case InstallFailure::None: return L"";
         case InstallFailure::ArchiveMissing: return kArchiveMissing;
         case InstallFailure::ArchiveDamaged: return kArchiveDamaged;
-        case InstallFailure::BadMemberName: return Named(kBadMemberName, path);
+        case InstallFailure::BadMemberName: return Named(kBadMemberName, path.empty() ? Text(kNameNotShown) : path);
         case InstallFailure::SameFileTwice: return Named(kSameFileTwice, path);
+        case InstallFailure::NameClash: return Named(kNameClash, path);
+        case InstallFailure::EncryptedMember: return Named(kEncryptedMember, path);
+        case InstallFailure::MethodNotRead: return Named(kMethodNotRead, path);
+        case InstallFailure::DataInFront: return kDataInFront;
+        case InstallFailure::NoMembers: return kNoMembers;
         case InstallFailure::FolderInTheWay: return Named(kFolderInTheWay, path);
         case InstallFailure::FileInTheWay: return Named(kFileInTheWay, path);
         case InstallFailure::ReadOnlyDrive: return kReadOnlyDrive;

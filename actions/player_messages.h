@@ -44,14 +44,37 @@ struct NamedProblem {
     const wchar_t* before;
     const wchar_t* after;
 };
+// The archive is whole, but packed in a way the installer cannot install: downloading it
+// again gives the same bytes, only the translation group can repack it.
 inline constexpr NamedProblem kBadMemberName{
     L"汉化数据包 database.bin 里有一个文件的名字 Windows 不能用：\r\n",
     L"\r\n汉化没有安装，游戏目录里的文件都没有改动。\r\n"
-    L"请重新下载补丁，然后再安装一次；如果还是这样，请告诉汉化组。"};
+    L"这是汉化组打包时的问题，重新下载也没有用，请告诉汉化组重新打包。"};
+// In place of a name that is empty, or has no characters to show.
+inline constexpr wchar_t kNameNotShown[] = L"（名字是空的，或者显示不出来）";
 inline constexpr NamedProblem kSameFileTwice{
     L"汉化数据包 database.bin 里有两个文件在 Windows 看来是同一个文件：\r\n",
     L"\r\n汉化没有安装，游戏目录里的文件都没有改动。\r\n"
-    L"请重新下载补丁，然后再安装一次；如果还是这样，请告诉汉化组。"};
+    L"这是汉化组打包时的问题，重新下载也没有用，请告诉汉化组重新打包。"};
+inline constexpr NamedProblem kNameClash{
+    L"汉化数据包 database.bin 里有一个名字既是文件又是文件夹，Windows 不能这样放：\r\n",
+    L"\r\n汉化没有安装，游戏目录里的文件都没有改动。\r\n"
+    L"这是汉化组打包时的问题，重新下载也没有用，请告诉汉化组重新打包。"};
+inline constexpr NamedProblem kEncryptedMember{
+    L"汉化数据包 database.bin 里的文件加了密码，安装程序不能解开它：\r\n",
+    L"\r\n汉化没有安装，游戏目录里的文件都没有改动。\r\n"
+    L"这是汉化组打包时的问题，重新下载也没有用，请告诉汉化组不加密码重新打包。"};
+inline constexpr NamedProblem kMethodNotRead{
+    L"汉化数据包 database.bin 里的文件用了安装程序不认识的压缩方法：\r\n",
+    L"\r\n汉化没有安装，游戏目录里的文件都没有改动。\r\n"
+    L"这是汉化组打包时的问题，重新下载也没有用，请告诉汉化组用普通的 ZIP 压缩（Deflate）重新打包。"};
+inline constexpr wchar_t kDataInFront[] =
+    L"汉化数据包 database.bin 的开头多了一段不属于压缩包的数据（比如做成了自解压程序），"
+    L"汉化没有安装，游戏目录里的文件都没有改动。\r\n"
+    L"这是汉化组打包时的问题，重新下载也没有用，请告诉汉化组重新打包。";
+inline constexpr wchar_t kNoMembers[] =
+    L"汉化数据包 database.bin 里一个文件也没有，汉化没有安装，游戏目录里的文件都没有改动。\r\n"
+    L"这是汉化组打包时的问题，重新下载也没有用，请告诉汉化组重新打包。";
 inline constexpr NamedProblem kFolderInTheWay{
     L"汉化补丁要在这里放一个文件，可是游戏目录里已经有一个同名的文件夹：\r\n",
     L"\r\n汉化没有安装，游戏目录里的文件都没有改动。\r\n"

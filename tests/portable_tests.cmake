@@ -7,6 +7,7 @@ set(TOVELA_PORTABLE_PAYLOAD_TESTS
   install_record_tests.cpp
   journal_tests.cpp
   retry_policy_tests.cpp
+  archive_kinds_tests.cpp
   walk_tests.cpp
 )
 list(TRANSFORM TOVELA_PORTABLE_PAYLOAD_TESTS PREPEND "${CMAKE_CURRENT_LIST_DIR}/payload/")

@@ -25,14 +25,21 @@ InstallFailure ClassifyInstallFailure(WalkResult result, DiskError firstError) n
 InstallProblem ClassifyInstall(WalkResult result, const RefusedName& refused, const StagingProblem& staging) {
     if (result == WalkResult::Finished) return {};
     if (result == WalkResult::NoArchive) return {InstallFailure::ArchiveMissing, {}};
-    switch (refused.verdict) {
-        case NameVerdict::BadCharacter:
-        case NameVerdict::DeviceName:
-        case NameVerdict::Colon:
-        case NameVerdict::ParentLevel:
-        case NameVerdict::Reserved: return {InstallFailure::BadMemberName, refused.name};
-        case NameVerdict::Accepted: break;
-        default: return {InstallFailure::ArchiveDamaged, {}};  // bytes that are no name at all
+    if (refused.verdict != NameVerdict::Accepted) {
+        // Bytes that are no name at all in the code page they claim.
+        if (refused.verdict == NameVerdict::BadEncoding) return {InstallFailure::ArchiveDamaged, {}};
+        return {InstallFailure::BadMemberName, refused.name};
+    }
+    const Text both = refused.name + L"\r\n" + refused.otherName;
+    switch (refused.refusal) {
+        case Refusal::Encrypted: return {InstallFailure::EncryptedMember, refused.name};
+        case Refusal::Method: return {InstallFailure::MethodNotRead, refused.name};
+        case Refusal::DataInFront: return {InstallFailure::DataInFront, {}};
+        case Refusal::NoMembers: return {InstallFailure::NoMembers, {}};
+        case Refusal::FileAndFolder: return {InstallFailure::NameClash, both};
+        case Refusal::SameName: return {InstallFailure::SameFileTwice, both};
+        case Refusal::BadName:
+        case Refusal::None: break;
     }
     switch (staging.kind) {
         case StagingProblem::Kind::None: return {InstallFailure::ArchiveDamaged, {}};

@@ -25,7 +25,13 @@ enum class InstallFailure {
     ArchiveMissing,
     ArchiveDamaged,
     BadMemberName,      // a member name Windows cannot use: `path` is the name
-    SameFileTwice,      // two members Windows takes for one: `path` is where
+    SameFileTwice,      // two members Windows takes for one: `path` is the two names, a line
+                        // each, or where they met when staging found it
+    NameClash,          // one name both a file and a folder: `path` is the two names, a line each
+    EncryptedMember,    // whole, but with a password: `path` is the member
+    MethodNotRead,      // whole, but compressed in a way the installer does not read: `path`
+    DataInFront,        // whole, but with bytes in front (a self-extracting program's)
+    NoMembers,          // whole, but empty
     FolderInTheWay,     // the game folder has a folder where the patch has a file: `path`
     FileInTheWay,       // the game folder has a file where the patch has a folder: `path`
     ReadOnlyDrive,

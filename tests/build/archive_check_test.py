@@ -83,6 +83,8 @@ class ArchivesFromTools(unittest.TestCase):
             ("zip -r -0 (stored)", ["zip", "-qr0", self.path("zip0.zip"), "."]),
             ("zip -r -9", ["zip", "-qr9", self.path("zip9.zip"), "."]),
             ("zip -r -D (no folder members)", ["zip", "-qrD", self.path("zipD.zip"), "."]),
+            ("zip -r -fz (ZIP64)", ["zip", "-qr", "-fz", self.path("zip64fz.zip"), "."]),
+            ("bsdtar zip:zip64", ["bsdtar", "--format", "zip", "--options", "zip:zip64", "-cf", self.path("bsdtar64.zip"), "."]),
             ("7z -tzip", ["7z", "a", "-bd", "-bso0", "-tzip", self.path("7z.zip"), "."]),
             ("7z -tzip -mcu=on (UTF-8 names)", ["7z", "a", "-bd", "-bso0", "-tzip", "-mcu=on", self.path("7zu.zip"), "."]),
             ("bsdtar --format zip", ["bsdtar", "--format", "zip", "-cf", self.path("bsdtar.zip"), "."]),
@@ -104,6 +106,14 @@ class ArchivesFromTools(unittest.TestCase):
                 python_zip(archive, [("patch.xp3", TEXT)] + members, compression=zipfile.ZIP_DEFLATED)
                 result = check(archive)
                 self.assertEqual(result.returncode, 0, result.stderr)
+        with self.subTest("Python zipfile, ZIP64 local headers"):
+            archive = self.path("zip64.zip")
+            with zipfile.ZipFile(archive, "w", compression=zipfile.ZIP_DEFLATED) as z:
+                for name, data in [("patch.xp3", TEXT), ("data/a.txt", "a")]:
+                    with z.open(name, "w", force_zip64=True) as member:
+                        member.write(data.encode("utf-8"))
+            result = check(archive)
+            self.assertEqual(result.returncode, 0, result.stderr)
 
     def test_archives_players_would_refuse_stop_the_build(self):
         inside = self.folder
@@ -132,6 +142,16 @@ class ArchivesFromTools(unittest.TestCase):
         python_zip(self.path("colon.zip"), [("patch.xp3", "x"), ("data:stream", "x")])
         python_zip(self.path("reserved.zip"), [("patch.xp3", "x"), ("~tvc~journal", "x")])
         python_zip(self.path("no_patch.zip"), [("data/a.txt", "x")])
+        python_zip(self.path("case.zip"), [("patch.xp3", "x"), ("Readme.txt", "1"), ("README.TXT", "2")])
+        python_zip(self.path("file_and_folder.zip"), [("patch.xp3", "x"), ("data", "1"), ("data/a.txt", "2")])
+        python_zip(self.path("long_level.zip"), [("patch.xp3", "x"), ("d/" + "n" * 256, "x")])
+        with open(self.path("in_front.zip"), "wb") as f:
+            f.write(b"#!/bin/sh\nexit 0\n" + whole)
+        # ZIP64 end records whose counts disagree: the ordinary one says one member.
+        run("zip", "-qr", "-fz", self.path("zip64_disagree.zip"), ".", cwd=inside)
+        data = bytearray(open(self.path("zip64_disagree.zip"), "rb").read())
+        data[-22 + 8:-22 + 12] = struct.pack("<HH", 1, 1)
+        open(self.path("zip64_disagree.zip"), "wb").write(data)
         python_zip(self.path("empty.zip"), [])
         # Name bytes that are not GBK, without the UTF-8 flag.
         python_zip(self.path("not_gbk.zip"), [("patch.xp3", "x"), ("placeholder-name", "x")])
@@ -158,6 +178,11 @@ class ArchivesFromTools(unittest.TestCase):
             ("colon.zip", 'member "data:stream" has a colon'),
             ("reserved.zip", 'member "~tvc~journal" has a level beginning with ~tvc~'),
             ("not_gbk.zip", 'member "bad\\xFF\\xFFname-xxxxxx" has a name that is not valid GBK'),
+            ("case.zip", 'has members "Readme.txt" and "README.TXT" that are one file to Windows'),
+            ("file_and_folder.zip", 'has members "data" and "data/a.txt" that make one name both a file and a folder'),
+            ("long_level.zip", "longer than 255 characters"),
+            ("in_front.zip", "has other bytes in front of the ZIP archive"),
+            ("zip64_disagree.zip", "its ZIP64 and its ordinary end record disagree"),
         ]
         for name, expected in cases:
             with self.subTest(name):
@@ -201,6 +226,23 @@ class BuildPacking(unittest.TestCase):
         self.assertEqual(method["patch.xp3"], zipfile.ZIP_DEFLATED, "text gets smaller")
         self.assertEqual(method["data/random.bin"], zipfile.ZIP_STORED, "random bytes do not")
         self.assertEqual(method["data/empty.txt"], zipfile.ZIP_STORED)
+
+    def test_more_than_65535_members_are_packed_as_zip64_and_checked(self):
+        folder = os.path.join(WORK, "many")
+        shutil.rmtree(folder, ignore_errors=True)
+        os.makedirs(os.path.join(folder, "data"))
+        open(os.path.join(folder, "patch.xp3"), "wb").write(TEXT.encode("utf-8"))
+        for i in range(65536):
+            open(os.path.join(folder, "data", f"{i:05}.ks"), "wb").write(b"%d" % i)
+        out = folder + ".bin"
+        run("/usr/bin/python3", PACK, folder, out)
+        data = open(out, "rb").read()
+        self.assertIn(b"PK\x06\x06", data[-100:], "a ZIP64 end record")
+        with zipfile.ZipFile(out) as z:
+            self.assertEqual(len(z.infolist()), 65538)
+        result = check(out)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertIn("65538 members", result.stdout)
 
     def test_an_empty_folder_is_refused_and_leaves_no_archive(self):
         folder = os.path.join(WORK, "nothing")

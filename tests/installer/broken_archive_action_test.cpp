@@ -23,7 +23,6 @@ TEST_F(BrokenArchiveAction, ThePlayerIsToldTheArchiveIsDamaged) {
         bool nothingWritten;
     } cases[] = {
         {"cut off inside the central directory", good.substr(0, good.size() - 30), true},
-        {"no members at all", BuildZip({}), true},
         {"deflated data damaged", flipped, false},
     };
     for (const Case& c : cases) {
