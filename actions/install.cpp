@@ -79,7 +79,8 @@ InstallEnd FailureOrAdministrator(const DialogUnits& dialog, InstallTransaction&
         SetUnitProperty(dialog.statusLabel, prop::kCaption, kLabelFailed);
         return InstallEnd::Failed;
     }
-    ReportFailure(dialog, install, problem);
+    ReportFailure(dialog, install,
+                  failure == InstallFailure::FolderNotWritable ? InstallRefusal(installDir, problem) : problem);
     return InstallEnd::Failed;
 }
 
