@@ -35,6 +35,7 @@ Text ProblemText(InstallFailure failure, const Text& path) {
         case InstallFailure::None: return L"";
         case InstallFailure::ArchiveMissing: return kArchiveMissing;
         case InstallFailure::ArchiveDamaged: return kArchiveDamaged;
+        case InstallFailure::ArchiveInUse: return kArchiveInUse;
         case InstallFailure::BadMemberName: return Named(kBadMemberName, path);
         case InstallFailure::SameFileTwice: return Named(kSameFileTwice, path);
         case InstallFailure::FolderInTheWay: return Named(kFolderInTheWay, path);

@@ -30,6 +30,11 @@ inline constexpr wchar_t kArchiveMissing[] =
 inline constexpr wchar_t kArchiveDamaged[] =
     L"汉化数据包 database.bin 已损坏或者不完整，汉化没有安装，游戏目录里的文件都没有改动。\r\n"
     L"请重新下载补丁，然后再安装一次。";
+// Another program holds database.bin (a download or an archive tool still writing it, a
+// scanner looking at it): the archive may be whole, so no new download is asked for.
+inline constexpr wchar_t kArchiveInUse[] =
+    L"汉化数据包 database.bin 正被其他程序使用，汉化没有安装，游戏目录里的文件都没有改动。\r\n"
+    L"请等下载或者解压完成，关闭正在使用 database.bin 的程序，然后再安装一次。";
 inline constexpr wchar_t kFileInUse[] =
     L"游戏目录里有文件正被其他程序使用，汉化没有安装，游戏目录里的文件都没有改动。\r\n"
     L"请先关闭游戏（以及可能打开着游戏文件的其他程序），然后再安装一次。";
