@@ -6,6 +6,7 @@
 #include "actions/game_folder.h"
 #include "actions/interrupted_install.h"
 #include "actions/player_messages.h"
+#include "actions/virtual_store_copies.h"
 #include "actions/work_guard.h"
 #include "app/program_texts.h"
 #include "build_settings.h"
@@ -140,6 +141,7 @@ void FinishInstall(const DialogUnits& dialog, const Text& installDir) {
     } else if (!CreateDesktopShortcut(installDir)) {
         ShowMessageBox(kShortcutNotSaved, kBoxWarningOk, kDoneTitle);
     }
+    OfferToRecycleVirtualStoreCopies(installDir);
     SetButtonsDisabled(dialog, false);
     UnloadWindow(dialog.dialog);
 }

@@ -174,6 +174,22 @@ inline constexpr wchar_t kNetworkRemovalRefused[] =
     L"请在那台电脑上允许改动这个文件夹，然后再卸载一次。";
 }  // namespace administrator_text
 
+// After an install: old copies of the patch's files in the player's VirtualStore, which a
+// game without a manifest reads instead of the game folder's.
+namespace virtual_store_text {
+inline constexpr wchar_t kTitle[] = L"发现旧的汉化文件";
+inline constexpr wchar_t kFound[] =
+    L"Windows 的 VirtualStore 文件夹里有和汉化同名的旧文件（以前有程序没有管理员权限却要写入游戏目录，"
+    L"Windows 就把文件放到了这里）：\r\n";
+// Before and after the number of files, when there are too many to name.
+inline constexpr wchar_t kMoreBefore[] = L"……一共 ";
+inline constexpr wchar_t kMoreAfter[] = L" 个文件\r\n";
+inline constexpr wchar_t kAsk[] =
+    L"游戏可能会读取这些旧文件，而不是刚刚安装的汉化。\r\n"
+    L"要把这些文件移到回收站吗？VirtualStore 里的其他文件（比如游戏存档）不会被动到。";
+inline constexpr wchar_t kNotMoved[] = L"没能把这些文件移到回收站，请手动删除它们：\r\n";
+}  // namespace virtual_store_text
+
 // When a newer installer has worked on the game folder: its journal or its record is in
 // a format this one does not know, so this one does nothing there.
 namespace newer_text {
