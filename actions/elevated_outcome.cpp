@@ -5,20 +5,29 @@
 #include "payload/extract/reserved_names.h"
 #include "payload/install/install_record.h"
 
+namespace {
+// The record's entry for the launcher, when the folder holds a record this build reads.
+std::optional<RecordedFile> RecordedLauncher(StagingDisk& disk, const Text& folder) {
+    const std::optional<std::string> bytes = disk.ReadWhole(RecordPath(folder));
+    if (!bytes) return std::nullopt;
+    const std::optional<InstallRecord> record = ParseRecord(*bytes);
+    if (!record) return std::nullopt;
+    const RecordedFile* launcher = record->FindFile(Text(game_files::kLauncherFile + 1));
+    if (!launcher) return std::nullopt;
+    return *launcher;
+}
+}  // namespace
+
 FolderAfterElevatedRun ReadFolderAfterElevatedRun(StagingDisk& disk, HandedOverAction action, const Text& folder,
                                                   const WrittenLauncher& launcher) {
     FolderAfterElevatedRun after;
     after.journalLeft = disk.IsFile(JournalPath(folder));
-    const Text recordPath = RecordPath(folder);
+    const std::optional<RecordedFile> recorded = RecordedLauncher(disk, folder);
     if (action == HandedOverAction::Uninstall) {
-        after.showsTheWork = !disk.IsFile(recordPath) && !disk.IsFile(InGameFolder(folder, game_files::kLauncherFile));
+        // A record this build cannot read stays after an uninstall, which then went without it.
+        after.showsTheWork = !recorded && !disk.IsFile(InGameFolder(folder, game_files::kLauncherFile));
         return after;
     }
-    const std::optional<std::string> bytes = disk.ReadWhole(recordPath);
-    if (!bytes) return after;
-    const std::optional<InstallRecord> record = ParseRecord(*bytes);
-    if (!record) return after;
-    const RecordedFile* recorded = record->FindFile(Text(game_files::kLauncherFile + 1));
     after.showsTheWork = recorded && recorded->size == launcher.size && recorded->crc == launcher.crc;
     return after;
 }

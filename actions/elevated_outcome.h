@@ -10,8 +10,8 @@
 // What the game folder holds once the elevated run is gone.
 struct FolderAfterElevatedRun {
     bool journalLeft = false;  // an install or uninstall was cut short there
-    // Install: the record lists the launcher as this build writes it. Uninstall: no record
-    // and no launcher are left.
+    // Install: the record lists the launcher as this build writes it. Uninstall: neither a
+    // record that lists the launcher nor the launcher is left.
     bool showsTheWork = false;
 };
 

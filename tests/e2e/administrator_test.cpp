@@ -316,4 +316,29 @@ TEST_F(AdministratorOnDemand, ANetworkFolderGetsNoOfferAndIsToldWhy) {
     RemoveTree(folder);
 }
 
+// A run started with the hand-over's switch is an elevated one: whatever follows the switch,
+// it never opens a start window (which would only wait there, the player's run behind it),
+// and it ends with a code the player's run tells as "not finished".
+TEST(ElevatedRun, AHandOverItCannotReadOpensNoStartWindowAndEndsAsNotFinished) {
+    const PlayerFolder download(L"下载", ArchiveBeside::File);
+    for (const Text arguments : {L"--tovela-as-administrator repair \"C:\\Games\" \"C:\\dl\\database.bin\"",
+                                 L"--tovela-as-administrator install \"Games\\Tovela\" \"C:\\dl\\database.bin\"",
+                                 L"--tovela-as-administrator"}) {
+        Text command = L"\"" + download.installer() + L"\" " + arguments;
+        STARTUPINFOW startup{sizeof startup};
+        PROCESS_INFORMATION info{};
+        ASSERT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, download.folder().c_str(),
+                                   &startup, &info));
+        const UniqueKernelHandle thread(info.hThread);
+        const UniqueKernelHandle process(info.hProcess);
+        if (WaitForSingleObject(process.get(), 30000) != WAIT_OBJECT_0) {
+            TerminateProcess(process.get(), 1);
+            FAIL() << "still running (a start window?) after " << ToUtf8(arguments);
+        }
+        DWORD exitCode = 0;
+        ASSERT_TRUE(GetExitCodeProcess(process.get(), &exitCode));
+        EXPECT_EQ(exitCode, 0x7E03u) << ToUtf8(arguments);
+    }
+}
+
 }  // namespace

@@ -86,20 +86,27 @@ TEST(ElevatedEnd, AnUninstallIsDoneOnlyWhenNoRecordNorLauncherIsLeft) {
     struct Case {
         const char* what;
         unsigned long exitCode;
-        bool journal, record, launcher;
+        bool journal;
+        std::optional<std::string> record;
+        bool launcher;
         ElevatedEnd expected;
     } cases[] = {
-        {"done", elevated_exit::kDone, false, false, false, ElevatedEnd::Done},
-        {"done, but the record is there", elevated_exit::kDone, false, true, false, ElevatedEnd::NothingLeft},
-        {"done, but the launcher is there", elevated_exit::kDone, false, false, true, ElevatedEnd::NothingLeft},
-        {"killed half way", 1, true, true, false, ElevatedEnd::Unfinished},
-        {"a plain 0", 0, false, false, false, ElevatedEnd::NothingLeft},
-        {"failed and told", elevated_exit::kFailed, false, true, true, ElevatedEnd::Told},
+        {"done", elevated_exit::kDone, false, std::nullopt, false, ElevatedEnd::Done},
+        {"done, but the record is there", elevated_exit::kDone, false, RecordWithLauncher(4096, 0x1234abcd), false,
+         ElevatedEnd::NothingLeft},
+        // The uninstall went without a record it could not read, and left it.
+        {"done, a damaged record left", elevated_exit::kDone, false, std::string("tovela-chs-record 1\nF 1"), false,
+         ElevatedEnd::Done},
+        {"done, but the launcher is there", elevated_exit::kDone, false, std::nullopt, true, ElevatedEnd::NothingLeft},
+        {"killed half way", 1, true, RecordWithLauncher(4096, 0x1234abcd), false, ElevatedEnd::Unfinished},
+        {"a plain 0", 0, false, std::nullopt, false, ElevatedEnd::NothingLeft},
+        {"failed and told", elevated_exit::kFailed, false, RecordWithLauncher(4096, 0x1234abcd), true,
+         ElevatedEnd::Told},
     };
     for (const Case& c : cases) {
         FewFiles disk;
         if (c.journal) disk.files[JournalPath(kGame)] = "tovela-chs-journal 1\n";
-        if (c.record) disk.files[RecordPath(kGame)] = RecordWithLauncher(4096, 0x1234abcd);
+        if (c.record) disk.files[RecordPath(kGame)] = *c.record;
         if (c.launcher) disk.files[kGame + L"\\tovela_chs.exe"] = "MZ";
         const FolderAfterElevatedRun after =
             ReadFolderAfterElevatedRun(disk, HandedOverAction::Uninstall, kGame, kLauncher);
