@@ -6,6 +6,7 @@
 #include "actions/game_folder.h"
 #include "actions/interrupted_install.h"
 #include "actions/player_messages.h"
+#include "actions/virtual_store_copies.h"
 #include "actions/work_guard.h"
 #include "app/program_texts.h"
 #include "build_settings.h"
@@ -35,6 +36,7 @@ Text ProblemText(InstallFailure failure, const Text& path) {
         case InstallFailure::None: return L"";
         case InstallFailure::ArchiveMissing: return kArchiveMissing;
         case InstallFailure::ArchiveDamaged: return kArchiveDamaged;
+        case InstallFailure::ArchiveInUse: return kArchiveInUse;
         case InstallFailure::BadMemberName: return Named(kBadMemberName, path.empty() ? Text(kNameNotShown) : path);
         case InstallFailure::SameFileTwice: return Named(kSameFileTwice, path);
         case InstallFailure::NameClash: return Named(kNameClash, path);
@@ -84,7 +86,8 @@ InstallEnd FailureOrAdministrator(const DialogUnits& dialog, InstallTransaction&
         SetUnitProperty(dialog.statusLabel, prop::kCaption, kLabelFailed);
         return InstallEnd::Failed;
     }
-    ReportFailure(dialog, install, problem);
+    ReportFailure(dialog, install,
+                  failure == InstallFailure::FolderNotWritable ? InstallRefusal(installDir, problem) : problem);
     return InstallEnd::Failed;
 }
 
@@ -143,6 +146,7 @@ void FinishInstall(const DialogUnits& dialog, const Text& installDir) {
     } else if (!CreateDesktopShortcut(installDir)) {
         ShowMessageBox(kShortcutNotSaved, kBoxWarningOk, kDoneTitle);
     }
+    OfferToRecycleVirtualStoreCopies(installDir);
     SetButtonsDisabled(dialog, false);
     UnloadWindow(dialog.dialog);
 }

@@ -25,13 +25,15 @@ Text Lines(const std::vector<Text>& paths) {
 
 // Why the uninstall stopped, naming the file; the folder is as it was, unless the undo
 // could not finish either.
-void ReportStopped(const UninstallOutcome& outcome) {
+void ReportStopped(const UninstallOutcome& outcome, const Text& folder) {
     Text text;
     switch (outcome.status) {
         case UninstallStatus::FileInUse: text = kNotRemoved + outcome.blocker + kNotRemovedInUse; break;
         case UninstallStatus::NotRestored: text = kNotRestored + outcome.blocker + kNotRestoredAdvice; break;
         case UninstallStatus::Done:
-        case UninstallStatus::NotWritable: text = kNotRemoved + outcome.blocker + kNotRemovedNotWritable; break;
+        case UninstallStatus::NotWritable:
+            text = kNotRemoved + outcome.blocker + UninstallRefusalAdvice(folder, kNotRemovedNotWritable);
+            break;
     }
     ShowMessageBox(text, kBoxWarningOk, kFailedTitle);
 }
@@ -100,7 +102,7 @@ UninstallEnd RemoveFromFolder(const Text& folder, const FoundFiles& found, Remov
     removed.outcome = uninstall.Run(patchAndLauncher, kOriginalMark);
     if (removed.outcome.status == UninstallStatus::Done) return UninstallEnd::Removed;
     return StoppedOrAdministrator(removed.outcome.status == UninstallStatus::NotWritable, folder,
-                                  [&] { ReportStopped(removed.outcome); });
+                                  [&] { ReportStopped(removed.outcome, folder); });
 }
 
 // The folder claimed, checked and confirmed, up to the uninstall's end in this run.

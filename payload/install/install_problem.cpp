@@ -15,6 +15,7 @@ InstallFailure ClassifyInstallFailure(WalkResult result, DiskError firstError) n
         case DiskError::WriteProtected: return InstallFailure::ReadOnlyDrive;
         case DiskError::DiskFull: return InstallFailure::DiskFull;
         case DiskError::Blocked: return InstallFailure::Blocked;
+        case DiskError::ArchiveHeld: return InstallFailure::ArchiveInUse;
         case DiskError::AlreadyExists:
         case DiskError::NameTooLong:
         case DiskError::Other: break;

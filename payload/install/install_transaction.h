@@ -41,6 +41,7 @@ enum class InstallFailure {
     DiskTrouble,        // the disk refused for another reason; `path` when known
     NewerInstaller,     // a newer installer's record is in the folder: nothing was changed
     Blocked,            // security software removed or blocks the file `path`
+    ArchiveInUse,       // another program holds database.bin; the archive may be whole
 };
 
 struct InstallProblem {

@@ -9,6 +9,9 @@ inline constexpr char kArchiveDamaged[] =
 inline constexpr char kArchiveMissing[] =
     "找不到汉化数据包 database.bin，汉化没有安装，游戏目录里的文件都没有改动。\r\n"
     "请把 database.bin 和安装程序放在同一个文件夹里，然后再安装一次。";
+inline constexpr char kArchiveInUse[] =
+    "汉化数据包 database.bin 正被其他程序使用，汉化没有安装，游戏目录里的文件都没有改动。\r\n"
+    "请等下载或者解压完成，关闭正在使用 database.bin 的程序，然后再安装一次。";
 inline constexpr char kFileInUse[] =
     "游戏目录里有文件正被其他程序使用，汉化没有安装，游戏目录里的文件都没有改动。\r\n"
     "请先关闭游戏（以及可能打开着游戏文件的其他程序），然后再安装一次。";
