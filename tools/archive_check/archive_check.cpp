@@ -24,6 +24,7 @@
 #include "payload/zip/zip_reader.h"
 #include "payload/extract/memory_file_system.h"
 #include "tools/archive_check/central_directory.h"
+#include "tools/archive_check/name_rules.h"
 
 namespace {
 const Text kArchivePath = L"C:\\setup\\database.bin";
@@ -210,11 +211,16 @@ std::string Below(const Text& full, const Text& target) {
 
 // Members the walk can describe: the name, where it lands, and the data.
 void CheckDescribed(ArchiveSource& source, const MemberInfo& member, MemberDecoder& decoder, Report& report,
-                    Seen& seen) {
+                    Seen& seen, NameRules& names) {
     const bool utf8 = (member.flags & kFlagUtf8Name) != 0;
     const std::string shown = Shown(member.nameBytes, utf8);
     Text name;
     if (const char* problem = NameProblem(DecodeMemberName(member.nameBytes, utf8, name), utf8)) {
+        report.Member(shown, problem);
+        return;
+    }
+    if (const std::string problem = names.Problem(member.nameBytes, utf8, name, member.directory, shown);
+        !problem.empty()) {
         report.Member(shown, problem);
         return;
     }
@@ -272,6 +278,7 @@ std::string HeaderProblem(const CentralEntry& entry) {
 
     MemberDecoder decoder;
     Seen seen;
+    NameRules names;
     std::vector<MemberSpan> spans;
     std::uint32_t described = 0;
     MemberInfo member;
@@ -279,7 +286,7 @@ std::string HeaderProblem(const CentralEntry& entry) {
     while ((step = zip->Next(member)) == ZipReader::Step::Described) {
         ++described;
         spans.push_back({member.headerOffset, member.dataOffset + member.compressedSize});
-        CheckDescribed(*file, member, decoder, report, seen);
+        CheckDescribed(*file, member, decoder, report, seen, names);
     }
     if (step == ZipReader::Step::Undescribable) {
         // The walk stops at this entry; the rest are reported from their headers alone.
