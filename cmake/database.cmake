@@ -65,8 +65,9 @@ add_custom_command(
 add_custom_target(input_check DEPENDS "${CMAKE_BINARY_DIR}/generated/inputs_checked")
 add_dependencies(installer_resources input_check)
 
-# What make release reads: the version, where database.bin came from, the forum and the
-# time of the release (the members' time, which a signing takes too). Sourced by the
+# What make release reads: the version, where database.bin came from, the forum, the
+# time of the release (the members' time, which a signing takes too) and the launcher the
+# installer carries. Sourced by the
 # shell: each value is quoted whole, an apostrophe in it ('Team's patch') included.
 function(shell_quoted out value)
   string(REPLACE "'" "'\\''" value "${value}")
@@ -74,7 +75,7 @@ function(shell_quoted out value)
 endfunction()
 set(release_settings "")
 foreach(pair IN ITEMS "version;TOVELA_VERSION_TEXT" "database_from;TOVELA_DATABASE_FROM"
-    "forum_host;TOVELA_FORUM_HOST" "release_time;TOVELA_FILE_TIME")
+    "forum_host;TOVELA_FORUM_HOST" "release_time;TOVELA_FILE_TIME" "launcher;TOVELA_EMBEDDED_LAUNCHER")
   list(GET pair 0 shell_name)
   list(GET pair 1 variable)
   shell_quoted(quoted "${${variable}}")
