@@ -34,6 +34,7 @@ trap 'rm -rf "$work"' EXIT
 files="$work/$name"
 logs="$build/release-logs"
 rm -rf "$logs"
+mkdir -p "$logs"
 
 # A signing setting that needs another names the one missing, rather than releasing unsigned.
 given=""

@@ -196,9 +196,11 @@ osslsigncode sign "$@" -h sha256 -time "$signing_time" -n "$description" -in "$u
     >"$sign_log" 2>&1 || refuse "$failure (osslsigncode's words: $sign_log)"
 # A certificate on the token is known only from the signature it made.
 if [ ! -s "$trusted" ]; then
-    osslsigncode extract-signature -pem -in "$signed" -out "$work/signature.pem" >>"$sign_log" 2>&1
-    openssl pkcs7 -in "$work/signature.pem" -print_certs -out "$trusted" >>"$sign_log" 2>&1
-    openssl x509 -in "$trusted" -out "$work/signer.pem" >>"$sign_log" 2>&1
+    rm -f "$work/signature.pem"
+    { osslsigncode extract-signature -pem -in "$signed" -out "$work/signature.pem" &&
+        openssl pkcs7 -in "$work/signature.pem" -print_certs -out "$trusted" &&
+        openssl x509 -in "$trusted" -out "$work/signer.pem"; } >>"$sign_log" 2>&1 ||
+        refuse "TOVELA_SIGN_PKCS11_CERT: the certificate could not be read from the signature (the tools' words: $sign_log)"
     check_signer TOVELA_SIGN_PKCS11_CERT "$work/signer.pem" "$token_cert on the token"
 fi
 [ -f /etc/ssl/certs/ca-certificates.crt ] && cat /etc/ssl/certs/ca-certificates.crt >>"$trusted"
