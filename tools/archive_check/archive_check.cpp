@@ -216,7 +216,8 @@ void CheckDescribed(ArchiveSource& source, const MemberInfo& member, MemberDecod
     const std::string shown = Shown(member.nameBytes, utf8);
     Text name;
     if (const char* problem = NameProblem(DecodeMemberName(member.nameBytes, utf8, name), utf8)) {
-        report.Member(shown, problem);
+        const std::string unflagged = utf8 ? "" : UnflaggedUtf8Problem(member.nameBytes);
+        report.Member(shown, unflagged.empty() ? problem : unflagged);
         return;
     }
     if (const std::string problem = names.Problem(member.nameBytes, utf8, name, member.directory, shown);

@@ -21,6 +21,15 @@ bool IsAscii(std::string_view bytes) {
 }
 }  // namespace
 
+std::string UnflaggedUtf8Problem(std::string_view bytes) {
+    Text decoded;
+    if (IsAscii(bytes) || !DecodeCodePage(bytes, kCodePageUtf8, decoded)) return "";
+    return "has a name written as UTF-8 (\"" + ToUtf8(decoded) +
+           "\") without the UTF-8 flag (bit 11), which players' installers read as GBK, so that players would "
+           "see it garbled or not at all: repack with the build's own packer (give the folder as "
+           "TOVELA_PATCH_DIR), or with a tool that sets the flag (7z a -tzip -mcu=on)";
+}
+
 std::string NameRules::Problem(std::string_view bytes, bool utf8, const Text& name, bool directory,
                                const std::string& shown) {
     if (name.find(L'\\') != Text::npos)
@@ -28,19 +37,15 @@ std::string NameRules::Problem(std::string_view bytes, bool utf8, const Text& na
                "arrive as another file in another folder: rename it without the backslash, or, where it parts "
                "folders, repack with the build's own packer (give the folder as TOVELA_PATCH_DIR), which parts them "
                "with / as ZIP names do";
-    Text decoded;
-    if (!utf8 && !IsAscii(bytes) && DecodeCodePage(bytes, kCodePageUtf8, decoded))
-        return "has a name written as UTF-8 (\"" + ToUtf8(decoded) +
-               "\") without the UTF-8 flag (bit 11), which players' installers read as GBK, so that players would "
-               "see it garbled: repack with the build's own packer (give the folder as "
-               "TOVELA_PATCH_DIR), or with a tool that sets the flag (7z a -tzip -mcu=on)";
+    if (!utf8)
+        if (std::string problem = UnflaggedUtf8Problem(bytes); !problem.empty()) return problem;
 
     std::size_t start = 0;
     for (std::size_t i = 0; i <= name.size(); ++i) {
         if (i < name.size() && name[i] != L'/') continue;
         const std::wstring_view level(name.data() + start, i - start);
         const bool last = i >= name.size() - (directory ? 1 : 0);
-        if (!level.empty() && (level.back() == L'.' || level.back() == L' '))
+        if (!level.empty() && level != L"." && (level.back() == L'.' || level.back() == L' '))
             return "has a level ending in a dot or a space (\"" + ToUtf8(Text(level)) +
                    "\"), which Windows drops, so that it would arrive under another name: rename it";
         if (Utf16Units(level) > kMaxLevelUnits)

@@ -8,6 +8,10 @@
 
 #include "platform/text.h"
 
+// Why a name without the UTF-8 flag is refused when its bytes are UTF-8 (as some tools
+// write them), whether or not they also read as GBK; "" when they are not UTF-8.
+[[nodiscard]] std::string UnflaggedUtf8Problem(std::string_view bytes);
+
 class NameRules {
 public:
     // Why this member cannot go to players as it is named, or "" when it can. `name` is
