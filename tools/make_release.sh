@@ -122,6 +122,9 @@ cp "$build/database.bin" "$files/database.bin"
 mv "$files" "$out"
 mv "$work/$name.zip" "$out/"
 echo "release: $out/"
+# The same inputs give the same bytes on the same Debian release, not across releases.
+system=$(. /etc/os-release 2>/dev/null && echo "${PRETTY_NAME:-$ID}") || system="an unknown system"
+echo "release: built on $system ($(cat /etc/debian_version 2>/dev/null || echo "no /etc/debian_version"))"
 (cd "$out" && sha256sum tovela_chs_setup.exe database.bin "$name.zip")
 # Anyone can rebuild the unsigned installer from the same inputs and compare with this.
 if [ -n "$given" ]; then

@@ -28,13 +28,17 @@ PY
 (cd "$translated" && 7z a -bd -bso0 "$work/translated.7z" .)
 
 # expect_refused MESSAGE MAKE-ARGUMENTS...: make fails, says MESSAGE, leaves no installer
-# in dist/ and no release, though an earlier build left both.
+# in dist/ and no release, though an earlier build left an installer in each.
 expect_refused() {
     message=$1
     shift
-    mkdir -p "$dist" "$release"
+    mkdir -p "$dist"
     echo "an installer of an earlier build" >"$dist/tovela_chs_setup.exe"
-    echo "an installer of an earlier release" >"$release/tovela_chs_setup.exe"
+    # make release empties release/ before it starts; make builds dist/ only.
+    if [ "$1" = release ]; then
+        mkdir -p "$release"
+        echo "an installer of an earlier release" >"$release/tovela_chs_setup.exe"
+    fi
     if team_make "$@" >"$log" 2>&1; then
         cat "$log" >&2
         fail "make $* succeeded"
