@@ -116,33 +116,42 @@ sys.exit(0 if open(sys.argv[2], "rb").read() in open(sys.argv[1], "rb").read() e
 PY
 fi
 
+# Each signature taken off gives the unsigned program back: the installer's gives the one
+# built around the signed launcher, the launcher's the launcher the build made. Checked
+# before anything is in OUT_DIR.
+if [ -n "$given" ]; then
+    osslsigncode remove-signature -in "$files/tovela_chs_setup.exe" -out "$work/installer.exe" \
+        >"$logs/remove-signature.log" 2>&1 && cmp -s "$work/installer.exe" "$build/app/release/tovela_chs_setup.exe" || {
+        echo "release: the signed installer is not the built one plus a signature (osslsigncode's words: $logs/remove-signature.log)" >&2
+        exit 1
+    }
+    if [ -n "$signed_here" ]; then
+        osslsigncode remove-signature -in "$carried" -out "$work/launcher.exe" >>"$logs/remove-signature.log" 2>&1 &&
+            cmp -s "$work/launcher.exe" "$launcher" || {
+            echo "release: the signed launcher is not the built one plus a signature (osslsigncode's words: $logs/remove-signature.log)" >&2
+            exit 1
+        }
+    fi
+fi
+
 cp "$build/database.bin" "$files/database.bin"
 (cd "$files" && sha256sum tovela_chs_setup.exe database.bin >SHA256SUMS)
 /usr/bin/python3 "$repo/tools/pack_zip.py" --time "$release_time" --top "$name" "$files" "$work/$name.zip"
+mv "$work/$name.zip" "$files/"
 mv "$files" "$out"
-mv "$work/$name.zip" "$out/"
 echo "release: $out/"
 # The same inputs give the same bytes on the same Debian release, not across releases.
 system=$(. /etc/os-release 2>/dev/null && echo "${PRETTY_NAME:-$ID}") || system="an unknown system"
 echo "release: built on $system ($(cat /etc/debian_version 2>/dev/null || echo "no /etc/debian_version"))"
 (cd "$out" && sha256sum tovela_chs_setup.exe database.bin "$name.zip")
-# Anyone can rebuild the unsigned installer from the same inputs and compare with this.
-if [ -n "$given" ]; then
-    # Each signature taken off gives the unsigned program back: the installer's gives the
-    # one built around the signed launcher, the launcher's the launcher the build made.
-    osslsigncode remove-signature -in "$out/tovela_chs_setup.exe" -out "$work/installer.exe" >"$logs/remove-signature.log" 2>&1
-    cmp -s "$work/installer.exe" "$build/app/release/tovela_chs_setup.exe" ||
-        { echo "release: the signed installer is not the built one plus a signature" >&2; rm -rf "$out"; exit 1; }
-    if [ -n "$signed_here" ]; then
-        osslsigncode remove-signature -in "$carried" -out "$work/launcher.exe" >>"$logs/remove-signature.log" 2>&1
-        cmp -s "$work/launcher.exe" "$launcher" ||
-            { echo "release: the signed launcher is not the built one plus a signature" >&2; rm -rf "$out"; exit 1; }
-        echo "release: with every signature removed (the launcher's too), the installer is the build's own (make, from the same inputs), and its launcher:"
-    else
-        echo "release: with the installer's signature removed, the installer is the build's own (make, from the same inputs), with the team's signed launcher:"
-    fi
-    sha256sum "$build/app/tovela_chs_setup.exe" "$launcher"
-else
+# Anyone can rebuild the unsigned installer from the same inputs and compare with these.
+if [ -z "$given" ]; then
     echo "release: the installer is the build's own (make, from the same inputs):"
     sha256sum "$build/app/tovela_chs_setup.exe"
+elif [ -n "$signed_here" ]; then
+    echo "release: with every signature removed (the launcher's too), the installer is the build's own (make, from the same inputs), and its launcher:"
+    sha256sum "$build/app/tovela_chs_setup.exe" "$launcher"
+else
+    echo "release: with the installer's signature removed, the installer is the build's own (make, from the same inputs), with the team's signed launcher:"
+    sha256sum "$build/app/tovela_chs_setup.exe" "$launcher"
 fi
