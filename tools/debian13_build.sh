@@ -63,6 +63,8 @@ set -e
 apt-get update -qq
 DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends git sudo make ca-certificates >/dev/null
 cd '$quoted'
+# A clone, as the team has one: the build's tests copy it by what git lists.
+git init -q && git add -A && git -c user.name=debian13 -c user.email=debian13@invalid commit -qm copy
 echo \"debian13: \$(cat /etc/debian_version) in \$(pwd)\"
 tools/setup.sh
 for goal in $*; do

@@ -13,7 +13,7 @@ packages_for() {  # LLVM_VERSION
     echo "g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686
 libz-mingw-w64-dev cmake make dpkg-dev googletest xvfb xdotool imagemagick
 fonts-wqy-microhei locales python3 python3-pil zip unzip p7zip-full libarchive-tools bc
-clang libclang-rt-$1-dev llvm-$1 osslsigncode openssl softhsm2 libengine-pkcs11-openssl opensc"
+clang libclang-rt-$1-dev llvm-$1 osslsigncode openssl softhsm2 libengine-pkcs11-openssl opensc e2fsprogs"
 }
 I386_PACKAGES="wine wine32:i386"
 

@@ -44,13 +44,16 @@ make_certificate other
 openssl req -x509 -newkey rsa:2048 -nodes -keyout "$keys/web.key" -out "$keys/web.crt" -days 2 \
     -subj "/CN=Tovela signing test web" -addext "extendedKeyUsage=serverAuth" 2>/dev/null
 # An expired certificate: issued by a throwaway authority for two days in 2020.
-printf '[ca]\ndefault_ca=test\n[test]\ndatabase=%s/index.txt\nnew_certs_dir=%s\nserial=%s/serial\ndefault_md=sha256\npolicy=any\ncopy_extensions=copy\n[any]\ncommonName=supplied\n' \
-    "$work" "$work" "$work" >"$work/ca.conf"
-: >"$work/index.txt"
-echo 01 >"$work/serial"
-openssl req -newkey rsa:2048 -nodes -keyout "$keys/expired.key" -out "$work/expired.csr" -subj "/CN=Tovela signing test expired" 2>/dev/null
-openssl ca -batch -config "$work/ca.conf" -selfsign -keyfile "$keys/expired.key" -in "$work/expired.csr" \
-    -startdate 20200101000000Z -enddate 20200103000000Z -out "$keys/expired.crt" >"$work/ca.log" 2>&1 ||
+# Its files are named from the work folder: OpenSSL's configuration reads an apostrophe in
+# a path as a quote.
+mkdir -p "$work/ca"
+printf '[ca]\ndefault_ca=test\n[test]\ndatabase=index.txt\nnew_certs_dir=.\nserial=serial\ndefault_md=sha256\npolicy=any\ncopy_extensions=copy\n[any]\ncommonName=supplied\n' \
+    >"$work/ca/ca.conf"
+: >"$work/ca/index.txt"
+echo 01 >"$work/ca/serial"
+openssl req -newkey rsa:2048 -nodes -keyout "$keys/expired.key" -out "$work/ca/expired.csr" -subj "/CN=Tovela signing test expired" 2>/dev/null
+(cd "$work/ca" && openssl ca -batch -config ca.conf -selfsign -keyfile "$keys/expired.key" -in expired.csr \
+    -startdate 20200101000000Z -enddate 20200103000000Z -out "$keys/expired.crt") >"$work/ca.log" 2>&1 ||
     { cat "$work/ca.log" >&2; fail "making the expired certificate"; }
 echo "team password" >"$keys/password.txt"
 # As Notepad saves it: a UTF-8 BOM before the password and CRLF after it.
