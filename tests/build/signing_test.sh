@@ -25,9 +25,13 @@ cp "$installer" "$build/app/tovela_chs_setup.exe"
 cp "$stand_in_launcher" "$work/tovela_chs.exe"
 echo "patch data" >"$work/translated/patch.xp3"
 /usr/bin/python3 "$repo/tools/pack_zip.py" "$work/translated" "$build/database.bin"
+# As the build writes it: each value quoted whole, an apostrophe in this tree's path too.
+quoted() {
+    printf "'%s'" "$(printf '%s' "$1" | sed "s/'/'\\\\''/g")"
+}
 settings() {  # LAUNCHER
-    printf "version='1.1.0.0'\ndatabase_from='packed from %s'\nforum_host='tieba.example.com'\nrelease_time='1767225600'\nlauncher='%s'\n" \
-        "$work/translated" "$1" >"$build/release_settings.sh"
+    printf "version='1.1.0.0'\ndatabase_from=%s\nforum_host='tieba.example.com'\nrelease_time='1767225600'\nlauncher=%s\n" \
+        "$(quoted "packed from $work/translated")" "$(quoted "$1")" >"$build/release_settings.sh"
 }
 settings "$work/tovela_chs.exe"
 release="$work/release"
