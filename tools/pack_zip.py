@@ -15,6 +15,7 @@ Usage: pack_zip.py FOLDER OUTPUT [--top NAME] [--time SECONDS]
   --time SECONDS  the members' time, in seconds since 1970 (UTC)
 The archive is written beside OUTPUT first and moved into place only when whole."""
 import argparse
+import errno
 import os
 import sys
 import time
@@ -49,10 +50,25 @@ def deflated_size(path):
     return size + len(packer.flush())
 
 
+def link_problem(path):
+    """Why a link cannot be packed, said from the link itself: what it leads to is never read."""
+    target = os.readlink(path)
+    try:
+        os.path.realpath(path, strict=True)
+    except OSError as e:
+        if e.errno == errno.ELOOP:
+            return f"{path}: a link in a loop (it leads back to itself through {target}); the build packs no links: put the file itself there"
+        return f"{path}: a link to {target}, which does not exist; the build packs no links: put the file itself there"
+    return f"{path}: a link to {target}; the build packs no links: put the file itself there"
+
+
 def members(root):
-    """(name in the archive, path on disk or None for a folder), in the archive's order."""
+    """(name in the archive, path on disk or None for a folder), in the archive's order.
+    Links are never followed: every one found is named, and none is packed."""
     def key(entry):
         return entry.name.encode("utf-8", "surrogateescape")
+
+    links = []
 
     def walk(folder, prefix):
         with os.scandir(folder) as found:
@@ -63,15 +79,20 @@ def members(root):
             except UnicodeEncodeError:
                 raise PackError(f"{entry.path}: the name is not valid UTF-8 on this disk; rename it")
             name = prefix + entry.name
-            if entry.is_dir():
+            if entry.is_symlink():
+                links.append(link_problem(entry.path))
+            elif entry.is_dir(follow_symlinks=False):
                 yield name + "/", None
                 yield from walk(entry.path, name + "/")
-            elif entry.is_file():
+            elif entry.is_file(follow_symlinks=False):
                 yield name, entry.path
             else:
                 raise PackError(f"{entry.path}: neither a file nor a folder")
 
-    return walk(root, "")
+    listed = list(walk(root, ""))
+    if links:
+        raise PackError("\npack_zip: ".join(links))
+    return listed
 
 
 def pack(root, output, top, seconds):

@@ -192,6 +192,109 @@ class ArchivesFromTools(unittest.TestCase):
                 self.assertIn(self.path(name), result.stderr, "the message names the archive")
 
 
+def raw_names_zip(path, names, utf8_flag=True):
+    """An archive whose members have exactly these name bytes, flagged UTF-8 or not."""
+    with zipfile.ZipFile(path, "w") as z:
+        for i, _ in enumerate(names):
+            z.writestr(f"placeholder{i:04d}", "x")
+    data = open(path, "rb").read()
+    for i, name in enumerate(names):
+        # Same length, so that every offset stays right: names are padded in the table below.
+        data = data.replace(f"placeholder{i:04d}".encode(), name)
+    if not utf8_flag:
+        data = data.replace(b"PK\x03\x04\x14\x00\x00\x08", b"PK\x03\x04\x14\x00\x00\x00")
+        data = data.replace(b"PK\x01\x02\x14\x03\x14\x00\x00\x08", b"PK\x01\x02\x14\x03\x14\x00\x00\x00")
+    open(path, "wb").write(data)
+
+
+class NamesWindowsWouldChange(unittest.TestCase):
+    """What the installer would refuse, or Windows would store under another name, stops
+    the build with each member named, for a packed folder and a given archive alike."""
+
+    def test_names_refused(self):
+        work = os.path.join(WORK, "names")
+        shutil.rmtree(work, ignore_errors=True)
+        os.makedirs(work)
+        cases = [
+            # label, members, expected
+            ("letter case only", ["patch.xp3", "Readme.TXT", "readme.txt"],
+             'member "readme.txt" is one name with "Readme.TXT" on Windows'),
+            ("a folder in two spellings", ["patch.xp3", "Data/a.txt", "data/b.txt"],
+             'member "data/b.txt" is in the folder "data/", one name with "Data/" on Windows'),
+            ("a file and a folder of one name", ["patch.xp3", "data", "DATA/b.txt"],
+             'member "DATA/b.txt" is in the folder "DATA/", one name with "data" on Windows'),
+            ("a trailing dot", ["patch.xp3", "notes."], 'member "notes." has a level ending in a dot or a space'),
+            ("a trailing space", ["patch.xp3", "notes "], 'member "notes " has a level ending in a dot or a space'),
+            ("a folder with a trailing dot", ["patch.xp3", "data./a.txt"], '("data.")'),
+            ("a backslash", ["patch.xp3", "data\\a.txt"], 'member "data\\a.txt" has a backslash in its name'),
+            ("a level of 256", ["patch.xp3", "a" * 256], "has a level of 256 characters"),
+            ("a device name", ["patch.xp3", "aux.txt"], 'member "aux.txt" has a Windows device name'),
+            ("a character Windows forbids", ["patch.xp3", "why?.txt"], "has a character Windows refuses"),
+        ]
+        for label, members, expected in cases:
+            with self.subTest(label):
+                archive = os.path.join(work, "case.zip")
+                python_zip(archive, [(m, "x") for m in members])
+                result = check(archive)
+                self.assertEqual(result.returncode, 1, result.stdout + result.stderr)
+                self.assertIn(expected, result.stderr)
+        with self.subTest("a name of 255 and folders of one spelling pass"):
+            archive = os.path.join(work, "fine.zip")
+            python_zip(archive, [("patch.xp3", "x"), ("data/", ""), ("data/a.txt", "x"), ("data/b.txt", "x"),
+                                 ("b" * 255, "x"), ("v1.0/a", "x")])
+            result = check(archive)
+            self.assertEqual(result.returncode, 0, result.stderr)
+
+    def test_utf8_names_without_the_flag_are_refused(self):
+        work = os.path.join(WORK, "names")
+        os.makedirs(work, exist_ok=True)
+        # Placeholders are 15 bytes; each name is padded to that.
+        for label, name in [("that also reads as GBK", "说明.txt"), ("that is no GBK", "说明书.txt")]:
+            with self.subTest(label):
+                archive = os.path.join(work, "unflagged.zip")
+                raw = name.encode()
+                raw = raw[:-4] + b"_" * (15 - len(raw)) + raw[-4:]
+                raw_names_zip(archive, [b"patch.xp3".ljust(15, b"/"), raw], utf8_flag=False)
+                with zipfile.ZipFile(archive) as z:
+                    self.assertFalse(any(e.flag_bits & 0x800 for e in z.infolist()), "the fixture has no UTF-8 flag")
+                result = check(archive)
+                self.assertEqual(result.returncode, 1, result.stdout + result.stderr)
+                self.assertIn(f'("{raw.decode()}") without the UTF-8 flag', result.stderr)
+                self.assertIn("repack with the build's own packer", result.stderr)
+
+    def test_a_packed_folder_is_checked_by_the_same_rules(self):
+        folder = make_folder(os.path.join(WORK, "clash"), {"patch.xp3": b"x", "Readme.TXT": b"a", "readme.txt": b"b",
+                                                           "notes.": b"c"})
+        out = folder + ".bin"
+        run("/usr/bin/python3", PACK, folder, out)
+        result = check(out)
+        self.assertEqual(result.returncode, 1)
+        self.assertIn('member "readme.txt" is one name with "Readme.TXT"', result.stderr)
+        self.assertIn('member "notes." has a level ending in a dot', result.stderr)
+
+
+class LinksInTheFolder(unittest.TestCase):
+    """Every link is refused and named, what it leads to is never packed, a loop is named."""
+
+    def test_links_are_refused_and_named(self):
+        root = os.path.join(WORK, "links")
+        folder = make_folder(os.path.join(root, "translated"))
+        outside = make_folder(os.path.join(root, "outside"), {"secret.txt": b"not for players"})
+        os.symlink(os.path.join(outside, "secret.txt"), os.path.join(folder, "data", "secret.txt"))
+        os.symlink(outside, os.path.join(folder, "more"))
+        os.symlink("loop", os.path.join(folder, "loop"))
+        os.symlink("patch.xp3", os.path.join(folder, "copy.xp3"))
+        out = os.path.join(root, "database.bin")
+        result = subprocess.run(["/usr/bin/python3", PACK, folder, out], capture_output=True, text=True)
+        self.assertNotEqual(result.returncode, 0)
+        self.assertNotIn("Traceback", result.stderr)
+        for name, says in [("data/secret.txt", "a link to"), ("more", "a link to"), ("loop", "a link in a loop"),
+                           ("copy.xp3", "a link to patch.xp3")]:
+            self.assertIn(f"{os.path.join(folder, name)}: {says}", result.stderr)
+        self.assertIn("put the file itself there", result.stderr)
+        self.assertFalse(os.path.exists(out), "no archive is left")
+
+
 class BuildPacking(unittest.TestCase):
     def test_two_copies_of_a_folder_pack_to_the_same_bytes(self):
         first = make_folder(os.path.join(WORK, "copy_one"))

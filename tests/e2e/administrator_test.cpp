@@ -33,7 +33,17 @@ Text UnixPath(const Text& windowsPath) {
     return path;
 }
 
-// Runs chattr on the folder through Wine's start /unix; true when it succeeded.
+// Whether a new file in the folder is refused with access denied, as the probe finds it.
+bool RefusesNewFiles(const Text& folder) {
+    const Text probe = folder + L"\\~probe";
+    const UniqueFile file(CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL |
+                                      FILE_FLAG_DELETE_ON_CLOSE, nullptr));
+    return !file && GetLastError() == ERROR_ACCESS_DENIED;
+}
+
+// Runs chattr on the folder through Wine's start /unix; true when the folder then refuses
+// new files (+i) or takes them again (-i). Judged by the folder, not by start's exit code,
+// which Wine 10 gives as 4 after chattr succeeded.
 bool Chattr(const Text& flag, const Text& folder) {
     const Text unix = UnixPath(folder);
     if (unix.empty()) return false;
@@ -45,10 +55,8 @@ bool Chattr(const Text& flag, const Text& folder) {
         return false;
     const UniqueKernelHandle thread(info.hThread);
     const UniqueKernelHandle process(info.hProcess);
-    WaitForSingleObject(process.get(), 30000);
-    DWORD exitCode = 1;
-    GetExitCodeProcess(process.get(), &exitCode);
-    return exitCode == 0;
+    if (WaitForSingleObject(process.get(), 30000) != WAIT_OBJECT_0) return false;
+    return RefusesNewFiles(folder) == (flag == L"+i");
 }
 
 // The game folder refuses new files with access denied while this lives, or until lifted.

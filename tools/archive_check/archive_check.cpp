@@ -24,6 +24,7 @@
 #include "payload/zip/zip_reader.h"
 #include "payload/extract/memory_file_system.h"
 #include "tools/archive_check/central_directory.h"
+#include "tools/archive_check/name_rules.h"
 
 namespace {
 const Text kArchivePath = L"C:\\setup\\database.bin";
@@ -211,11 +212,17 @@ std::string Below(const Text& full, const Text& target) {
 
 // Members the walk can describe: the name, where it lands, and the data.
 void CheckDescribed(ArchiveSource& source, const MemberInfo& member, MemberDecoder& decoder, Report& report,
-                    Seen& seen) {
+                    Seen& seen, NameRules& names) {
     const bool utf8 = member.utf8Name;
     const std::string shown = Shown(member.nameBytes, utf8);
     Text name;
     if (const char* problem = NameProblem(DecodeMemberName(member.nameBytes, utf8, name), utf8)) {
+        const std::string unflagged = utf8 ? "" : UnflaggedUtf8Problem(member.nameBytes);
+        report.Member(shown, unflagged.empty() ? problem : unflagged);
+        return;
+    }
+    if (const std::string problem = names.Problem(member.nameBytes, utf8, name, member.directory, shown);
+        !problem.empty()) {
         report.Member(shown, problem);
         return;
     }
@@ -306,6 +313,7 @@ std::string RefusalProblem(const RefusedName& refused) {
 
     MemberDecoder decoder;
     Seen seen;
+    NameRules names;
     std::vector<MemberSpan> spans;
     std::uint32_t described = 0;
     MemberInfo member;
@@ -313,7 +321,7 @@ std::string RefusalProblem(const RefusedName& refused) {
     while ((step = zip->Next(member)) == ZipReader::Step::Described) {
         ++described;
         spans.push_back({member.headerOffset, member.dataOffset + member.compressedSize});
-        CheckDescribed(*file, member, decoder, report, seen);
+        CheckDescribed(*file, member, decoder, report, seen, names);
     }
     if (step == ZipReader::Step::Undescribable) {
         // The walk stops at this entry; the rest are reported from their headers alone.
