@@ -178,8 +178,10 @@ class ArchivesFromTools(unittest.TestCase):
             ("colon.zip", 'member "data:stream" has a colon'),
             ("reserved.zip", 'member "~tvc~journal" has a level beginning with ~tvc~'),
             ("not_gbk.zip", 'member "bad\\xFF\\xFFname-xxxxxx" has a name that is not valid GBK'),
-            ("case.zip", 'has members "Readme.txt" and "README.TXT" that are one file to Windows'),
-            ("file_and_folder.zip", 'has members "data" and "data/a.txt" that make one name both a file and a folder'),
+            ("case.zip", 'member "README.TXT" is one name with "Readme.txt" on Windows'),
+            ("file_and_folder.zip",
+             'member "data/a.txt" is in the folder "data/", one name with "data" on Windows, which the archive has '
+             'as a file'),
             ("long_level.zip", "longer than 255 characters"),
             ("in_front.zip", "has other bytes in front of the ZIP archive"),
             ("zip64_disagree.zip", "its ZIP64 and its ordinary end record disagree"),
@@ -227,7 +229,7 @@ class NamesWindowsWouldChange(unittest.TestCase):
             ("a trailing space", ["patch.xp3", "notes "], 'member "notes " has a level ending in a dot or a space'),
             ("a folder with a trailing dot", ["patch.xp3", "data./a.txt"], '("data.")'),
             ("a backslash", ["patch.xp3", "data\\a.txt"], 'member "data\\a.txt" has a backslash in its name'),
-            ("a level of 256", ["patch.xp3", "a" * 256], "has a level of 256 characters"),
+            ("a level of 256", ["patch.xp3", "a" * 256], "has a level of its name longer than 255 characters"),
             ("a device name", ["patch.xp3", "aux.txt"], 'member "aux.txt" has a Windows device name'),
             ("a character Windows forbids", ["patch.xp3", "why?.txt"], "has a character Windows refuses"),
         ]

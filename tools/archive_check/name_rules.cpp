@@ -2,18 +2,9 @@
 
 #include <cstddef>
 
-#include "payload/extract/paths.h"
+#include "payload/extract/member_names.h"
 
 namespace {
-// NTFS and FAT take at most 255 UTF-16 units in one level of a path.
-constexpr std::size_t kMaxLevelUnits = 255;
-
-std::size_t Utf16Units(std::wstring_view level) {
-    std::size_t units = 0;
-    for (const wchar_t c : level) units += static_cast<std::uint32_t>(c) > 0xFFFF ? 2 : 1;
-    return units;
-}
-
 bool IsAscii(std::string_view bytes) {
     for (const unsigned char c : bytes)
         if (c >= 0x80) return false;
@@ -48,9 +39,6 @@ std::string NameRules::Problem(std::string_view bytes, bool utf8, const Text& na
         if (!level.empty() && level != L"." && (level.back() == L'.' || level.back() == L' '))
             return "has a level ending in a dot or a space (\"" + ToUtf8(Text(level)) +
                    "\"), which Windows drops, so that it would arrive under another name: rename it";
-        if (Utf16Units(level) > kMaxLevelUnits)
-            return "has a level of " + std::to_string(Utf16Units(level)) +
-                   " characters; Windows takes at most 255 in one file or folder name: shorten it";
         if (!level.empty() && !last) {
             // A folder the name passes through: one spelling per folder.
             const std::string through = ToUtf8(name.substr(0, i + 1));
@@ -66,7 +54,8 @@ std::string NameRules::Problem(std::string_view bytes, bool utf8, const Text& na
 }
 
 std::string NameRules::Clash(const Text& path, bool folder, const std::string& shown) {
-    const Text key = PathKey(path);
+    // The walk's own key: two names it would take for one file are one here too.
+    const Text key = NameKey(path);
     const auto found = seen_.find(key);
     if (found == seen_.end()) {
         seen_.emplace(key, Seen{path, folder, shown});
@@ -74,6 +63,10 @@ std::string NameRules::Clash(const Text& path, bool folder, const std::string& s
     }
     const Seen& earlier = found->second;
     if (folder && earlier.folder && earlier.spelling == path) return "";
+    if (earlier.folder != folder)
+        return "one name with \"" + earlier.shown + "\" on Windows, which the archive has as a " +
+               (earlier.folder ? "folder" : "file") + ": Windows cannot hold one name as both a file and a folder; " +
+               "rename one of them";
     if (earlier.spelling == path) return "comes twice in the archive";
     return "one name with \"" + earlier.shown +
            "\" on Windows, which ignores letter case: players' installers refuse the archive; rename one of them";

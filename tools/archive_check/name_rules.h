@@ -1,7 +1,8 @@
 #pragma once
-// What the walk takes but Windows would store under another name, or the installer would
-// refuse only once it meets the game folder: the build's own rules for member names, on
-// top of the walk's (payload/extract/member_names.h), which have already passed.
+// What Windows would store under another name, and every clash between two names, member
+// by member, so that the team sees each at once (the walk stops at the first): the build's
+// own rules for member names, on top of the walk's (payload/extract/member_names.h), which
+// have already passed, and with the walk's key for two names Windows takes for one.
 #include <map>
 #include <string>
 #include <string_view>
