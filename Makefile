@@ -4,10 +4,13 @@
 # Every setting is declared once, in cmake/settings.list; make refuses any other TOVELA_
 # name, and a command-line name one or two letters from a setting's.
 # Every step stops at the first failure, with the error shown and a non-zero status.
+# The folders reach the recipes through the environment, never spelled into a shell
+# line, so that a clone or a folder may have any name (spaces, brackets, apostrophes, &).
 BUILD := build/main
 DIST := dist
 RELEASE := release
-TOOLCHAIN := $(CURDIR)/cmake/mingw-i686.cmake
+TOOLCHAIN := cmake/mingw-i686.cmake
+export BUILD DIST RELEASE TOOLCHAIN
 JOBS := $(shell nproc)
 SETTINGS_LIST := cmake/settings.list
 
@@ -51,32 +54,37 @@ all: dist
 setup:
 	@tools/setup.sh
 
-# dist/ holds the installer of this build or nothing: the old one goes before building.
-# The given settings' values reach tools/configure.sh through the environment, whole.
+# dist/ holds the installer of this build or nothing, and so does release/ for make
+# release: both are emptied before anything is built. The given settings' values reach
+# tools/configure.sh through the environment, whole.
 configure: setup
-	@rm -f $(DIST)/tovela_chs_setup.exe $(DIST)/database.bin
-	@tools/configure.sh $(BUILD) $(TOOLCHAIN) $(filter $(BUILD_SETTINGS),$(given_settings)) >/dev/null
+	@tools/empty_output.sh "$$DIST"
+	@$(if $(filter release,$(MAKECMDGOALS)),tools/empty_output.sh "$$RELEASE")
+	@tools/configure.sh "$$BUILD" "$$TOOLCHAIN" $(filter $(BUILD_SETTINGS),$(given_settings)) >/dev/null
 
+# Copied beside, then moved in: dist/ never holds half a build.
 define refresh_dist
-	@mkdir -p $(DIST)
-	@cp $(BUILD)/app/tovela_chs_setup.exe $(BUILD)/database.bin $(DIST)/
-	@. $(BUILD)/release_settings.sh && echo "$(DIST)/: tovela_chs_setup.exe $$version and database.bin ($$database_from)"
+	@mkdir -p "$$DIST"
+	@cp "$$BUILD/app/tovela_chs_setup.exe" "$$DIST/tovela_chs_setup.exe.partial"
+	@cp "$$BUILD/database.bin" "$$DIST/database.bin"
+	@mv "$$DIST/tovela_chs_setup.exe.partial" "$$DIST/tovela_chs_setup.exe"
+	@. "$$BUILD/release_settings.sh" && echo "$$DIST/: tovela_chs_setup.exe $$version and database.bin ($$database_from)"
 endef
 
 build: configure
-	@cmake --build $(BUILD) -j $(JOBS) --target tovela_chs_setup database -- --no-print-directory
+	@cmake --build "$$BUILD" -j $(JOBS) --target tovela_chs_setup database -- --no-print-directory
 	$(refresh_dist)
 
 dist: build
 
 run: build
-	@cmake --build $(BUILD) -j $(JOBS) --target demo_game -- --no-print-directory
-	@tools/run_demo.sh $(BUILD) $(DIST)
+	@cmake --build "$$BUILD" -j $(JOBS) --target demo_game -- --no-print-directory
+	@tools/run_demo.sh "$$BUILD" "$$DIST"
 
 # The tests and benchmarks need every program of the build, not just the installer.
 test: build
-	@cmake --build $(BUILD) -j $(JOBS) -- --no-print-directory
-	@tools/run_tests.sh $(BUILD)
+	@cmake --build "$$BUILD" -j $(JOBS) -- --no-print-directory
+	@tools/run_tests.sh "$$BUILD"
 
 # The tests of portable code, built for this machine with the sanitizers (build/native)
 # and run without Wine, in seconds.
@@ -84,14 +92,14 @@ check: setup
 	@tools/check.sh
 
 bench: build
-	@cmake --build $(BUILD) -j $(JOBS) -- --no-print-directory
-	@tools/bench.sh $(BUILD)
+	@cmake --build "$$BUILD" -j $(JOBS) -- --no-print-directory
+	@tools/bench.sh "$$BUILD"
 
 # What the team uploads, in release/: the installer (signed when TOVELA_SIGN_CERT or
 # TOVELA_SIGN_PKCS11_KEY is given), database.bin, SHA256SUMS and one zip of them. It
 # needs the installer and database.bin only, not the tests. See the README.
 release: build
-	@tools/make_release.sh $(BUILD) $(RELEASE)
+	@tools/make_release.sh "$$BUILD" "$$RELEASE"
 
 # Fuzzes the archive walk, built natively with clang, for FUZZ_SECONDS (default 3 minutes).
 FUZZ_SECONDS := 180

@@ -22,13 +22,21 @@ bool SameIgnoringAsciiCase(std::wstring_view a, std::wstring_view b) {
     return true;
 }
 
-// A full path as this program writes one: a drive path or a share's, with no quote and
-// no control character in it.
+// A full path in a form the dialog takes: a drive path ("C:\..."), a share's
+// ("\\server\share..."), or any path in the long or device form ("\\?\C:\...",
+// "\\?\UNC\server\share\...", "\\.\C:\..."), which the system takes as it is; with no quote
+// and no control character in it, which no Windows path has.
 bool IsFullPath(std::wstring_view path) {
     for (const wchar_t c : path)
         if (c == L'"' || c < L' ') return false;
-    return IsDrivePath(path) || IsSharePath(path);
+    const bool prefixed = path.size() >= 5 && (StartsWith(path, L"\\\\?\\") || StartsWith(path, L"\\\\.\\")) &&
+                          path[4] != L'\\';
+    return IsDrivePath(path) || IsSharePath(path) || prefixed;
 }
+
+// CreateProcess takes a command line of at most this many characters, the program's path
+// and the terminating null included.
+constexpr size_t kCommandLineLimit = 32767;
 
 // The program's path as Windows splits it off a command line: up to the closing quote, or
 // up to the first blank.
@@ -87,4 +95,16 @@ std::optional<HandOver> ReadHandOver(const Text& commandLine) {
     handOver.folder = *folder;
     handOver.archive = *archive;
     return handOver;
+}
+
+bool AsksForHandOver(const Text& commandLine) {
+    return AfterProgramPath(commandLine).find(kSwitch) != std::wstring_view::npos;
+}
+
+bool HandOverCarries(const Text& program, const HandOver& handOver) {
+    const Text line = L"\"" + program + L"\" " + HandOverArguments(handOver);
+    if (program.empty() || program.find(L'"') != Text::npos || line.size() >= kCommandLineLimit) return false;
+    const std::optional<HandOver> read = ReadHandOver(line);
+    return read && read->action == handOver.action && read->folder == handOver.folder &&
+           read->archive == handOver.archive;
 }

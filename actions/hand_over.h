@@ -10,7 +10,7 @@ enum class HandedOverAction { Install, Uninstall };
 
 struct HandOver {
     HandedOverAction action = HandedOverAction::Install;
-    Text folder;   // full, a drive path or a UNC path
+    Text folder;   // full: a drive path or a share's, either in the \\?\ or \\.\ form too
     Text archive;  // full path of database.bin
 };
 
@@ -21,10 +21,22 @@ struct HandOver {
 // when the rest is exactly what HandOverArguments writes: anything else is no hand-over.
 [[nodiscard]] std::optional<HandOver> ReadHandOver(const Text& commandLine);
 
-// The elevated run's exit codes. Done: the work is done, the first run makes or removes the
-// shortcut and reports; any other code: the elevated run has told the player what it met.
+// A command line that names the hand-over's switch: such a run was started to do handed
+// work, and never shows the start window, even when the rest cannot be read.
+[[nodiscard]] bool AsksForHandOver(const Text& commandLine);
+
+// The elevated run, started as `program` (its path as the elevated run is given it), would
+// read back exactly this hand-over: only then may it be offered.
+[[nodiscard]] bool HandOverCarries(const Text& program, const HandOver& handOver);
+
+// The elevated run's exit codes. Done has a code of its own: 0 is every ordinary end (a
+// start window closed), and a crash or a kill ends with the system's codes, none of these.
+// Done: the work is done (the first run checks the folder too), it makes or removes the
+// shortcut and reports. Failed and Busy: not done, and the elevated run has told the
+// player what it met. Any other code: not done, and nobody has said so yet.
 namespace elevated_exit {
-inline constexpr int kDone = 0;
+inline constexpr int kDone = 0x7E00;
 inline constexpr int kFailed = 0x7E01;
 inline constexpr int kBusy = 0x7E02;
+inline constexpr int kUnreadHandOver = 0x7E03;  // the command line named the switch, but no hand-over
 }  // namespace elevated_exit

@@ -5,6 +5,7 @@
 #include "actions/disk.h"
 #include "actions/open_folder.h"
 #include "actions/player_messages.h"
+#include "actions/virtual_store_copies.h"
 #include "actions/work_guard.h"
 #include "app/program_texts.h"
 #include "build_settings.h"
@@ -34,8 +35,14 @@ Text ProblemText(const Problem& problem) {
         case Cause::None: return L"";
         case Cause::ArchiveMissing: return kArchiveMissing;
         case Cause::ArchiveDamaged: return kArchiveDamaged;
-        case Cause::BadMemberName: return Named(kBadMemberName, path);
+        case Cause::ArchiveInUse: return kArchiveInUse;
+        case Cause::BadMemberName: return Named(kBadMemberName, path.empty() ? Text(kNameNotShown) : path);
         case Cause::SameFileTwice: return Named(kSameFileTwice, path);
+        case Cause::NameClash: return Named(kNameClash, path);
+        case Cause::EncryptedMember: return Named(kEncryptedMember, path);
+        case Cause::MethodNotRead: return Named(kMethodNotRead, path);
+        case Cause::DataInFront: return kDataInFront;
+        case Cause::NoMembers: return kNoMembers;
         case Cause::FolderInTheWay: return Named(kFolderInTheWay, path);
         case Cause::FileInTheWay: return Named(kFileInTheWay, path);
         case Cause::ReadOnlyDrive: return kReadOnlyDrive;
@@ -83,7 +90,7 @@ InstallEnd FailureOrAdministrator(const DialogUnits& dialog, GameFolderWork& wor
         SetUnitProperty(dialog.statusLabel, prop::kCaption, kLabelFailed);
         return InstallEnd::Failed;
     }
-    ReportFailure(dialog, work, text);
+    ReportFailure(dialog, work, problem.cause == Cause::AccessDenied ? InstallRefusal(work, text) : text);
     return InstallEnd::Failed;
 }
 
@@ -132,6 +139,7 @@ void FinishInstall(const DialogUnits& dialog, const Text& installDir) {
     } else if (!CreateDesktopShortcut(installDir)) {
         ShowMessageBox(kShortcutNotSaved, kBoxWarningOk, kDoneTitle);
     }
+    OfferToRecycleVirtualStoreCopies(installDir);
     SetButtonsDisabled(dialog, false);
     UnloadWindow(dialog.dialog);
 }

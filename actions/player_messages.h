@@ -30,6 +30,11 @@ inline constexpr wchar_t kArchiveMissing[] =
 inline constexpr wchar_t kArchiveDamaged[] =
     L"汉化数据包 database.bin 已损坏或者不完整，汉化没有安装，游戏目录里的文件都没有改动。\r\n"
     L"请重新下载补丁，然后再安装一次。";
+// Another program holds database.bin (a download or an archive tool still writing it, a
+// scanner looking at it): the archive may be whole, so no new download is asked for.
+inline constexpr wchar_t kArchiveInUse[] =
+    L"汉化数据包 database.bin 正被其他程序使用，汉化没有安装，游戏目录里的文件都没有改动。\r\n"
+    L"请等下载或者解压完成，关闭正在使用 database.bin 的程序，然后再安装一次。";
 inline constexpr wchar_t kFileInUse[] =
     L"游戏目录里有文件正被其他程序使用，汉化没有安装，游戏目录里的文件都没有改动。\r\n"
     L"请先关闭游戏（以及可能打开着游戏文件的其他程序），然后再安装一次。";
@@ -44,14 +49,37 @@ struct NamedProblem {
     const wchar_t* before;
     const wchar_t* after;
 };
+// The archive is whole, but packed in a way the installer cannot install: downloading it
+// again gives the same bytes, only the translation group can repack it.
 inline constexpr NamedProblem kBadMemberName{
     L"汉化数据包 database.bin 里有一个文件的名字 Windows 不能用：\r\n",
     L"\r\n汉化没有安装，游戏目录里的文件都没有改动。\r\n"
-    L"请重新下载补丁，然后再安装一次；如果还是这样，请告诉汉化组。"};
+    L"这是汉化组打包时的问题，重新下载也没有用，请告诉汉化组重新打包。"};
+// In place of a name that is empty, or has no characters to show.
+inline constexpr wchar_t kNameNotShown[] = L"（名字是空的，或者显示不出来）";
 inline constexpr NamedProblem kSameFileTwice{
     L"汉化数据包 database.bin 里有两个文件在 Windows 看来是同一个文件：\r\n",
     L"\r\n汉化没有安装，游戏目录里的文件都没有改动。\r\n"
-    L"请重新下载补丁，然后再安装一次；如果还是这样，请告诉汉化组。"};
+    L"这是汉化组打包时的问题，重新下载也没有用，请告诉汉化组重新打包。"};
+inline constexpr NamedProblem kNameClash{
+    L"汉化数据包 database.bin 里有一个名字既是文件又是文件夹，Windows 不能这样放：\r\n",
+    L"\r\n汉化没有安装，游戏目录里的文件都没有改动。\r\n"
+    L"这是汉化组打包时的问题，重新下载也没有用，请告诉汉化组重新打包。"};
+inline constexpr NamedProblem kEncryptedMember{
+    L"汉化数据包 database.bin 里的文件加了密码，安装程序不能解开它：\r\n",
+    L"\r\n汉化没有安装，游戏目录里的文件都没有改动。\r\n"
+    L"这是汉化组打包时的问题，重新下载也没有用，请告诉汉化组不加密码重新打包。"};
+inline constexpr NamedProblem kMethodNotRead{
+    L"汉化数据包 database.bin 里的文件用了安装程序不认识的压缩方法：\r\n",
+    L"\r\n汉化没有安装，游戏目录里的文件都没有改动。\r\n"
+    L"这是汉化组打包时的问题，重新下载也没有用，请告诉汉化组用普通的 ZIP 压缩（Deflate）重新打包。"};
+inline constexpr wchar_t kDataInFront[] =
+    L"汉化数据包 database.bin 的开头多了一段不属于压缩包的数据（比如做成了自解压程序），"
+    L"汉化没有安装，游戏目录里的文件都没有改动。\r\n"
+    L"这是汉化组打包时的问题，重新下载也没有用，请告诉汉化组重新打包。";
+inline constexpr wchar_t kNoMembers[] =
+    L"汉化数据包 database.bin 里一个文件也没有，汉化没有安装，游戏目录里的文件都没有改动。\r\n"
+    L"这是汉化组打包时的问题，重新下载也没有用，请告诉汉化组重新打包。";
 inline constexpr NamedProblem kFolderInTheWay{
     L"汉化补丁要在这里放一个文件，可是游戏目录里已经有一个同名的文件夹：\r\n",
     L"\r\n汉化没有安装，游戏目录里的文件都没有改动。\r\n"
@@ -129,7 +157,71 @@ inline constexpr wchar_t kNotStartedInstall[] =
 inline constexpr wchar_t kNotStartedUninstall[] =
     L"没能以管理员身份启动安装程序，汉化没有卸载，游戏目录里的文件都没有改动。\r\n"
     L"请右键点击安装程序，选择“以管理员身份运行”，然后再卸载一次。";
+
+// The elevated run ended without its work done and without saying why (it was closed by
+// force, crashed, or was stopped by security software): told by the first run, with what
+// the game folder holds now.
+inline constexpr wchar_t kEndedInstallUnfinished[] =
+    L"以管理员身份运行的安装程序没有做完安装就结束了（它可能被强制关闭了、出错退出了，或者被安全软件拦截了），"
+    L"汉化没有安装成功。\r\n"
+    L"游戏目录里还留着这次没做完的改动：下次安装或卸载的时候，安装程序会先把游戏目录恢复原状。\r\n"
+    L"请再点一次“进行安装”。";
+inline constexpr wchar_t kEndedInstallNothingLeft[] =
+    L"以管理员身份运行的安装程序没有做完安装就结束了（它可能被强制关闭了、出错退出了，或者被安全软件拦截了），"
+    L"汉化没有安装成功。\r\n"
+    L"游戏目录里没有留下这次没做完的改动。\r\n"
+    L"请再点一次“进行安装”。";
+inline constexpr wchar_t kEndedUninstallUnfinished[] =
+    L"以管理员身份运行的安装程序没有做完卸载就结束了（它可能被强制关闭了、出错退出了，或者被安全软件拦截了），"
+    L"汉化没有卸载成功。\r\n"
+    L"游戏目录里还留着这次没做完的改动：下次安装或卸载的时候，安装程序会先把游戏目录恢复原状。\r\n"
+    L"请再点一次“卸载汉化”。";
+inline constexpr wchar_t kEndedUninstallNothingLeft[] =
+    L"以管理员身份运行的安装程序没有做完卸载就结束了（它可能被强制关闭了、出错退出了，或者被安全软件拦截了），"
+    L"汉化没有卸载成功。\r\n"
+    L"游戏目录里没有留下这次没做完的改动。\r\n"
+    L"请再点一次“卸载汉化”。";
+
+// The folder refuses even a run with administrator's rights (this one was started so, or
+// the player started it so): asking for them again would not help.
+inline constexpr wchar_t kRefusedEvenAsAdministrator[] =
+    L"即使以管理员身份运行，游戏目录也不允许写入，汉化没有安装，游戏目录里的文件都没有改动。\r\n"
+    L"可能的原因：Windows 安全中心的“受控文件夹访问”拦截了安装程序（可以在“病毒和威胁防护”的“勒索软件防护”里允许它），"
+    L"游戏目录的权限设置不允许改动，或者游戏目录在网络文件夹里（它的权限由共享它的电脑决定）。\r\n"
+    L"请处理好以后再安装一次，或者选择其他游戏目录。";
+// After the uninstall's text that names the file.
+inline constexpr wchar_t kRemovalRefusedEvenAsAdministrator[] =
+    L"\r\n即使以管理员身份运行，也没有权限删除这个文件。"
+    L"可能的原因：Windows 安全中心的“受控文件夹访问”拦截了安装程序（可以在“病毒和威胁防护”的“勒索软件防护”里允许它），"
+    L"游戏目录的权限设置不允许改动，或者游戏目录在网络文件夹里（它的权限由共享它的电脑决定）。\r\n"
+    L"请处理好以后再卸载一次。";
+// A network folder that refuses: its rights are the other computer's, so no administrator's
+// run is offered.
+inline constexpr wchar_t kNetworkFolderRefused[] =
+    L"游戏目录在网络文件夹里，这台电脑没有写入它的权限，汉化没有安装，游戏目录里的文件都没有改动。\r\n"
+    L"以管理员身份运行也没有用：网络文件夹的权限由共享它的电脑决定。"
+    L"请在那台电脑上允许写入这个文件夹，或者把游戏复制到这台电脑上，然后再安装一次。";
+inline constexpr wchar_t kNetworkRemovalRefused[] =
+    L"\r\n这个文件在网络文件夹里，这台电脑没有删除它的权限。"
+    L"以管理员身份运行也没有用：网络文件夹的权限由共享它的电脑决定。"
+    L"请在那台电脑上允许改动这个文件夹，然后再卸载一次。";
 }  // namespace administrator_text
+
+// After an install: old copies of the patch's files in the player's VirtualStore, which a
+// game without a manifest reads instead of the game folder's.
+namespace virtual_store_text {
+inline constexpr wchar_t kTitle[] = L"发现旧的汉化文件";
+inline constexpr wchar_t kFound[] =
+    L"Windows 的 VirtualStore 文件夹里有和汉化同名的旧文件（以前有程序没有管理员权限却要写入游戏目录，"
+    L"Windows 就把文件放到了这里）：\r\n";
+// Before and after the number of files, when there are too many to name.
+inline constexpr wchar_t kMoreBefore[] = L"……一共 ";
+inline constexpr wchar_t kMoreAfter[] = L" 个文件\r\n";
+inline constexpr wchar_t kAsk[] =
+    L"游戏可能会读取这些旧文件，而不是刚刚安装的汉化。\r\n"
+    L"要把这些文件移到回收站吗？VirtualStore 里的其他文件（比如游戏存档）不会被动到。";
+inline constexpr wchar_t kNotMoved[] = L"没能把这些文件移到回收站，请手动删除它们：\r\n";
+}  // namespace virtual_store_text
 
 // When a newer installer has worked on the game folder: its journal or its record is in
 // a format this one does not know, so this one does nothing there.

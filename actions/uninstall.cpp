@@ -24,11 +24,14 @@ Text Lines(const std::vector<Text>& paths) {
 
 // Why the uninstall stopped, naming the file; the folder is as it was, unless the undo
 // could not finish either.
-void ReportStopped(const Problem& problem) {
+void ReportStopped(GameFolderWork& work, const Problem& problem) {
     Text text;
     switch (problem.cause) {
         case Cause::FileInUse: text = kNotRemoved + problem.path + kNotRemovedInUse; break;
         case Cause::NotRestored: text = kNotRestored + problem.path + kNotRestoredAdvice; break;
+        case Cause::AccessDenied:
+            text = kNotRemoved + problem.path + UninstallRefusalAdvice(work, kNotRemovedNotWritable);
+            break;
         default: text = kNotRemoved + problem.path + kNotRemovedNotWritable; break;
     }
     ShowMessageBox(text, kBoxWarningOk, kFailedTitle);
@@ -96,7 +99,7 @@ UninstallEnd RemoveFromFolder(GameFolderWork& work, const FoundFiles& found, Rem
     removed.recorded = work.Recorded();
     const Problem problem = work.Uninstall(patchAndLauncher, kOriginalMark, removed.kept);
     if (!problem) return UninstallEnd::Removed;
-    return StoppedOrAdministrator(problem.cause == Cause::AccessDenied, work, [&] { ReportStopped(problem); });
+    return StoppedOrAdministrator(problem.cause == Cause::AccessDenied, work, [&] { ReportStopped(work, problem); });
 }
 
 // The folder claimed, checked and confirmed, up to the uninstall's end in this run.

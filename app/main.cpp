@@ -14,12 +14,16 @@ namespace {
 void FreeProgramTexts() { programTexts.FreeAll(); }
 }  // namespace
 
-// The command line counts only in the exact form a hand-over writes; anything else is ignored.
+// The command line counts only in the exact form a hand-over writes; anything else without
+// the hand-over's switch is ignored.
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     if (const std::optional<HandOver> handOver = ReadHandOver(OwnCommandLine())) {
         StartFramework();
         RegisterExitRoutine(FreeProgramTexts);
         StartHandedOverWork(*handOver);
+    } else if (AsksForHandOver(OwnCommandLine())) {
+        // Started to do handed work it cannot read: the first run tells the player.
+        return elevated_exit::kUnreadHandOver;
     } else {
         StartFramework(StartWindow);
         RegisterExitRoutine(FreeProgramTexts);

@@ -1,20 +1,15 @@
 # tools/archive_check, built for this machine with its own compilers: the installer's
-# archive walk checking database.bin the way players' installers will read it.
-include(ExternalProject)
+# archive walk checking database.bin the way players' installers will read it. A build
+# of its own, configured and built on every build (tools/build_archive_check.sh); not
+# ExternalProject, which globs its source folder and so cannot take a clone whose path
+# holds brackets.
 find_program(NATIVE_C_COMPILER NAMES cc gcc clang REQUIRED)
 find_program(NATIVE_CXX_COMPILER NAMES c++ g++ clang++ REQUIRED)
-set(TOVELA_ARCHIVE_CHECK "${CMAKE_BINARY_DIR}/archive_check/archive_check")
-ExternalProject_Add(archive_check
-  SOURCE_DIR "${CMAKE_SOURCE_DIR}/tools/archive_check"
-  BINARY_DIR "${CMAKE_BINARY_DIR}/archive_check"
-  PREFIX "${CMAKE_BINARY_DIR}/archive_check-steps"
-  CMAKE_ARGS
-    "-DCMAKE_C_COMPILER=${NATIVE_C_COMPILER}" "-DCMAKE_CXX_COMPILER=${NATIVE_CXX_COMPILER}"
-    -DCMAKE_BUILD_TYPE=Release "-DZLIB_SOURCE=${TOVELA_DEPS_DIR}/src/zlib-source"
-    "-DLIBDEFLATE_SOURCE=${TOVELA_DEPS_DIR}/src/libdeflate-source"
-  INSTALL_COMMAND ""
-  # Its sources are the walk's: the inner build decides what changed.
-  BUILD_ALWAYS TRUE
-  BUILD_BYPRODUCTS "${TOVELA_ARCHIVE_CHECK}"
-  LOG_CONFIGURE TRUE
-  LOG_OUTPUT_ON_FAILURE TRUE)
+set(archive_check_build "${CMAKE_BINARY_DIR}/archive_check")
+set(TOVELA_ARCHIVE_CHECK "${archive_check_build}/archive_check")
+add_custom_target(archive_check
+  COMMAND "${CMAKE_SOURCE_DIR}/tools/build_archive_check.sh" "${archive_check_build}"
+    "${TOVELA_DEPS_DIR}/src/zlib-source" "${TOVELA_DEPS_DIR}/src/libdeflate-source"
+    "${NATIVE_C_COMPILER}" "${NATIVE_CXX_COMPILER}"
+  BYPRODUCTS "${TOVELA_ARCHIVE_CHECK}"
+  VERBATIM)

@@ -65,9 +65,28 @@ add_custom_command(
 add_custom_target(input_check DEPENDS "${CMAKE_BINARY_DIR}/generated/inputs_checked")
 add_dependencies(installer_resources input_check)
 
-# What make release reads: the version, and where database.bin came from.
-file(CONFIGURE OUTPUT "${CMAKE_BINARY_DIR}/release_settings.sh" CONTENT
-"version='${TOVELA_VERSION_TEXT}'
-database_from='${TOVELA_DATABASE_FROM}'
-forum_host='${TOVELA_FORUM_HOST}'
-")
+# What make release reads: the version, where database.bin came from, the forum, the
+# time of the release (the members' time, which a signing takes too) and the launcher the
+# installer carries. Sourced by the
+# shell: each value is quoted whole, an apostrophe in it ('Team's patch') included.
+function(shell_quoted out value)
+  string(REPLACE "'" "'\\''" value "${value}")
+  set(${out} "'${value}'" PARENT_SCOPE)
+endfunction()
+set(release_settings "")
+foreach(pair IN ITEMS "version;TOVELA_VERSION_TEXT" "database_from;TOVELA_DATABASE_FROM"
+    "forum_host;TOVELA_FORUM_HOST" "release_time;TOVELA_FILE_TIME" "launcher;TOVELA_EMBEDDED_LAUNCHER")
+  list(GET pair 0 shell_name)
+  list(GET pair 1 variable)
+  shell_quoted(quoted "${${variable}}")
+  string(APPEND release_settings "${shell_name}=${quoted}\n")
+endforeach()
+# Written as it is (no @...@ substitution), and only when it changed.
+set(release_settings_file "${CMAKE_BINARY_DIR}/release_settings.sh")
+set(old_release_settings "")
+if(EXISTS "${release_settings_file}")
+  file(READ "${release_settings_file}" old_release_settings)
+endif()
+if(NOT old_release_settings STREQUAL release_settings)
+  file(WRITE "${release_settings_file}" "${release_settings}")
+endif()

@@ -6,6 +6,10 @@ find_program(SYSTEM_PYTHON NAMES python3 PATHS /usr/bin NO_DEFAULT_PATH REQUIRED
 if(NOT TOVELA_VERSION MATCHES "^[0-9]+(\\.[0-9]+)?(\\.[0-9]+)?(\\.[0-9]+)?$")
   message(FATAL_ERROR "TOVELA_VERSION is \"${TOVELA_VERSION}\": give one to four numbers separated by dots, such as 1.1 or 1.1.0.2")
 endif()
+# "1.02" would be 1.2 in the version block and 1.02 in the title: one spelling per number.
+if(TOVELA_VERSION MATCHES "(^|\\.)0[0-9]")
+  message(FATAL_ERROR "TOVELA_VERSION is \"${TOVELA_VERSION}\": a number with a leading zero reads as another one in Windows' version block (02 is 2): write each number without one, such as 1.2 or 1.10")
+endif()
 string(REPLACE "." ";" version_parts "${TOVELA_VERSION}")
 list(LENGTH version_parts version_length)
 while(version_length LESS 4)
@@ -88,7 +92,8 @@ endforeach()
 if(missing_inputs)
   message(FATAL_ERROR "Files the build needs are missing:${missing_inputs}")
 endif()
-execute_process(COMMAND "${SYSTEM_PYTHON}" "${CMAKE_SOURCE_DIR}/tools/check_inputs.py" ${TOVELA_INPUT_CHECKS}
+# Its warnings are left to the build step, which shows them once for each file given.
+execute_process(COMMAND "${SYSTEM_PYTHON}" "${CMAKE_SOURCE_DIR}/tools/check_inputs.py" --no-warnings ${TOVELA_INPUT_CHECKS}
   RESULT_VARIABLE inputs_result)
 if(NOT inputs_result EQUAL 0)
   message(FATAL_ERROR "The files above cannot go into the installer")

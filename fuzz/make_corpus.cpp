@@ -127,6 +127,24 @@ std::vector<std::pair<std::string, std::string>> Seeds() {
         seeds.emplace_back("zip64_sizes", BuildZip({FileEntry("a.txt", "alpha", 0), b}));
         seeds.emplace_back("zero_members", BuildZip({}));
     }
+    // ZIP64 forms, Unicode path fields, folders written with a backslash, clashes.
+    {
+        ZipEntry a = FileEntry("a.txt", "alpha", 0);
+        a.zip64 = true;
+        ZipEntry unicode = FileEntry("\x84.txt", "u");
+        unicode.centralExtra = UnicodePathBlock("\xE4\xB8\xAD.txt", "\x84.txt");
+        const std::vector<ZipEntry> members = {a, FileEntry("b.txt", text), FolderEntry("sub/")};
+        ZipLayout zip64;
+        zip64.zip64 = true;
+        ZipLayout disagree = zip64;
+        disagree.entriesOnDisk = disagree.totalEntries = 0;
+        seeds.emplace_back("zip64_records", BuildZip(members, zip64));
+        seeds.emplace_back("zip64_records_disagree", BuildZip(members, disagree));
+        seeds.emplace_back("unicode_path", BuildZip({unicode}));
+        seeds.emplace_back("backslash_folder", BuildZip({FileEntry("d\\", "", 0), FileEntry("d\\a.txt", "a")}));
+        seeds.emplace_back("file_and_folder", BuildZip({FileEntry("d", "1"), FileEntry("d/a.txt", "a")}));
+        seeds.emplace_back("case_clash", BuildZip({FileEntry("a.txt", "1"), FileEntry("A.TXT", "2")}));
+    }
     const std::string refused[] = {
         "../x.txt", "..\\x.txt", "a/../../x.txt", "a/.. /x.txt", "C:x.txt", "a.txt:stream", "CON", "con.txt", "NUL",
         "sub/AUX.log", "COM1", "LPT9.txt", std::string("a\0b", 3), "bad\x81", "\xFF\xFE",

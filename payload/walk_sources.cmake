@@ -4,6 +4,7 @@
 # among them: it needs the real disk.
 set(TOVELA_ZIP_SOURCES
   attributes.cpp
+  end_records.cpp
   file_times.cpp
   member_decoder.cpp
   member_stream.cpp

@@ -1,5 +1,7 @@
 #include "platform/dpi.h"
 
+#include "platform/handles.h"
+
 namespace {
 
 // From the Windows 10 headers; MinGW's target Windows 7 and leaves them out.
@@ -52,9 +54,8 @@ int SystemDpi() noexcept {
     if (const auto forSystem = User32Function<GetDpiForSystemFn>("GetDpiForSystem")) {
         if (const UINT dpi = forSystem()) return static_cast<int>(dpi);
     }
-    const HDC screen = GetDC(nullptr);
-    const int dpi = screen ? GetDeviceCaps(screen, LOGPIXELSY) : 0;
-    if (screen) ReleaseDC(nullptr, screen);
+    const UniqueScreenDc screen(GetDC(nullptr));
+    const int dpi = screen ? GetDeviceCaps(screen.get(), LOGPIXELSY) : 0;
     return dpi > 0 ? dpi : kLayoutDpi;
 }
 

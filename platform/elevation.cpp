@@ -7,13 +7,28 @@
 #include "platform/file_services.h"
 #include "platform/framework.h"
 #include "platform/handles.h"
+#include "platform/path_rules.h"
 #include "platform/system_libraries.h"
 
 namespace {
 
-bool IsDriveLetterPath(const Text& path) {
-    return path.size() >= 3 && ((path[0] >= L'A' && path[0] <= L'Z') || (path[0] >= L'a' && path[0] <= L'z')) &&
-           path[1] == L':' && path[2] == L'\\';
+// The share a drive letter is mapped to (\\server\share), or "".
+Text MappedShare(wchar_t letter) {
+    const auto connection = SystemFunction<decltype(WNetGetConnectionW)>(SystemDll::Mpr, "WNetGetConnectionW");
+    if (!connection) return L"";
+    const wchar_t drive[] = {letter, L':', L'\0'};
+    wchar_t remote[MAX_PATH] = L"";
+    DWORD size = MAX_PATH;
+    if (connection(drive, remote, &size) != NO_ERROR || remote[0] != L'\\' || remote[1] != L'\\') return L"";
+    return remote;
+}
+
+// The path a `subst` drive letter stands for, or "".
+Text SubstPath(wchar_t letter) {
+    const wchar_t drive[] = {letter, L':', L'\0'};
+    wchar_t target[MAX_PATH + 8] = L"";
+    if (QueryDosDeviceW(drive, target, MAX_PATH + 8) == 0) return L"";
+    return SubstTarget(target).value_or(L"");
 }
 
 }  // namespace
@@ -35,23 +50,34 @@ bool IsElevated() noexcept {
     return elevation.TokenIsElevated != 0;
 }
 
-Text WithMappedDriveAsUnc(const Text& path) {
-    if (!IsDriveLetterPath(path)) return path;
-    const auto connection = SystemFunction<decltype(WNetGetConnectionW)>(SystemDll::Mpr, "WNetGetConnectionW");
-    if (!connection) return path;
-    const wchar_t drive[] = {path[0], L':', L'\0'};
-    wchar_t remote[MAX_PATH] = L"";
-    DWORD size = MAX_PATH;
-    if (connection(drive, remote, &size) != NO_ERROR || remote[0] != L'\\' || remote[1] != L'\\') return path;
-    Text unc = remote;
-    while (!unc.empty() && unc.back() == L'\\') unc.pop_back();
-    return unc + path.substr(2);
+Text PathForElevatedRun(const Text& path) {
+    Text resolved = path;
+    // A subst drive may stand for a folder on another subst or mapped drive; a few steps
+    // end any chain, and a loop too.
+    for (int step = 0; step < 4; ++step) {
+        const std::optional<wchar_t> letter = DriveLetterOf(resolved);
+        if (!letter) break;
+        Text target = MappedShare(*letter);
+        if (target.empty()) target = SubstPath(*letter);
+        if (target.empty()) break;
+        resolved = WithDriveAs(resolved, target);
+    }
+    return resolved;
+}
+
+bool ElevationCanHelp(const Text& folder) {
+    const Text reached = PathForElevatedRun(folder);
+    if (IsShareInAnyForm(reached)) return false;
+    const std::optional<wchar_t> letter = DriveLetterOf(reached);
+    if (!letter) return true;
+    const wchar_t root[] = {*letter, L':', L'\\', L'\0'};
+    return GetDriveTypeW(root) != DRIVE_REMOTE;
 }
 
 ElevatedRun RunSelfAsAdministrator(const Text& arguments) {
     StartOleOnce();  // the shell may hand the start to a COM handler
     const auto execute = SystemFunction<decltype(ShellExecuteExW)>(SystemDll::Shell32, "ShellExecuteExW");
-    const Text program = OwnProgramPath();
+    const Text program = PathForElevatedRun(OwnProgramPath());
     if (!execute || program.empty()) return {};
     SHELLEXECUTEINFOW start{};
     start.cbSize = sizeof start;

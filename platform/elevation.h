@@ -10,10 +10,16 @@
 // to give). False when Windows cannot tell.
 [[nodiscard]] bool IsElevated() noexcept;
 
-// `path` with a drive letter mapped to a network share given as its UNC path
-// (\\server\share\...), as an elevated run does not see the player's mapped letters.
-// Any other path comes back as it is.
-[[nodiscard]] Text WithMappedDriveAsUnc(const Text& path);
+// `path` as an elevated run can reach it: a drive letter mapped to a network share as the
+// share's path (\\server\share\...), a `subst` drive letter as the path it stands for
+// (QueryDosDevice), in the path's own form (\\?\ kept). An elevated run sees neither of
+// those letters: both live in the player's own logon session. Any other path comes back
+// as it is.
+[[nodiscard]] Text PathForElevatedRun(const Text& path);
+
+// False where an administrator's rights cannot make the folder writable: a network folder
+// (a share, or a drive letter standing for one), whose rights the other computer decides.
+[[nodiscard]] bool ElevationCanHelp(const Text& folder);
 
 enum class ElevatedStart { Ended, Cancelled, NotStarted };
 struct ElevatedRun {
@@ -22,7 +28,8 @@ struct ElevatedRun {
 };
 // Starts this program's own file as administrator (the "runas" verb, so UAC asks) with
 // `arguments` as its command line after the program, no shell in between, and waits for
-// it to end with the program's windows answering. Cancelled when the player said no to UAC.
+// it to end with the program's windows answering. The program's own path is given as an
+// elevated run can reach it (PathForElevatedRun). Cancelled when the player said no to UAC.
 [[nodiscard]] ElevatedRun RunSelfAsAdministrator(const Text& arguments);
 
 // For the elevated run, as it ends: Windows lets only the process in front bring a window

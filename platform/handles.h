@@ -66,6 +66,11 @@ struct HookTraits {
     static Handle empty() noexcept { return nullptr; }
     static void close(Handle h) noexcept { UnhookWindowsHookEx(h); }
 };
+struct ScreenDcTraits {  // the screen's device context, from GetDC(nullptr)
+    using Handle = HDC;
+    static Handle empty() noexcept { return nullptr; }
+    static void close(Handle h) noexcept { ReleaseDC(nullptr, h); }
+};
 struct ModuleTraits {
     using Handle = HMODULE;
     static Handle empty() noexcept { return nullptr; }
@@ -83,6 +88,7 @@ using UniqueFind = UniqueHandle<FindHandleTraits>;
 using UniqueGdiObject = UniqueHandle<GdiObjectTraits>;
 using UniqueIcon = UniqueHandle<IconTraits>;
 using UniqueHook = UniqueHandle<HookTraits>;
+using UniqueScreenDc = UniqueHandle<ScreenDcTraits>;
 using UniqueModule = UniqueHandle<ModuleTraits>;
 using UniqueWindow = UniqueHandle<WindowTraits>;
 

@@ -3,6 +3,8 @@
 // MB_ERR_INVALID_CHARS does. The text service for another system, so it sits beside
 // text.cpp, Windows' own; not in the installer.
 #include <iconv.h>
+#include <locale.h>
+#include <wctype.h>
 
 #include <vector>
 
@@ -69,6 +71,18 @@ bool DecodeCodePage(std::string_view bytes, unsigned codePage, Text& out) {
     if (!Convert("WCHAR_T", CharsetOf(codePage), bytes, wide)) return false;
     out.assign(reinterpret_cast<const wchar_t*>(wide.data()), wide.size() / sizeof(wchar_t));
     return true;
+}
+
+// Windows' table for every language; glibc's C.UTF-8 has the same simple mappings, and
+// is named here rather than taken from the caller's locale.
+Text UpperCaseForNames(const Text& text) {
+    static const locale_t unicode = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
+    Text upper = text;
+    for (wchar_t& c : upper) {
+        if (c < 0x80) c = c >= L'a' && c <= L'z' ? static_cast<wchar_t>(c - (L'a' - L'A')) : c;
+        else if (unicode) c = static_cast<wchar_t>(towupper_l(static_cast<wint_t>(c), unicode));
+    }
+    return upper;
 }
 
 bool EncodeCodePage(const Text& text, unsigned codePage, std::string& out) {

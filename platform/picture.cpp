@@ -7,6 +7,7 @@
 
 #include <jpeglib.h>
 
+#include "platform/handles.h"
 #include "platform/resources.h"
 
 Picture::Picture(int width, int height, std::vector<std::uint32_t> pixels)
@@ -167,9 +168,7 @@ PendingPicture LoadJpegResourceAhead(int resourceId, std::function<SIZE()> stret
             auto picture = DecodeJpeg(ResourceBytes(resourceId));
             if (!picture) return nullptr;
             const SIZE size = stretchedTo();
-            const HDC screen = GetDC(nullptr);
-            const bool smooth = SmoothDisplay(screen);
-            ReleaseDC(nullptr, screen);
+            const bool smooth = SmoothDisplay(UniqueScreenDc(GetDC(nullptr)).get());
             if (size.cx > 0 && size.cy > 0) picture->Stretch(size.cx, size.cy, smooth);
             return picture;
         } catch (...) {

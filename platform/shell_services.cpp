@@ -69,12 +69,15 @@ Text BrowseFolder(const Text& title) {
 }
 
 Text SpecialFolder(int kind) {
-    if (kind != kSpecialFolderDesktop) return L"";
+    int csidl = 0;
+    if (kind == kSpecialFolderDesktop) csidl = CSIDL_DESKTOPDIRECTORY;
+    else if (kind == kSpecialFolderLocalAppData) csidl = CSIDL_LOCAL_APPDATA;
+    else return L"";
     StartOleOnce();
     const auto specialFolderPath =
         SystemFunction<decltype(SHGetSpecialFolderPathW)>(SystemDll::Shell32, "SHGetSpecialFolderPathW");
     wchar_t path[MAX_PATH] = L"";
-    if (!specialFolderPath || !specialFolderPath(nullptr, path, CSIDL_DESKTOPDIRECTORY, FALSE)) return L"";
+    if (!specialFolderPath || !specialFolderPath(nullptr, path, csidl, FALSE)) return L"";
     Text result = path;
     if (result.empty()) return L"";
     if (result.back() != L'\\') result += L'\\';
@@ -138,4 +141,23 @@ void OpenUrl(const Text& url) noexcept {
     if (const auto execute = SystemFunction<decltype(ShellExecuteW)>(SystemDll::Shell32, "ShellExecuteW")) {
         execute(nullptr, L"open", url.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
     }
+}
+
+bool MoveToRecycleBin(const std::vector<Text>& paths) {
+    if (paths.empty()) return true;
+    const auto operation = SystemFunction<decltype(SHFileOperationW)>(SystemDll::Shell32, "SHFileOperationW");
+    if (!operation) return false;
+    // Full paths only (a relative one would be taken from the current folder), each ended
+    // by a null and the list by another.
+    Text list;
+    for (const Text& path : paths) list += path + L'\0';
+    list += L'\0';
+    SHFILEOPSTRUCTW recycle{};
+    recycle.wFunc = FO_DELETE;
+    recycle.pFrom = list.c_str();
+    recycle.fFlags = FOF_ALLOWUNDO | FOF_NOCONFIRMATION | FOF_SILENT | FOF_NOERRORUI;
+    const int result = operation(&recycle);
+    bool gone = true;
+    for (const Text& path : paths) gone = gone && GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES;
+    return result == 0 && !recycle.fAnyOperationsAborted && gone;
 }

@@ -17,6 +17,14 @@ bool DecodeCodePage(std::string_view bytes, unsigned codePage, Text& out) {
     return true;
 }
 
+Text UpperCaseForNames(const Text& text) {
+    if (text.empty()) return text;
+    Text upper(text.size(), L'\0');
+    const int length = LCMapStringW(LOCALE_INVARIANT, LCMAP_UPPERCASE, text.data(), static_cast<int>(text.size()),
+                                    upper.data(), static_cast<int>(upper.size()));
+    return length == static_cast<int>(text.size()) ? upper : text;
+}
+
 bool EncodeCodePage(const Text& text, unsigned codePage, std::string& out) {
     out.clear();
     if (text.empty()) return true;

@@ -16,6 +16,10 @@ inline constexpr unsigned kCodePageUtf8 = 65001;
 // Encodes in the named code page; false (and `out` empty) when a character has no form there.
 [[nodiscard]] bool EncodeCodePage(const Text& text, unsigned codePage, std::string& out);
 
+// Every letter in upper case as Windows' file systems compare names: by the same table for
+// every language (no Turkish dotless i), letter for letter.
+[[nodiscard]] Text UpperCaseForNames(const Text& text);
+
 // "" for text with a lone surrogate, or bytes that are not UTF-8.
 std::string ToUtf8(const Text& text);
 Text FromUtf8(std::string_view bytes);

@@ -7,10 +7,14 @@ set(TOVELA_PORTABLE_PAYLOAD_TESTS
   install_record_tests.cpp
   journal_tests.cpp
   retry_policy_tests.cpp
+  archive_kinds_tests.cpp
   transaction_tests.cpp
   walk_tests.cpp
 )
 list(TRANSFORM TOVELA_PORTABLE_PAYLOAD_TESTS PREPEND "${CMAKE_CURRENT_LIST_DIR}/payload/")
-set(TOVELA_PORTABLE_PLATFORM_TESTS "${CMAKE_CURRENT_LIST_DIR}/platform/text_test.cpp")
+set(TOVELA_PORTABLE_PLATFORM_TESTS "${CMAKE_CURRENT_LIST_DIR}/platform/text_test.cpp"
+  "${CMAKE_CURRENT_LIST_DIR}/platform/path_forms_test.cpp")
 set(TOVELA_PORTABLE_ACTION_TESTS "${CMAKE_CURRENT_LIST_DIR}/installer/game_folder_test.cpp"
-  "${CMAKE_CURRENT_LIST_DIR}/installer/hand_over_test.cpp")
+  "${CMAKE_CURRENT_LIST_DIR}/installer/hand_over_test.cpp"
+  "${CMAKE_CURRENT_LIST_DIR}/installer/elevated_outcome_test.cpp"
+  "${CMAKE_CURRENT_LIST_DIR}/installer/virtual_store_paths_test.cpp")

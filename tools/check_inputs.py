@@ -3,7 +3,10 @@
 program cannot show or a launcher that is not a program stops the build with its name,
 instead of reaching players as a grey window or a broken game.
 
-Usage: check_inputs.py KIND SETTING PATH [KIND SETTING PATH ...]
+A picture of a size that shows badly, and an icon without the sizes Windows shows, get a
+one-line warning, and the build goes on.
+
+Usage: check_inputs.py [--no-warnings] KIND SETTING PATH [KIND SETTING PATH ...]
 KIND is jpeg, ico or exe; SETTING is the build setting that named the file.
 Every file is checked; the exit status is 1 when any of them is refused."""
 import struct
@@ -19,6 +22,15 @@ SOF_REFUSED = {
     0xC9: "an arithmetic-coded JPEG", 0xCA: "an arithmetic-coded JPEG", 0xCB: "an arithmetic-coded JPEG",
     0xCD: "an arithmetic-coded JPEG", 0xCE: "an arithmetic-coded JPEG", 0xCF: "an arithmetic-coded JPEG",
 }
+
+
+# What each picture fills at 100 % display scale: the start window's inside (what the
+# 1000 x 600 window's frame leaves) and the dialog's banner. The source of 200 % is twice
+# that; over three times 200 % only makes the installer bigger.
+PICTURE_SIZES = {"TOVELA_START_BACKGROUND": (994, 575), "TOVELA_DIALOG_BANNER": (600, 300)}
+LARGEST_OVER_200 = 3
+# The title bar's icon, and Explorer's two at 100 %.
+ICON_SIZES = (16, 32, 48)
 
 
 def other_format(data):
@@ -67,6 +79,8 @@ def check_jpeg(data):
                 return "is a CMYK JPEG; save it in RGB colours" if components == 4 else \
                     f"is a JPEG with {components} colour components; save it in RGB colours"
             frame = marker
+            height, width = struct.unpack(">HH", data[at + 5:at + 9])
+            check_jpeg.size = (width, height)
         if marker == 0xDA:  # start of scan: the picture data follows
             if frame is None:
                 return "is a damaged JPEG (picture data before its frame header)"
@@ -100,6 +114,36 @@ def check_ico(data):
     return None
 
 
+def picture_warning(setting, size):
+    if setting not in PICTURE_SIZES or size is None:
+        return None
+    width, height = size
+    full_width, full_height = PICTURE_SIZES[setting]
+    if width < full_width or height < full_height:
+        return (f"is {width} x {height} pixels, smaller than the {full_width} x {full_height} it fills at 100 % "
+                f"display scale, so players see it enlarged and soft; give at least that "
+                f"(about {2 * full_width} x {2 * full_height} for 200 %)")
+    most_width, most_height = LARGEST_OVER_200 * 2 * full_width, LARGEST_OVER_200 * 2 * full_height
+    if width > most_width or height > most_height:
+        return (f"is {width} x {height} pixels, over three times the {2 * full_width} x {2 * full_height} it fills "
+                f"at 200 % display scale: it only makes the installer bigger; about {2 * full_width} x "
+                f"{2 * full_height} is sharp at 200 %")
+    return None
+
+
+def icon_warning(data):
+    sizes = set()
+    for i in range(struct.unpack("<H", data[4:6])[0]):
+        width, height = data[6 + 16 * i], data[6 + 16 * i + 1]
+        if width == height:
+            sizes.add(width or 256)
+    missing = [f"{s} x {s}" for s in ICON_SIZES if s not in sizes]
+    if not missing:
+        return None
+    return (f"has no {' or '.join(missing)} image, which Windows shows in the title bar and Explorer at 100 % "
+            f"(it scales another, softer, instead): give 16 x 16, 32 x 32 and 48 x 48")
+
+
 def check_exe(data):
     if data[:2] != b"MZ" or len(data) < 64:
         return "is not a Windows program (.exe)"
@@ -113,6 +157,10 @@ CHECKS = {"jpeg": check_jpeg, "ico": check_ico, "exe": check_exe}
 
 
 def main(args):
+    warnings = True
+    if args and args[0] == "--no-warnings":
+        warnings = False
+        args = args[1:]
     if len(args) % 3 != 0 or not args:
         sys.exit(__doc__)
     failed = False
@@ -124,10 +172,19 @@ def main(args):
             print(f"{setting}: {path} cannot be read: {e.strerror}", file=sys.stderr)
             failed = True
             continue
+        check_jpeg.size = None
         problem = CHECKS[kind](data)
         if problem:
             print(f"{setting}: {path} {problem}", file=sys.stderr)
             failed = True
+            continue
+        warning = None
+        if kind == "jpeg":
+            warning = picture_warning(setting, check_jpeg.size)
+        elif kind == "ico":
+            warning = icon_warning(data)
+        if warning and warnings:
+            print(f"{setting}: warning: {path} {warning}", file=sys.stderr)
     sys.exit(1 if failed else 0)
 
 

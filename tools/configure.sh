@@ -9,6 +9,16 @@ build=$1
 toolchain=$2
 shift 2
 repo=$(cd "$(dirname "$0")/.." && pwd)
+toolchain=$(realpath "$toolchain")
+# CMake takes no # in the path of a file it builds, nor in a definition it passes on.
+for folder in "$repo" "$(realpath -m "$build")"; do
+    case "$folder" in
+    *"#"*)
+        printf 'configure: the folder %s has a # in its path, which CMake cannot build in: move the clone (or give BUILD=) to a folder without one\n' "$folder" >&2
+        exit 1
+        ;;
+    esac
+done
 
 count=$#
 for name; do

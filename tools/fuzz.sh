@@ -44,9 +44,11 @@ case "$mode" in
     mkdir -p "$work"
     rm -f "$cov"/*.profraw
     LLVM_PROFILE_FILE="$cov/walk-%p.profraw" "$cov/walk_fuzzer" -runs=0 "$seeds" "$work" >/dev/null 2>&1
-    llvm-profdata-14 merge -sparse "$cov"/*.profraw -o "$cov/walk.profdata"
+    # LLVM's tools carry clang's major version in their names (14 on Debian 12, 19 on 13).
+    llvm=$(clang -dumpversion | cut -d. -f1)
+    "llvm-profdata-$llvm" merge -sparse "$cov"/*.profraw -o "$cov/walk.profdata"
     # The walk's own code only: not zlib, minizip, the file system in memory or iconv's layer.
-    llvm-cov-14 report "$cov/walk_fuzzer" -instr-profile="$cov/walk.profdata" \
+    "llvm-cov-$llvm" report "$cov/walk_fuzzer" -instr-profile="$cov/walk.profdata" \
         -ignore-filename-regex='zlib-source|libdeflate-source|/tests/|/fuzz/|memory_file_system|native_text|^/usr/'
 
     ;;

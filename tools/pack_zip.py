@@ -6,13 +6,16 @@ reads the same on every system language:
 - every name is stored as UTF-8 with flag bit 11 set;
 - every member has one fixed time (SOURCE_DATE_EPOCH, else 2024-06-01 12:00:00 UTC)
   and fixed attributes (a folder, or a plain writable file), whatever the disk says;
-- a file is deflated when that makes it smaller, and stored when it does not.
+- a file is deflated when that makes it smaller, and stored when it does not;
+- ZIP64 records only where the archive needs them (a member or the archive over 4 GiB,
+  more than 65,535 members), so that every other archive stays plain ZIP.
 
 Usage: pack_zip.py FOLDER OUTPUT [--top NAME] [--time SECONDS]
   --top NAME      put everything under one folder NAME inside the archive
   --time SECONDS  the members' time, in seconds since 1970 (UTC)
 The archive is written beside OUTPUT first and moved into place only when whole."""
 import argparse
+import errno
 import os
 import sys
 import time
@@ -24,8 +27,6 @@ FOLDER_ATTRIBUTES = (0o40755 << 16) | 0x10
 FILE_ATTRIBUTES = (0o100644 << 16) | 0x20
 LEVEL = 9
 CHUNK = 1 << 20
-# zipfile gives a member a ZIP64 block from this size on; the installer takes none.
-LARGEST_MEMBER = int(((1 << 31) - 1) / 1.05)
 
 
 class Utf8Name(zipfile.ZipInfo):
@@ -49,10 +50,25 @@ def deflated_size(path):
     return size + len(packer.flush())
 
 
+def link_problem(path):
+    """Why a link cannot be packed, said from the link itself: what it leads to is never read."""
+    target = os.readlink(path)
+    try:
+        os.path.realpath(path, strict=True)
+    except OSError as e:
+        if e.errno == errno.ELOOP:
+            return f"{path}: a link in a loop (it leads back to itself through {target}); the build packs no links: put the file itself there"
+        return f"{path}: a link to {target}, which does not exist; the build packs no links: put the file itself there"
+    return f"{path}: a link to {target}; the build packs no links: put the file itself there"
+
+
 def members(root):
-    """(name in the archive, path on disk or None for a folder), in the archive's order."""
+    """(name in the archive, path on disk or None for a folder), in the archive's order.
+    Links are never followed: every one found is named, and none is packed."""
     def key(entry):
         return entry.name.encode("utf-8", "surrogateescape")
+
+    links = []
 
     def walk(folder, prefix):
         with os.scandir(folder) as found:
@@ -63,15 +79,20 @@ def members(root):
             except UnicodeEncodeError:
                 raise PackError(f"{entry.path}: the name is not valid UTF-8 on this disk; rename it")
             name = prefix + entry.name
-            if entry.is_dir():
+            if entry.is_symlink():
+                links.append(link_problem(entry.path))
+            elif entry.is_dir(follow_symlinks=False):
                 yield name + "/", None
                 yield from walk(entry.path, name + "/")
-            elif entry.is_file():
+            elif entry.is_file(follow_symlinks=False):
                 yield name, entry.path
             else:
                 raise PackError(f"{entry.path}: neither a file nor a folder")
 
-    return walk(root, "")
+    listed = list(walk(root, ""))
+    if links:
+        raise PackError("\npack_zip: ".join(links))
+    return listed
 
 
 def pack(root, output, top, seconds):
@@ -85,7 +106,7 @@ def pack(root, output, top, seconds):
         listed = [(top + "/", None)] + [(top + "/" + name, path) for name, path in listed]
     partial = output + ".partial"
     try:
-        with zipfile.ZipFile(partial, "w", allowZip64=False) as archive:
+        with zipfile.ZipFile(partial, "w", allowZip64=True) as archive:
             for name, path in listed:
                 entry = Utf8Name(name, stamp)
                 entry.create_system = 3
@@ -94,10 +115,8 @@ def pack(root, output, top, seconds):
                     archive.writestr(entry, b"")
                     continue
                 size = os.path.getsize(path)
-                if size > LARGEST_MEMBER:
-                    raise PackError(f"{path} is {size} bytes; members must stay below {LARGEST_MEMBER} bytes")
                 entry.external_attr = FILE_ATTRIBUTES
-                entry.file_size = size
+                entry.file_size = size  # zipfile gives a member this large a ZIP64 block from the start
                 smaller = size > 0 and deflated_size(path) < size
                 entry.compress_type = zipfile.ZIP_DEFLATED if smaller else zipfile.ZIP_STORED
                 entry._compresslevel = LEVEL  # zipfile reads the level from the entry
@@ -105,8 +124,6 @@ def pack(root, output, top, seconds):
                     while chunk := source.read(CHUNK):
                         target.write(chunk)
         os.replace(partial, output)
-    except zipfile.LargeZipFile:
-        raise PackError("the archive would be 4 GiB or more, which needs ZIP64; the installer does not take ZIP64")
     finally:
         if os.path.exists(partial):
             os.remove(partial)

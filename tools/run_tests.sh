@@ -15,5 +15,8 @@ repo=$(cd "$(dirname "$0")/.." && pwd)
 
 export TOVELA_SCREENSHOTS="$build/screenshots"
 mkdir -p "$TOVELA_SCREENSHOTS"
-export LANG=zh_CN.UTF-8
+# One locale for the whole run, whatever the caller's shell has (LC_ALL overrides LANG);
+# each Wine session sets its own again (tools/wine_test.sh --locale).
+export LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8
+unset LANGUAGE
 ctest --test-dir "$build" --output-on-failure -j "${CTEST_PARALLEL_LEVEL:-$(nproc)}" "$@"

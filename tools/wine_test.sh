@@ -10,24 +10,33 @@
 #   --drive LETTER  maps the drive letter to a fresh empty folder of this session, and
 #                   names it in TOVELA_TEST_DRIVE ("T:"), for tests that install into a
 #                   drive root
+#   --network-drive LETTER  the same for a drive of Wine's type "network" (GetDriveType
+#                   says DRIVE_REMOTE), named in TOVELA_TEST_NETWORK_DRIVE, for tests of a
+#                   game folder on a network drive
 #   --browser       web links go to a stand-in browser that notes each URL in
 #                   $TOVELA_BROWSER_LOG, so tests can read them
 #   --screen WxH    the session's screen size (default 1920x1080)
 #   --dpi N         Windows' display scale for the session (LogPixels, 96 at 100 %)
+#   --locale L      the session's locale (default zh_CN.UTF-8), whatever the caller's shell
+#                   has: Wine takes its code page from LC_ALL before LANG, so both are set
 set -eu
 build=$(realpath "$1")
 name=$2
 shift 2
 drive_letter=""
+network_letter=""
 browser=""
 program=""
 dpi=""
+locale=zh_CN.UTF-8
 while [ $# -gt 0 ]; do
     case "$1" in
     --drive) drive_letter=$2; shift 2 ;;
+    --network-drive) network_letter=$2; shift 2 ;;
     --browser) browser=1; shift ;;
     --screen) screen_size=$2; shift 2 ;;
     --dpi) dpi=$2; shift 2 ;;
+    --locale) locale=$2; shift 2 ;;
     --program) program=$2; shift 2; break ;;
     --) shift; break ;;
     *) break ;;
@@ -35,6 +44,8 @@ while [ $# -gt 0 ]; do
 done
 [ -n "$program" ] || [ $# -gt 0 ] || { echo "wine-test: no command given for $name" >&2; exit 2; }
 
+export LANG="$locale" LC_ALL="$locale"
+unset LANGUAGE
 repo=$(cd "$(dirname "$0")/.." && pwd)
 session="$build/wine-sessions/$name"
 rm -rf "$session"
@@ -43,9 +54,20 @@ prefix_name="wine-sessions/$name/prefix"
 . "$repo/tools/wine_session.sh"
 wine_session_start
 
+restart_server=""
 if [ -n "$dpi" ]; then
     wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null
-    # Wine reads the scale when its server starts.
+    restart_server=1
+fi
+if [ -n "$network_letter" ]; then
+    mkdir -p "$session/network-drive"
+    ln -sfn "$session/network-drive" "$WINEPREFIX/dosdevices/$network_letter:"
+    wine reg add 'HKLM\Software\Wine\Drives' /v "$network_letter:" /d network /f >/dev/null
+    export TOVELA_TEST_NETWORK_DRIVE="$(echo "$network_letter" | tr a-z A-Z):"
+    restart_server=1
+fi
+if [ -n "$restart_server" ]; then
+    # Wine reads the scale and the drive types when its server starts.
     wineserver -k
     wineserver -w
     wineserver -p
@@ -65,6 +87,8 @@ if [ -n "$browser" ]; then
         wine reg add "HKCR\\$scheme\\shell\\open\\command" /ve /d "\"$stand_in\" \"%1\"" /f >/dev/null
     done
 fi
+# Wine's Recycle Bin is the freedesktop trash: the session's own, not the user's.
+export XDG_DATA_HOME="$session/xdg-data"
 export TOVELA_SCREENSHOTS="${TOVELA_SCREENSHOTS:-$build/screenshots}"
 mkdir -p "$TOVELA_SCREENSHOTS"
 

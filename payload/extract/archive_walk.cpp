@@ -1,9 +1,12 @@
 #include "payload/extract/archive_walk.h"
 
+#include <optional>
 #include <set>
+#include <unordered_map>
 #include <vector>
 
 #include "payload/extract/folder_chain.h"
+#include "payload/zip/end_records.h"
 #include "payload/zip/little_endian.h"
 #include "payload/zip/member_decoder.h"
 #include "payload/extract/member_names.h"
@@ -28,6 +31,11 @@ bool PassesArchiveTest(ArchiveSource& source) {
     return Le32(head) == kLocalHeaderSignature && static_cast<std::int32_t>(Le32(head + 24)) >= 1;
 }
 
+bool IsEmptyArchive(ArchiveSource& source) {
+    const std::optional<EndRecords> ends = ReadEndRecords(source);
+    return ends && ends->entries == 0 && ends->centralSize == 0;
+}
+
 class Extraction final : public MemberConsumer {
 public:
     Extraction(FileSystem& fs, ProgressSink& sink) : fs_(fs), sink_(sink) {}
@@ -37,17 +45,27 @@ public:
         if (!fs_.Exists(archivePath)) return Final(WalkResult::NoArchive);
         if (!fs_.Exists(target) && !CreateFolderChain(fs_, target)) return Final(WalkResult::Failed);
 
+        refusedName_ = options.refusedName;
         const auto source = fs_.OpenArchive(archivePath);
-        if (!source || !PassesArchiveTest(*source)) return Final(WalkResult::Failed);
+        if (!source) return Final(WalkResult::Failed);
+        const bool headed = PassesArchiveTest(*source);
         const auto zip = ZipReader::Open(*source);
-        if (!zip) return Final(WalkResult::Failed);
+        // Whole archives of a kind not taken, told apart from damaged ones. minizip opens
+        // no archive that is nothing but an end record.
+        if ((zip && zip->EntryCount() == 0) || (!zip && IsEmptyArchive(*source)))
+            return Refuse({.refusal = Refusal::NoMembers});
+        if (zip && zip->BytesBefore() > 0) {
+            MemberInfo first;
+            if (zip->Next(first) == ZipReader::Step::Described) return Refuse({.refusal = Refusal::DataInFront});
+            return Final(WalkResult::Failed);
+        }
+        if (!headed || !zip) return Final(WalkResult::Failed);
 
         if (!Count(*zip)) return Final(WalkResult::Failed);
         zip->Rewind();
 
         if (!fs_.FullPath(target, targetFull_)) return Final(WalkResult::Failed);
         target_ = target;
-        refusedName_ = options.refusedName;
 
         // Destroyed before an exception's final event, so that an open file is closed first.
         MemberWriter writer(fs_);
@@ -62,9 +80,15 @@ public:
         Text name;
         Text output;
         Text outputFull;
-        if (const NameVerdict verdict = DecodeMemberName(member.nameBytes, (member.flags & kFlagUtf8Name) != 0, name);
+        if (const NameVerdict verdict = DecodeMemberName(member.nameBytes, member.utf8Name, name);
             verdict != NameVerdict::Accepted) {
-            if (refusedName_) *refusedName_ = {verdict, name};
+            Note({.refusal = Refusal::BadName,
+                  .verdict = verdict,
+                  .name = ShownMemberName(member.nameBytes, member.utf8Name)});
+            return Fail();
+        }
+        if (clash_ && clash_->index == member.index) {
+            Note(clash_->refusal);
             return Fail();
         }
         if (!fs_.FullPath(output = OutputPath(target_, name), outputFull) ||
@@ -102,6 +126,12 @@ public:
 
     void Ended(bool walkedToEnd) override {
         // A member that cannot be described leaves the rest unwritten.
+        if (!walkedToEnd && undescribed_ && undescribed_->problem != EntryProblem::Damaged) {
+            const Undescribed& entry = *undescribed_;
+            Note({.refusal = entry.problem == EntryProblem::Encrypted ? Refusal::Encrypted : Refusal::Method,
+                  .name = ShownMemberName(entry.nameBytes, entry.utf8Name),
+                  .method = entry.method});
+        }
         result_ = Final(walkedToEnd ? WalkResult::Finished : WalkResult::Failed);
     }
 
@@ -118,17 +148,62 @@ public:
 private:
     enum class Ending { None, Failed, Cancelled };
 
+    // A clash found while counting, refused when the walk comes to its later member.
+    struct Clash {
+        std::uint32_t index = 0;
+        RefusedName refusal;
+    };
+    // What one name key is so far, and the first member that made it so.
+    struct Claim {
+        bool folder = false;
+        Text name;
+    };
+
     // Counts the members that can be described, and refuses archives whose members
-    // share bytes before anything is written.
+    // share bytes before anything is written. Notes why the count stopped, and the first
+    // member whose name clashes with an earlier one's.
     bool Count(ZipReader& zip) {
         std::vector<MemberSpan> spans;
+        std::unordered_map<Text, Claim> claims;
         MemberInfo member;
-        while (zip.Next(member) == ZipReader::Step::Described) {
+        ZipReader::Step step;
+        while ((step = zip.Next(member)) == ZipReader::Step::Described) {
             sink_.Pulse();
             spans.push_back({member.headerOffset, member.dataOffset + member.compressedSize});
+            if (!clash_) FindClash(member, claims);
             ++count_;
         }
+        if (step == ZipReader::Step::Undescribable) undescribed_ = zip.WhyUndescribable();
         return !SpansOverlap(std::move(spans));
+    }
+
+    // Each level of the name claims its key as a folder, the last one as what the member
+    // is; a key claimed as a file and as anything else is a clash. Names the walk refuses
+    // anyway claim nothing.
+    void FindClash(const MemberInfo& member, std::unordered_map<Text, Claim>& claims) {
+        Text name;
+        if (DecodeMemberName(member.nameBytes, member.utf8Name, name) != NameVerdict::Accepted) return;
+        const Text key = NameKey(name);
+        for (std::size_t end = 0; end < key.size(); ++end) {
+            end = std::min(key.find(L'\\', end), key.size());
+            const bool folder = end < key.size() || member.directory;
+            const auto [claim, added] = claims.try_emplace(key.substr(0, end), Claim{folder, name});
+            if (added || (claim->second.folder && folder)) continue;
+            RefusedName refusal{.refusal = claim->second.folder == folder ? Refusal::SameName : Refusal::FileAndFolder,
+                                .name = CutShortForMessage(claim->second.name),
+                                .otherName = CutShortForMessage(name)};
+            clash_ = Clash{member.index, std::move(refusal)};
+            return;
+        }
+    }
+
+    void Note(RefusedName refusal) {
+        if (refusedName_) *refusedName_ = std::move(refusal);
+    }
+
+    WalkResult Refuse(RefusedName refusal) {
+        Note(std::move(refusal));
+        return Final(WalkResult::Failed);
     }
 
     // False, with the result set, when the handler cancelled.
@@ -164,6 +239,8 @@ private:
     std::set<Text> knownFolders_;  // folders of file members found or made so far
     MemberWriter* writer_ = nullptr;
     RefusedName* refusedName_ = nullptr;
+    std::optional<Clash> clash_;
+    std::optional<Undescribed> undescribed_;  // the entry the count stopped at
     std::uint32_t current_ = 0;  // the file member being written
 };
 

@@ -7,10 +7,27 @@
 #include "payload/extract/member_names.h"
 #include "payload/extract/progress.h"
 
-// The member name that ended a failed walk, and why it was refused.
+// Why the walk refused an archive that is whole but not one it takes, naming the members
+// concerned. Damage, and what the disk refused, are not among these: the walk's result
+// and the file system tell those.
+enum class Refusal {
+    None,
+    BadName,        // a name Windows cannot hold: `verdict` says why
+    Encrypted,      // `name` is the first encrypted member
+    Method,         // `name` is compressed with `method`, which the walk does not read
+    DataInFront,    // bytes before the archive (a self-extracting program's, or junk)
+    NoMembers,
+    FileAndFolder,  // `name` and `otherName` make one name both a file and a folder
+    SameName,       // `name` and `otherName` land on one file, as Windows compares names
+};
+
+// The refusal that ended a failed walk, if it was one.
 struct RefusedName {
+    Refusal refusal = Refusal::None;  // BadName whenever `verdict` is not Accepted
     NameVerdict verdict = NameVerdict::Accepted;
-    Text name;  // as decoded; "" when it could not be
+    Text name;       // decoded as the player can read it (ShownMemberName); "" when it cannot be
+    Text otherName;  // the member it clashes with
+    std::uint32_t method = 0;
 };
 
 struct WalkOptions {

@@ -25,6 +25,7 @@ enum class DiskError : std::uint8_t {
     WriteProtected,  // a read-only medium
     DiskFull,
     Blocked,         // security software removed the file or keeps it from being used
+    ArchiveHeld,     // another program holds the archive open or locked: it cannot be read now
     Other,
 };
 

@@ -1,14 +1,25 @@
 #include "payload/extract/folder_chain.h"
 
+#include <vector>
+
 #include "payload/extract/member_names.h"
 
 bool CreateFolderChain(FileSystem& fs, const Text& path) {
     const Text copy = WithTrailingBackslash(path);
-    for (std::size_t i = 0; i < copy.size(); ++i) {
-        if (copy[i] != L'\\') continue;
-        const Text level = copy.substr(0, i + 1);
-        if (!fs.Exists(level) && !fs.CreateFolder(level)) return false;
+    std::vector<std::size_t> ends;  // of each level, outermost first
+    for (std::size_t i = 0; i < copy.size(); ++i)
+        if (copy[i] == L'\\') ends.push_back(i + 1);
+    // Made only below the deepest level that exists: the levels of a path's root ("\\",
+    // "\\?\", "\\server\") are no folders, and asking for them fails.
+    std::size_t first = 0;
+    for (std::size_t k = ends.size(); k-- > 0;) {
+        if (fs.Exists(copy.substr(0, ends[k]))) {
+            first = k + 1;
+            break;
+        }
     }
+    for (std::size_t k = first; k < ends.size(); ++k)
+        if (!fs.CreateFolder(copy.substr(0, ends[k]))) return false;
     return true;
 }
 

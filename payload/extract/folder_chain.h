@@ -4,9 +4,9 @@
 
 #include "payload/extract/file_system.h"
 
-// Walks a copy of `path` (with a backslash added unless it ends in one) character by
-// character; every backslash closes one level, created when nothing of that name
-// exists. Only backslashes separate levels. Levels created before a failure stay.
+// Every backslash of a copy of `path` (with one added unless it ends in one) closes one
+// level; the levels below the deepest one that exists are created, outermost first. Only
+// backslashes separate levels. Levels created before a failure stay.
 [[nodiscard]] bool CreateFolderChain(FileSystem& fs, const Text& path);
 
 // Makes the folders of a file member's output path that do not exist yet, outermost

@@ -1,5 +1,6 @@
 #include "payload/extract/member_names.h"
 
+#include <algorithm>
 #include <array>
 
 #include "payload/extract/paths.h"
@@ -36,6 +37,41 @@ bool IsReservedDeviceName(std::wstring_view level) {
     return false;
 }
 
+Text CutShortForMessage(Text name) {
+    constexpr std::size_t kShownCharacters = 100;
+    if (name.size() > kShownCharacters) name = name.substr(0, kShownCharacters) + L"\u2026";
+    return name;
+}
+
+Text ShownMemberName(std::string_view bytes, bool utf8) {
+    Text shown;
+    for (std::size_t start = 0;;) {
+        const std::size_t nul = std::min(bytes.find('\0', start), bytes.size());
+        Text piece;
+        if (!DecodeCodePage(bytes.substr(start, nul - start), utf8 ? kCodePageUtf8 : kCodePageGbk, piece)) return {};
+        shown += piece;
+        if (nul == bytes.size()) break;
+        shown += L"<NUL>";
+        start = nul + 1;
+    }
+    return CutShortForMessage(std::move(shown));
+}
+
+Text NameKey(std::wstring_view name) {
+    Text key;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= name.size(); ++i) {
+        if (i < name.size() && !IsSeparator(name[i])) continue;
+        std::wstring_view level = name.substr(start, i - start);
+        start = i + 1;
+        while (!level.empty() && (level.back() == L'.' || level.back() == L' ')) level.remove_suffix(1);
+        if (level.empty()) continue;
+        if (!key.empty()) key += L'\\';
+        key += level;
+    }
+    return UpperCaseForNames(key);
+}
+
 NameVerdict DecodeMemberName(std::string_view bytes, bool utf8, Text& name) {
     name.clear();
     if (bytes.empty()) return NameVerdict::Empty;
@@ -54,6 +90,7 @@ NameVerdict DecodeMemberName(std::string_view bytes, bool utf8, Text& name) {
         }
         const std::wstring_view level(name.data() + start, i - start);
         if (IsParentLike(level)) verdict = NameVerdict::ParentLevel;
+        else if (level.size() > kMaxLevelCharacters) verdict = NameVerdict::LevelTooLong;
         else if (IsReservedDeviceName(level)) verdict = NameVerdict::DeviceName;
         else if (HasReservedPrefix(level)) verdict = NameVerdict::Reserved;
         start = i + 1;

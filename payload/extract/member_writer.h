@@ -10,7 +10,7 @@ struct FileJob {
     Text path;
     std::uint32_t attributes = 0;
     FileTimes times;
-    std::uint32_t size = 0;
+    std::uint64_t size = 0;
     std::uint32_t crc = 0;  // as the archive gives it, which the decoder checks the data against
 };
 

@@ -49,6 +49,14 @@ FILETIME ToFileTime(FileTime t) {
     return ft;
 }
 
+// The archive held by another program (a download or an archive tool still writing it, a
+// scanner's exclusive look) is its own cause, kept apart from a game file in use and from
+// damage: the archive may well be whole.
+void NoteIfHeld(Win32FileSystem& owner) {
+    const DWORD code = GetLastError();
+    if (code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION) owner.NoteError(DiskError::ArchiveHeld);
+}
+
 class Win32OutputFile final : public OutputFile {
 public:
     Win32OutputFile(UniqueFile file, Win32FileSystem& owner) : file_(std::move(file)), owner_(owner) {}
@@ -82,7 +90,8 @@ private:
 
 class Win32ArchiveSource final : public ArchiveSource {
 public:
-    Win32ArchiveSource(UniqueFile file, std::uint64_t size) : file_(std::move(file)), size_(size) {}
+    Win32ArchiveSource(UniqueFile file, std::uint64_t size, Win32FileSystem& owner)
+        : file_(std::move(file)), size_(size), owner_(owner) {}
 
     std::uint64_t Size() const override { return size_; }
     // Under Wine a read at an OVERLAPPED offset costs several times a plain one, and
@@ -101,7 +110,9 @@ public:
         DWORD got = 0;
         if (!ReadFile(file_.get(), buffer, static_cast<DWORD>(size), &got, nullptr)) {
             position_ = kUnknown;
-            return GetLastError() == ERROR_HANDLE_EOF ? 0 : -1;
+            if (GetLastError() == ERROR_HANDLE_EOF) return 0;
+            NoteIfHeld(owner_);
+            return -1;
         }
         position_ += got;
         return static_cast<std::ptrdiff_t>(got);
@@ -111,6 +122,7 @@ private:
     static constexpr std::uint64_t kUnknown = ~std::uint64_t{0};
     UniqueFile file_;
     std::uint64_t size_;
+    Win32FileSystem& owner_;
     std::mutex mutex_;  // the walk's thread and its decoding thread both read
     std::uint64_t position_ = 0;
 };
@@ -125,7 +137,8 @@ bool Win32FileSystem::Exists(const Text& path) {
 }
 
 void Win32FileSystem::NoteError(DiskError error) {
-    if (firstError_ == DiskError::None) firstError_ = error;
+    DiskError none = DiskError::None;
+    firstError_.compare_exchange_strong(none, error);
 }
 
 bool Win32FileSystem::CreateFolder(const Text& path) {
@@ -166,8 +179,11 @@ bool Win32FileSystem::FullPath(const Text& path, Text& full) {
 std::unique_ptr<ArchiveSource> Win32FileSystem::OpenArchive(const Text& path) {
     UniqueFile file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                 FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-    if (!file) return nullptr;
+    if (!file) {
+        NoteIfHeld(*this);
+        return nullptr;
+    }
     LARGE_INTEGER size{};
     if (!GetFileSizeEx(file.get(), &size)) return nullptr;
-    return std::make_unique<Win32ArchiveSource>(std::move(file), static_cast<std::uint64_t>(size.QuadPart));
+    return std::make_unique<Win32ArchiveSource>(std::move(file), static_cast<std::uint64_t>(size.QuadPart), *this);
 }

@@ -3,6 +3,7 @@
 #include "payload/extract/paths.h"
 #include "payload/extract/reserved_names.h"
 #include "payload/install/in_place_check.h"
+#include "payload/install/install_record.h"
 #include "payload/install/install_transaction.h"
 #include "payload/install/prior_install.h"
 #include "payload/install/recovery.h"
@@ -82,4 +83,16 @@ Problem GameFolderWork::Uninstall(const std::vector<Text>& always, const Text& o
     TOVELA_CHECK(claim_ && prior_ && !install_);
     UninstallTransaction uninstall(full_, disk_, *prior_);
     return uninstall.Run(always, originalMark, kept);
+}
+
+FolderAsLeft ReadFolderAsLeft(StagingDisk& disk, const Text& folder) {
+    FolderAsLeft left;
+    left.journalLeft = disk.IsFile(JournalPath(folder));
+    const std::optional<std::string> bytes = disk.ReadWhole(RecordPath(folder));
+    if (!bytes) return left;
+    const std::optional<InstallRecord> record = ParseRecord(*bytes);
+    if (!record) return left;
+    left.recordRead = true;
+    for (const auto& [key, file] : record->files) left.files.push_back({file.path, file.size, file.crc});
+    return left;
 }

@@ -5,6 +5,7 @@
 // it offers the install (its steps in order) or the uninstall. Every step answers with a
 // Problem (install/problem.h). One object serves one action; the claim is let go when it
 // ends. What happens on the disk at each step: docs/transaction.md.
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <span>
@@ -16,6 +17,23 @@
 
 class InstallTransaction;
 class PriorInstall;
+
+// A file of the patch as a record this build reads lists it.
+struct RecordedPatchFile {
+    Text path;  // relative to the game folder
+    std::uint64_t size = 0;
+    std::uint32_t crc = 0;
+};
+
+// What a game folder holds as another run (the elevated one) left it, read without
+// claiming or changing it: whether a transaction was cut short there, and what the record
+// lists. `folder` is full.
+struct FolderAsLeft {
+    bool journalLeft = false;
+    bool recordRead = false;  // a record this build reads is there
+    std::vector<RecordedPatchFile> files;
+};
+[[nodiscard]] FolderAsLeft ReadFolderAsLeft(StagingDisk& disk, const Text& folder);
 
 class GameFolderWork {
 public:

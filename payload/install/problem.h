@@ -21,8 +21,16 @@ enum class Cause {
     // The archive; `path` names the member where one is named.
     ArchiveMissing,
     ArchiveDamaged,
+    ArchiveInUse,       // another program holds database.bin; the archive may be whole
     BadMemberName,      // a member name Windows cannot use: `path` is the name
-    SameFileTwice,      // two members Windows takes for one: `path` is where
+    SameFileTwice,      // two members Windows takes for one: `path` is the two names, a line
+                        // each, or where they met when staging found it
+    NameClash,          // one name both a file and a folder: `path` is the two names, a line each
+    // A whole archive of a kind the installer does not take: the translation group must repack it.
+    EncryptedMember,    // with a password: `path` is the member
+    MethodNotRead,      // compressed in a way the installer does not read: `path` is the member
+    DataInFront,        // with bytes in front (a self-extracting program's)
+    NoMembers,          // empty
     // The game folder.
     FolderInTheWay,     // a folder where the patch has a file: `path`
     FileInTheWay,       // a file where the patch has a folder: `path`

@@ -53,7 +53,9 @@ bool MemberDecoder::InflatesWhole(const MemberInfo& member) {
 }
 
 WholeData MemberDecoder::InflateWhole(ArchiveSource& source, const MemberInfo& member, WholeBuffers& buffers) {
-    const std::size_t packedSize = member.compressedSize;
+    // Small by InflatesWhole: the sizes fit a 32-bit size_t.
+    const auto packedSize = static_cast<std::size_t>(member.compressedSize);
+    const auto size = static_cast<std::size_t>(member.uncompressedSize);
     const WholeData packed = buffers.Take(packedSize);
     std::size_t have = 0;
     while (have < packedSize) {
@@ -61,11 +63,11 @@ WholeData MemberDecoder::InflateWhole(ArchiveSource& source, const MemberInfo& m
         if (got <= 0) return nullptr;
         have += static_cast<std::size_t>(got);
     }
-    WholeData data = buffers.Take(member.uncompressedSize);
+    WholeData data = buffers.Take(size);
     // Without a count of what was made, anything but exactly the declared size fails.
     const bool whole = libdeflate_deflate_decompress(inflater_->whole, packed.get(), packedSize, data.get(),
-                                                     member.uncompressedSize, nullptr) == LIBDEFLATE_SUCCESS &&
-                       libdeflate_crc32(0, data.get(), member.uncompressedSize) == member.crc;
+                                                     size, nullptr) == LIBDEFLATE_SUCCESS &&
+                       libdeflate_crc32(0, data.get(), size) == member.crc;
     return whole ? std::move(data) : nullptr;
 }
 

@@ -110,8 +110,9 @@ private:
     std::vector<std::thread> threads_;
 };
 
+// Only for members that InflatesWhole, whose sizes are small.
 std::size_t AheadCost(const MemberInfo& member) {
-    return std::size_t{member.compressedSize} + member.uncompressedSize;
+    return static_cast<std::size_t>(member.compressedSize + member.uncompressedSize);
 }
 
 // Reads the members in order and hands each on in order. With inflaters, the small
@@ -163,7 +164,7 @@ void Produce(ZipReader& zip, ArchiveSource& source, std::uint32_t count, Channel
             whole = decoder.InflateWhole(source, member, buffers);
         }
         DecodeResult decoded = DecodeResult::Whole;
-        if (whole) out.Whole(std::move(whole), member.uncompressedSize);
+        if (whole) out.Whole(std::move(whole), static_cast<std::size_t>(member.uncompressedSize));
         else decoded = decoder.Decode(source, member, out);
         if (out.Refused() || !out.End(decoded)) return;
     }

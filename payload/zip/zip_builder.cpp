@@ -13,6 +13,17 @@ void Put32(std::string& out, std::uint32_t v) {
     Put16(out, v & 0xFFFF);
     Put16(out, v >> 16);
 }
+void Put64(std::string& out, std::uint64_t v) {
+    Put32(out, static_cast<std::uint32_t>(v));
+    Put32(out, static_cast<std::uint32_t>(v >> 32));
+}
+constexpr std::uint32_t kAllOnes32 = 0xFFFFFFFF;
+
+// A field of the ordinary end record: the value where it fits, else (or always, with
+// markers) all ones.
+std::uint32_t Fit(std::uint64_t v, std::uint32_t ones, bool markers) {
+    return markers || v >= ones ? ones : static_cast<std::uint32_t>(v);
+}
 }  // namespace
 
 std::string Deflate(const std::string& data) {
@@ -56,6 +67,12 @@ std::string UtBlock(std::uint8_t flags, const std::vector<std::uint32_t>& second
     return out + data;
 }
 
+std::string UnicodePathBlock(const std::string& utf8Name, const std::string& storedName) {
+    std::string data(1, '\x01');
+    Put32(data, Crc32(storedName));
+    return ExtraBlock(0x7075, data + utf8Name);
+}
+
 ZipEntry FileEntry(std::string name, std::string data, std::uint16_t method) {
     ZipEntry e;
     e.name = std::move(name);
@@ -87,15 +104,32 @@ std::string NoiseBytes(std::size_t size, std::uint32_t seed) {
 std::string BuildZip(const std::vector<ZipEntry>& entries, const ZipLayout& layout) {
     std::string out;
     std::string central;
+    std::uint64_t holes = 0;  // bytes left out so far
     for (const ZipEntry& e : entries) {
-        const std::string stored = e.storedBytes ? *e.storedBytes : (e.method == 8 ? Deflate(e.data) : e.data);
+        const std::string stored =
+            e.hole ? std::string() : e.storedBytes ? *e.storedBytes : (e.method == 8 ? Deflate(e.data) : e.data);
         const std::uint32_t crc = e.crc.value_or(Crc32(e.data));
-        const std::uint32_t csize = e.compressedSize.value_or(static_cast<std::uint32_t>(stored.size()));
-        const std::uint32_t usize = e.uncompressedSize.value_or(static_cast<std::uint32_t>(e.data.size()));
-        const std::uint32_t offset = static_cast<std::uint32_t>(out.size());
+        const std::uint64_t storedSize = e.hole.value_or(stored.size());
+        const std::uint64_t dataSize = e.hole.value_or(e.data.size());
+        const auto fitted = [&](std::uint64_t v) { return e.zip64 ? kAllOnes32 : static_cast<std::uint32_t>(v); };
+        const std::uint32_t csize = e.compressedSize.value_or(fitted(storedSize));
+        const std::uint32_t usize = e.uncompressedSize.value_or(fitted(dataSize));
+        const std::uint64_t offset = out.size() + holes;
+        std::string localExtra = e.localExtra;
+        std::string centralExtra = e.centralExtra;
+        if (e.zip64) {
+            std::string local, inCentral;
+            Put64(local, e.localZip64Uncompressed.value_or(dataSize));
+            Put64(local, storedSize);
+            Put64(inCentral, dataSize);
+            Put64(inCentral, storedSize);
+            Put64(inCentral, offset);
+            localExtra += ExtraBlock(0x0001, local);
+            centralExtra += ExtraBlock(0x0001, inCentral);
+        }
 
         Put32(out, e.localSignature.value_or(0x04034B50));
-        Put16(out, 20);
+        Put16(out, e.zip64 ? 45 : 20);
         Put16(out, e.flags);
         Put16(out, e.localMethod.value_or(e.method));
         Put32(out, e.dosDateTime);
@@ -103,12 +137,13 @@ std::string BuildZip(const std::vector<ZipEntry>& entries, const ZipLayout& layo
         Put32(out, csize);
         Put32(out, e.localUncompressedSize.value_or(usize));
         Put16(out, e.localNameLength.value_or(static_cast<std::uint16_t>(e.name.size())));
-        Put16(out, static_cast<std::uint32_t>(e.localExtra.size()));
-        out += e.name + e.localExtra + stored;
+        Put16(out, static_cast<std::uint32_t>(localExtra.size()));
+        out += e.name + localExtra + stored;
+        holes += e.hole.value_or(0);
 
         Put32(central, e.centralSignature.value_or(0x02014B50));
         Put16(central, 0x031E);  // made by Unix
-        Put16(central, 20);
+        Put16(central, e.zip64 ? 45 : 20);
         Put16(central, e.flags);
         Put16(central, e.method);
         Put32(central, e.dosDateTime);
@@ -116,24 +151,44 @@ std::string BuildZip(const std::vector<ZipEntry>& entries, const ZipLayout& layo
         Put32(central, csize);
         Put32(central, usize);
         Put16(central, static_cast<std::uint32_t>(e.name.size()));
-        Put16(central, static_cast<std::uint32_t>(e.centralExtra.size()));
+        Put16(central, static_cast<std::uint32_t>(centralExtra.size()));
         Put16(central, 0);  // comment
         Put16(central, 0);  // disk
         Put16(central, 0);  // internal attributes
         Put32(central, e.externalAttributes);
-        Put32(central, e.headerOffset.value_or(offset));
-        central += e.name + e.centralExtra;
+        Put32(central, e.headerOffset.value_or(e.zip64 ? kAllOnes32 : static_cast<std::uint32_t>(offset)));
+        central += e.name + centralExtra;
     }
-    const std::uint32_t centralOffset = static_cast<std::uint32_t>(out.size());
+    const std::uint64_t centralOffset = out.size() + holes;
     out += central;
-    const auto count = static_cast<std::uint16_t>(entries.size());
+    const std::uint64_t count = entries.size();
+    const bool markers = layout.zip64 && layout.zip64Markers;
+    if (layout.zip64) {
+        const std::uint64_t recordAt = out.size() + holes;
+        const std::uint64_t zip64Count = layout.zip64Entries.value_or(count);
+        Put32(out, 0x06064B50);
+        Put64(out, 44);  // the record's size after this field
+        Put16(out, 0x031E);
+        Put16(out, 45);
+        Put32(out, 0);  // this disk
+        Put32(out, 0);  // the central directory's
+        Put64(out, zip64Count);
+        Put64(out, zip64Count);
+        Put64(out, central.size());
+        Put64(out, centralOffset);
+        Put32(out, 0x07064B50);
+        Put32(out, 0);  // the disk of the ZIP64 record
+        Put64(out, recordAt);
+        Put32(out, 1);  // disks in all
+    }
+    const auto count16 = static_cast<std::uint16_t>(Fit(count, 0xFFFF, markers));
     Put32(out, 0x06054B50);
     Put16(out, layout.diskNumber.value_or(0));
     Put16(out, layout.centralDisk.value_or(0));
-    Put16(out, layout.entriesOnDisk.value_or(count));
-    Put16(out, layout.totalEntries.value_or(count));
-    Put32(out, layout.centralSize.value_or(static_cast<std::uint32_t>(central.size())));
-    Put32(out, layout.centralOffset.value_or(centralOffset));
+    Put16(out, layout.entriesOnDisk.value_or(count16));
+    Put16(out, layout.totalEntries.value_or(count16));
+    Put32(out, layout.centralSize.value_or(Fit(central.size(), kAllOnes32, markers)));
+    Put32(out, layout.centralOffset.value_or(Fit(centralOffset, kAllOnes32, markers)));
     Put16(out, static_cast<std::uint32_t>(layout.comment.size()));
     out += layout.comment;
     return out;

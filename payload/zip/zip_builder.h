@@ -16,6 +16,13 @@ struct ZipEntry {
     std::uint32_t dosDateTime = 0x50B16000;         // 2020-05-17 12:00:00
     std::string localExtra;
     std::string centralExtra;
+    // In ZIP64 form, as streaming writers make even small archives: all-ones 32-bit sizes
+    // and offset, the values in ZIP64 blocks after the extra fields above.
+    bool zip64 = false;
+    // A stored member whose bytes are not held: they are left out, counted as this many
+    // wherever an offset or size is written, and the reader of the archive supplies them
+    // just after the local header. With `crc`, for members too large to hold.
+    std::optional<std::uint64_t> hole;
 
     // Faults. Unset fields follow from the content.
     std::optional<std::string> storedBytes;  // the bytes after the local header, as given
@@ -29,6 +36,7 @@ struct ZipEntry {
     std::optional<std::uint32_t> localSignature;
     std::optional<std::uint32_t> headerOffset;  // where the central entry says the local header is
     std::optional<std::uint32_t> centralSignature;
+    std::optional<std::uint64_t> localZip64Uncompressed;  // in the local ZIP64 block
 };
 
 struct ZipLayout {
@@ -39,6 +47,12 @@ struct ZipLayout {
     std::optional<std::uint32_t> centralOffset;
     std::optional<std::uint32_t> centralSize;
     std::string comment;
+    // A ZIP64 end record and locator before the ordinary one, whose fields then hold the
+    // all-ones values (as Go writes them) or, with zip64Markers false, the values that fit
+    // (as Java does); the fields above still override the ordinary record's.
+    bool zip64 = false;
+    bool zip64Markers = true;
+    std::optional<std::uint64_t> zip64Entries;  // in the ZIP64 record, both counts
 };
 
 std::string BuildZip(const std::vector<ZipEntry>& entries, const ZipLayout& layout = {});
@@ -50,6 +64,8 @@ std::uint32_t DosDateTime(int year, int month, int day, int hour, int minute, in
 std::string UtBlock(std::uint8_t flags, const std::vector<std::uint32_t>& seconds, std::optional<std::uint16_t> size = {});
 // Any other extra block.
 std::string ExtraBlock(std::uint16_t id, const std::string& data);
+// A Unicode path block (0x7075): the UTF-8 name, for the stored name given.
+std::string UnicodePathBlock(const std::string& utf8Name, const std::string& storedName);
 
 ZipEntry FileEntry(std::string name, std::string data, std::uint16_t method = 8);
 ZipEntry FolderEntry(std::string name);

@@ -1,29 +1,80 @@
 #include "payload/zip/zip_reader.h"
 
+#include <libdeflate.h>
 #include <minizip/unzip.h>
 
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <optional>
+#include <span>
 
 #include "payload/zip/attributes.h"
+#include "payload/zip/end_records.h"
 #include "payload/zip/file_times.h"
 #include "payload/zip/little_endian.h"
 
 namespace {
 constexpr std::size_t kLocalHeaderSize = 30;
+constexpr std::size_t kCentralHeaderSize = 46;
 constexpr std::size_t kNameBufferSize = 65536;
-constexpr std::uint64_t kNo32BitValue = 0xFFFFFFFF;
+constexpr std::uint32_t kNo32 = 0xFFFFFFFF;
+constexpr std::uint32_t kNo16 = 0xFFFF;
 constexpr std::uint16_t kZip64ExtraId = 0x0001;
+constexpr std::uint16_t kUnicodePathId = 0x7075;
+constexpr std::uint32_t kFlagDataDescriptor = 0x0008;
+constexpr std::uint32_t kMethodAes = 99;
 
-bool HasZip64Block(const std::uint8_t* extra, std::size_t size) {
-    for (std::size_t at = 0; at + 4 <= size;) {
-        const unsigned id = Le16(extra + at);
-        const unsigned length = Le16(extra + at + 2);
-        if (id == kZip64ExtraId) return true;
+std::uint64_t Le64(const std::uint8_t* p) {
+    return static_cast<std::uint64_t>(Le32(p)) | (static_cast<std::uint64_t>(Le32(p + 4)) << 32);
+}
+
+// The data of the first extra block with this ID, if the field holds a whole one.
+std::optional<std::span<const std::uint8_t>> ExtraBlock(std::span<const std::uint8_t> extra, unsigned id) {
+    for (std::size_t at = 0; at + 4 <= extra.size();) {
+        const std::size_t length = Le16(extra.data() + at + 2);
+        if (at + 4 + length > extra.size()) return std::nullopt;
+        if (Le16(extra.data() + at) == id) return extra.subspan(at + 4, length);
         at += 4 + length;
     }
-    return false;
+    return std::nullopt;
+}
+
+// The fields a ZIP64 block holds, in order: those whose ordinary field is all ones.
+struct Zip64Fields {
+    bool uncompressed = false;
+    bool compressed = false;
+    bool offset = false;
+    bool disk = false;
+};
+
+// Fills in the marked values from the block; false when it lacks one of them.
+bool TakeZip64(std::span<const std::uint8_t> extra, const Zip64Fields& marked, std::uint64_t& uncompressed,
+               std::uint64_t& compressed, std::uint64_t& offset) {
+    if (!marked.uncompressed && !marked.compressed && !marked.offset && !marked.disk) return true;
+    const auto block = ExtraBlock(extra, kZip64ExtraId);
+    if (!block) return false;
+    std::size_t at = 0;
+    const auto take = [&](bool wanted, std::uint64_t& value) {
+        if (!wanted) return true;
+        if (at + 8 > block->size()) return false;
+        value = Le64(block->data() + at);
+        at += 8;
+        return true;
+    };
+    if (!take(marked.uncompressed, uncompressed) || !take(marked.compressed, compressed) ||
+        !take(marked.offset, offset))
+        return false;
+    return !marked.disk || (at + 4 <= block->size() && Le32(block->data() + at) == 0);
+}
+
+// The UTF-8 name of a Unicode path field (version 1), when it was made from `stored`:
+// a tool that renamed the member without updating the field left a stale one.
+std::optional<std::string> UnicodePath(std::span<const std::uint8_t> extra, const std::string& stored) {
+    const auto block = ExtraBlock(extra, kUnicodePathId);
+    if (!block || block->size() <= 5 || (*block)[0] != 1) return std::nullopt;
+    if (Le32(block->data() + 1) != libdeflate_crc32(0, stored.data(), stored.size())) return std::nullopt;
+    return std::string(reinterpret_cast<const char*>(block->data() + 5), block->size() - 5);
 }
 }  // namespace
 
@@ -50,7 +101,20 @@ struct ZipReader::Io {
     unsigned clock = 0;
     std::array<Block, 2> blocks;
 
+    // While minizip looks for the end records: bytes it is shown otherwise.
+    std::vector<ShownToMinizip> shown;
+
     std::size_t Read(void* out, std::size_t size) {
+        const std::uint64_t start = position;
+        const std::size_t done = ReadBytes(out, size);
+        for (const ShownToMinizip& s : shown)
+            for (std::size_t i = 0; i < s.bytes.size(); ++i)
+                if (s.at + i >= start && s.at + i < start + done)
+                    static_cast<std::uint8_t*>(out)[s.at + i - start] = s.bytes[i];
+        return done;
+    }
+
+    std::size_t ReadBytes(void* out, std::size_t size) {
         auto* dest = static_cast<std::uint8_t*>(out);
         std::size_t done = 0;
         if (size >= kBlock) {
@@ -126,6 +190,9 @@ struct ZipReader::Io {
 };
 
 std::unique_ptr<ZipReader> ZipReader::Open(ArchiveSource& source) {
+    // Read apart from minizip, which believes the ZIP64 record alone where there is one.
+    const std::optional<EndRecords> ends = ReadEndRecords(source);
+    if (!ends || ends->recordAt < ends->centralOffset + ends->centralSize || ends->entries > UINT32_MAX) return nullptr;
     auto io = std::make_unique<Io>(source);
     zlib_filefunc64_def functions{};
     functions.zopen64_file = &Io::OpenCb;
@@ -136,16 +203,18 @@ std::unique_ptr<ZipReader> ZipReader::Open(ArchiveSource& source) {
     functions.zclose_file = &Io::CloseCb;
     functions.zerror_file = &Io::ErrorCb;
     functions.opaque = io.get();
+    io->shown = ends->forMinizip;
     unzFile handle = unzOpen2_64("", &functions);
+    io->shown.clear();
     if (!handle) return nullptr;
     unz_global_info64 global{};
-    // More entries than a 16-bit count can hold means ZIP64, which is not taken.
-    if (unzGetGlobalInfo64(handle, &global) != UNZ_OK || global.number_entry > 0xFFFF) {
+    if (unzGetGlobalInfo64(handle, &global) != UNZ_OK || global.number_entry != ends->entries) {
         unzClose(handle);
         return nullptr;
     }
     auto reader = std::unique_ptr<ZipReader>(new ZipReader(std::move(io), handle));
     reader->entryCount_ = static_cast<std::uint32_t>(global.number_entry);
+    reader->bytesBefore_ = ends->recordAt - (ends->centralOffset + ends->centralSize);
     return reader;
 }
 
@@ -172,6 +241,7 @@ ZipReader::Step ZipReader::Next(MemberInfo& member) {
     }
     if (moved != UNZ_OK) {
         ended_ = true;
+        undescribed_ = {};
         return Step::Undescribable;
     }
     member = MemberInfo{};
@@ -181,51 +251,105 @@ ZipReader::Step ZipReader::Next(MemberInfo& member) {
     return step;
 }
 
+ZipReader::Step ZipReader::Refuse(EntryProblem problem, std::uint32_t method) {
+    undescribed_.problem = problem;
+    undescribed_.method = method;
+    return Step::Undescribable;
+}
+
 ZipReader::Step ZipReader::Describe(MemberInfo& member) {
     unzFile file = static_cast<unzFile>(handle_);
+    undescribed_ = {};
     unz_file_info64 info{};
     if (unzGetCurrentFileInfo64(file, &info, nameBuffer_.data(), static_cast<uLong>(nameBuffer_.size()),
                                 centralExtra_.data(), static_cast<uLong>(centralExtra_.size()), nullptr, 0) != UNZ_OK)
-        return Step::Undescribable;
-    // minizip quietly takes ZIP64 sizes from the extra field; such members are not taken.
-    if (HasZip64Block(centralExtra_.data(), std::min<std::size_t>(info.size_file_extra, centralExtra_.size())))
-        return Step::Undescribable;
+        return Refuse(EntryProblem::Damaged);
+    const std::string stored(nameBuffer_.data(), info.size_filename);
+    const std::span<const std::uint8_t> centralExtra(centralExtra_.data(),
+                                                     std::min<std::size_t>(info.size_file_extra, centralExtra_.size()));
+    std::optional<std::string> unicode = UnicodePath(centralExtra, stored);
+    undescribed_.nameBytes = unicode ? *unicode : stored;
+    undescribed_.utf8Name = unicode || (info.flag & kFlagUtf8Name) != 0;
+
     // minizip would hand back inflated ciphertext, or pass other methods through raw.
-    if (info.flag & (kFlagEncrypted | kFlagStrongEncryption)) return Step::Undescribable;
+    if ((info.flag & (kFlagEncrypted | kFlagStrongEncryption)) || info.compression_method == kMethodAes)
+        return Refuse(EntryProblem::Encrypted, static_cast<std::uint32_t>(info.compression_method));
     if (info.compression_method != kMethodStored && info.compression_method != kMethodDeflated)
-        return Step::Undescribable;
-    if (info.compressed_size >= kNo32BitValue || info.uncompressed_size >= kNo32BitValue)
-        return Step::Undescribable;
+        return Refuse(EntryProblem::Method, static_cast<std::uint32_t>(info.compression_method));
+
+    // The central entry's own fields: which of them its ZIP64 block must hold. minizip
+    // keeps an all-ones size when the block lacks it, which is then no size at all.
+    unz64_file_pos position{};
+    std::uint8_t central[kCentralHeaderSize];
+    if (unzGetFilePos64(file, &position) != UNZ_OK ||
+        io_->source.ReadAt(position.pos_in_zip_directory + bytesBefore_, central, sizeof central) !=
+            static_cast<std::ptrdiff_t>(sizeof central))
+        return Refuse(EntryProblem::Damaged);
+    const Zip64Fields marked{Le32(central + 24) == kNo32, Le32(central + 20) == kNo32, Le32(central + 42) == kNo32,
+                             Le16(central + 34) == kNo16};
+    std::uint64_t uncompressed = Le32(central + 24), compressed = Le32(central + 20), offset = Le32(central + 42);
+    if (!TakeZip64(centralExtra, marked, uncompressed, compressed, offset) || uncompressed != info.uncompressed_size ||
+        compressed != info.compressed_size)
+        return Refuse(EntryProblem::Damaged);
 
     // Raw: the local header is checked, but nothing is inflated or summed here.
     int method = 0, level = 0;
-    if (unzOpenCurrentFile2(file, &method, &level, 1) != UNZ_OK) return Step::Undescribable;
+    if (unzOpenCurrentFile2(file, &method, &level, 1) != UNZ_OK) return Refuse(EntryProblem::Damaged);
     const ZPOS64_T dataOffset = unzGetCurrentFileZStreamPos64(file);
     const int extraSize = unzGetLocalExtrafield(file, nullptr, 0);
     unzCloseCurrentFile(file);
     const std::uint64_t headerBytes = kLocalHeaderSize + info.size_filename + static_cast<std::uint64_t>(extraSize);
-    if (extraSize < 0 || dataOffset < headerBytes) return Step::Undescribable;
+    if (extraSize < 0 || dataOffset < headerBytes) return Refuse(EntryProblem::Damaged);
+    if (compressed > UINT64_MAX - dataOffset) return Refuse(EntryProblem::Damaged);  // no span could end there
 
     // Read through the source itself: minizip forgets the bytes before the archive here.
+    std::uint8_t local[kLocalHeaderSize];
+    const std::uint64_t headerOffset = dataOffset - headerBytes;
     extra_.resize(static_cast<std::size_t>(extraSize));
+    if (io_->source.ReadAt(headerOffset, local, sizeof local) != static_cast<std::ptrdiff_t>(sizeof local))
+        return Refuse(EntryProblem::Damaged);
     if (extraSize > 0) {
         const std::uint64_t at = dataOffset - static_cast<std::uint64_t>(extraSize);
         if (io_->source.ReadAt(at, extra_.data(), extra_.size()) != static_cast<std::ptrdiff_t>(extra_.size()))
-            return Step::Undescribable;
+            return Refuse(EntryProblem::Damaged);
+    }
+    // minizip passes the local header's all-ones sizes unread; those from its ZIP64 block
+    // must agree with the central ones, unless a data descriptor holds them. The block
+    // should hold both sizes; some writers give only those marked, as in a central entry.
+    if (const Zip64Fields localMarked{Le32(local + 22) == kNo32, Le32(local + 18) == kNo32};
+        !(Le16(local + 6) & kFlagDataDescriptor) && (localMarked.uncompressed || localMarked.compressed)) {
+        const auto block = ExtraBlock(extra_, kZip64ExtraId);
+        const bool both = block && block->size() >= 16;
+        std::uint64_t localUncompressed = Le32(local + 22), localCompressed = Le32(local + 18), unused = 0;
+        if (both) {
+            localUncompressed = Le64(block->data());
+            localCompressed = Le64(block->data() + 8);
+        } else if (!TakeZip64(extra_, localMarked, localUncompressed, localCompressed, unused)) {
+            return Refuse(EntryProblem::Damaged);
+        }
+        if (localUncompressed != uncompressed || localCompressed != compressed) return Refuse(EntryProblem::Damaged);
+    }
+    if (!unicode) {
+        unicode = UnicodePath(extra_, stored);
+        if (unicode) {
+            undescribed_.nameBytes = *unicode;
+            undescribed_.utf8Name = true;
+        }
     }
 
-    member.nameBytes.assign(nameBuffer_.data(), info.size_filename);
+    member.nameBytes = undescribed_.nameBytes;
+    member.utf8Name = undescribed_.utf8Name;
     member.flags = static_cast<std::uint32_t>(info.flag);
     member.method = static_cast<std::uint32_t>(info.compression_method);
     member.externalAttributes = static_cast<std::uint32_t>(info.external_fa);
-    member.attributes = MapExternalAttributes(member.externalAttributes, member.nameBytes);
-    member.directory = IsDirectoryMember(member.externalAttributes, member.nameBytes);
+    member.attributes = MapExternalAttributes(member.externalAttributes, member.nameBytes, member.utf8Name);
+    member.directory = IsDirectoryMember(member.externalAttributes, member.nameBytes, member.utf8Name);
     member.times = MemberTimes(static_cast<std::uint32_t>(info.dosDate), extra_);
     member.crc = static_cast<std::uint32_t>(info.crc);
-    member.compressedSize = static_cast<std::uint32_t>(info.compressed_size);
-    member.uncompressedSize = static_cast<std::uint32_t>(info.uncompressed_size);
+    member.compressedSize = compressed;
+    member.uncompressedSize = uncompressed;
     member.dataOffset = dataOffset;
-    member.headerOffset = dataOffset - headerBytes;
+    member.headerOffset = headerOffset;
     return Step::Described;
 }
 

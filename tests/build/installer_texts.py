@@ -1,9 +1,10 @@
 #!/usr/bin/python3
 """Reads the texts a built installer carries, from its own bytes: the version block's
 strings and the manifest (resources), and whether a wide string is among the program's
-constants (the start window's title, the shortcut's description).
+constants (the start window's title, the shortcut's description); and a resource's bytes
+(the launcher it carries).
 
-Usage: installer_texts.py EXE version-string NAME | manifest | has-constant TEXT"""
+Usage: installer_texts.py EXE version-string NAME | manifest | has-constant TEXT | resource TYPE ID OUT"""
 import struct
 import sys
 
@@ -18,8 +19,8 @@ def sections(image):
         yield name.rstrip(b"\0").decode(), address, image[raw_at:raw_at + raw_size]
 
 
-def resource(image, kind):
-    """The first resource of KIND (a number), as bytes."""
+def resource(image, kind, ident=None):
+    """The resource of KIND and IDENT (numbers; the first of KIND without IDENT), as bytes."""
     _, base, data = next(s for s in sections(image) if s[0] == ".rsrc")
 
     def entries(at):
@@ -27,7 +28,9 @@ def resource(image, kind):
         for i in range(named + numbered):
             yield struct.unpack_from("<II", data, at + 16 + 8 * i)
 
-    at = next(offset for ident, offset in entries(0) if ident == kind)
+    at = next(offset for name, offset in entries(0) if name == kind)
+    if ident is not None:
+        at = next(offset for name, offset in entries(at & 0x7FFFFFFF) if name == ident)
     while at & 0x80000000:
         at = next(entries(at & 0x7FFFFFFF))[1]
     address, size = struct.unpack_from("<II", data, at)
@@ -54,6 +57,9 @@ def main(args):
         wanted = ("\0" + args[2] + "\0").encode("utf-16-le")
         found = any(wanted in data for name, _, data in sections(image) if name == ".rdata")
         sys.exit(0 if found else 1)
+    elif args[1] == "resource":
+        with open(args[4], "wb") as f:
+            f.write(resource(image, int(args[2]), int(args[3])))
     else:
         sys.exit(__doc__)
 

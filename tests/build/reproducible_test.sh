@@ -1,6 +1,7 @@
 #!/bin/sh
-# Two copies of this source tree, in folders of different names and depths, build the
-# installer with the same default settings: the installer, the stand-in launcher it
+# Two copies of this source tree, in folders of different names and depths (the second
+# named as Windows users name folders: a space, brackets, an apostrophe, &, Chinese), build
+# the installer with the same default settings: the installer, the stand-in launcher it
 # embeds, the compiled resources and the demo archive must be the same bytes, hold no
 # path of either folder, and the installer no symbols or debug sections.
 # Usage: reproducible_test.sh REPO WORK_DIR DEPS_DIR
@@ -14,8 +15,8 @@ fail() {
     exit 1
 }
 
-clones="$work/one $work/a-second-clone/in/a/deeper/folder/two"
-for clone in $clones; do
+set -- "$work/one" "$work/Team's clone (2) [x] & co/在 a/deeper folder/two"
+for clone; do
     mkdir -p "$clone/src" "$clone/build/deps/src"
     # The files of the working tree as git sees them, edits included; no build output.
     (cd "$repo" && git ls-files -z --cached --others --exclude-standard | tar --null --ignore-failed-read -T - -cf -) |
@@ -31,7 +32,6 @@ for clone in $clones; do
         { cat "$clone/build.log" >&2; fail "building $clone"; }
 done
 
-set -- $clones
 first=$1
 second=$2
 resources=app/CMakeFiles/installer_resources.dir/__/generated/resources.rc.res
@@ -39,7 +39,7 @@ for file in app/tovela_chs_setup.exe payload/launcher/tovela_chs.exe "$resources
     [ -f "$first/build/$file" ] || fail "no $file in $first/build"
     cmp "$first/build/$file" "$second/build/$file" || fail "$file differs between the two clones"
 done
-for clone in $clones; do
+for clone; do
     for file in app/tovela_chs_setup.exe payload/launcher/tovela_chs.exe; do
         if grep -qF "$clone" "$clone/build/$file"; then fail "$file holds the path $clone"; fi
     done

@@ -52,12 +52,15 @@ echo "patch data" >"$patch/patch.xp3"
 echo "说明" >"$patch/data/说明 (1).txt"
 cp "$repo/assets/start_background.jpg" "$pictures/start background.jpg"
 cp "$repo/assets/dialog_banner.jpg" "$work/mnt/c/Users/Xiao Lin/banner (final).jpg"
-cat >"$work/wsl/wslpath" <<EOF2
+# The folder it maps to comes through the environment: this tree's own path may hold
+# an apostrophe or an &.
+cat >"$work/wsl/wslpath" <<'EOF2'
 #!/bin/sh
-[ "\$1" = -u ] || exit 1
-printf '%s\n' "\$2" | sed 's|^C:|$work/mnt/c|; s|\\\\|/|g'
+[ "$1" = -u ] || exit 1
+printf '%s%s\n' "$WSLPATH_STAND_IN_C" "$(printf '%s' "${2#C:}" | tr '\\' /)"
 EOF2
 chmod +x "$work/wsl/wslpath"
+export WSLPATH_STAND_IN_C="$work/mnt/c"
 PATH="$work/wsl:$PATH" team_make build TOVELA_PATCH_DIR="$patch" TOVELA_START_BACKGROUND="$pictures/start background.jpg" \
     'TOVELA_DIALOG_BANNER=C:\Users\Xiao Lin\banner (final).jpg' \
     TOVELA_GROUP_NAME=星河汉化组 TOVELA_AUTHOR=小林 TOVELA_BOARD_NAME=星河吧 TOVELA_VERSION=1.2 >"$log" 2>&1 ||

@@ -3,6 +3,8 @@
 // byte is a backslash, and characters that GBK cannot carry at all.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "tests/e2e/player_session.h"
 #include "tests/e2e/player_texts.h"
 

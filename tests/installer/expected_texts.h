@@ -9,6 +9,9 @@ inline constexpr char kArchiveDamaged[] =
 inline constexpr char kArchiveMissing[] =
     "找不到汉化数据包 database.bin，汉化没有安装，游戏目录里的文件都没有改动。\r\n"
     "请把 database.bin 和安装程序放在同一个文件夹里，然后再安装一次。";
+inline constexpr char kArchiveInUse[] =
+    "汉化数据包 database.bin 正被其他程序使用，汉化没有安装，游戏目录里的文件都没有改动。\r\n"
+    "请等下载或者解压完成，关闭正在使用 database.bin 的程序，然后再安装一次。";
 inline constexpr char kFileInUse[] =
     "游戏目录里有文件正被其他程序使用，汉化没有安装，游戏目录里的文件都没有改动。\r\n"
     "请先关闭游戏（以及可能打开着游戏文件的其他程序），然后再安装一次。";
@@ -20,13 +23,32 @@ struct Named {
     const char* before;
     const char* after;
 };
+// The archive is whole but packed wrong: only the translation group can help.
 inline constexpr char kArchiveWrongAfter[] =
     "\r\n汉化没有安装，游戏目录里的文件都没有改动。\r\n"
-    "请重新下载补丁，然后再安装一次；如果还是这样，请告诉汉化组。";
+    "这是汉化组打包时的问题，重新下载也没有用，请告诉汉化组重新打包。";
 inline constexpr Named kBadMemberName{"汉化数据包 database.bin 里有一个文件的名字 Windows 不能用：\r\n",
                                       kArchiveWrongAfter};
 inline constexpr Named kSameFileTwice{"汉化数据包 database.bin 里有两个文件在 Windows 看来是同一个文件：\r\n",
                                       kArchiveWrongAfter};
+inline constexpr char kNameNotShown[] = "（名字是空的，或者显示不出来）";
+inline constexpr Named kNameClash{"汉化数据包 database.bin 里有一个名字既是文件又是文件夹，Windows 不能这样放：\r\n",
+                                  kArchiveWrongAfter};
+inline constexpr Named kEncryptedMember{
+    "汉化数据包 database.bin 里的文件加了密码，安装程序不能解开它：\r\n",
+    "\r\n汉化没有安装，游戏目录里的文件都没有改动。\r\n"
+    "这是汉化组打包时的问题，重新下载也没有用，请告诉汉化组不加密码重新打包。"};
+inline constexpr Named kMethodNotRead{
+    "汉化数据包 database.bin 里的文件用了安装程序不认识的压缩方法：\r\n",
+    "\r\n汉化没有安装，游戏目录里的文件都没有改动。\r\n"
+    "这是汉化组打包时的问题，重新下载也没有用，请告诉汉化组用普通的 ZIP 压缩（Deflate）重新打包。"};
+inline constexpr char kDataInFront[] =
+    "汉化数据包 database.bin 的开头多了一段不属于压缩包的数据（比如做成了自解压程序），"
+    "汉化没有安装，游戏目录里的文件都没有改动。\r\n"
+    "这是汉化组打包时的问题，重新下载也没有用，请告诉汉化组重新打包。";
+inline constexpr char kNoMembers[] =
+    "汉化数据包 database.bin 里一个文件也没有，汉化没有安装，游戏目录里的文件都没有改动。\r\n"
+    "这是汉化组打包时的问题，重新下载也没有用，请告诉汉化组重新打包。";
 inline constexpr Named kFolderInTheWay{
     "汉化补丁要在这里放一个文件，可是游戏目录里已经有一个同名的文件夹：\r\n",
     "\r\n汉化没有安装，游戏目录里的文件都没有改动。\r\n请把这个文件夹移走或者改个名字，然后再安装一次。"};

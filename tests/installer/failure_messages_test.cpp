@@ -46,11 +46,24 @@ TEST_F(FailureMessages, EachClashNamesWhatIsInTheWay) {
          L"tab\tname.txt", true},
         {"device name", {patch, FileEntry("data/aux.txt", "x")}, {}, {}, &expected::kBadMemberName, L"data/aux.txt",
          true},
+        {"a NUL", {patch, FileEntry(std::string("a\0b.txt", 7), "x")}, {}, {}, &expected::kBadMemberName,
+         L"a<NUL>b.txt", true},
+        {"an empty name", {patch, FileEntry("", "x")}, {}, {}, &expected::kBadMemberName,
+         FromUtf8(expected::kNameNotShown), true},
+        {"260 bytes", {patch, FileEntry("d/" + std::string(258, 'n'), "x")}, {}, {}, &expected::kBadMemberName,
+         L"d/" + Text(98, L'n') + L"\u2026", true},
+        {"a level over 255 characters", {patch, FileEntry(std::string(256, 'n'), "x")}, {}, {},
+         &expected::kBadMemberName, Text(100, L'n') + L"\u2026", true},
+        // Both members named: which of them is wrong is for the group to say.
         {"two names that differ in case only", {patch, FileEntry("Readme.txt", "1"), FileEntry("README.TXT", "2")}, {},
-         {}, &expected::kSameFileTwice, L"README.TXT", false},
+         {}, &expected::kSameFileTwice, L"Readme.txt\r\nREADME.TXT", true},
         {"two non-ASCII names that differ in case only",
          {patch, Utf8Entry("\xC3\x84rger.txt", "1"), Utf8Entry("\xC3\xA4rger.txt", "2")}, {}, {},
-         &expected::kSameFileTwice, L"\u00E4rger.txt", false},
+         &expected::kSameFileTwice, L"\u00C4rger.txt\r\n\u00E4rger.txt", true},
+        {"a trailing space Windows drops", {patch, FileEntry("a.txt ", "1"), FileEntry("a.txt", "2")}, {}, {},
+         &expected::kSameFileTwice, L"a.txt \r\na.txt", true},
+        {"a name both a file and a folder", {patch, FileEntry("data", "1"), FileEntry("data/text.ks", "2")}, {}, {},
+         &expected::kNameClash, L"data\r\ndata/text.ks", true},
         {"a folder where the patch has a file", {patch}, {L"patch.xp3"}, {}, &expected::kFolderInTheWay, L"patch.xp3",
          false},
         {"a file where the patch has a folder", {patch, FolderEntry("data/"), FileEntry("data/text.ks", "x")}, {},
@@ -72,6 +85,41 @@ TEST_F(FailureMessages, EachClashNamesWhatIsInTheWay) {
         EXPECT_EQ(ToUtf8(run.boxes[1].text), Named(*c.message, c.memberName ? c.named : folder / c.named));
         EXPECT_TRUE(run.dialogStillOpen);
         EXPECT_EQ(ChangedSince(before, folder.path()), "");
+    }
+}
+
+// Whole archives of a kind the installer does not take: the translation group has to
+// repack them, and the message says so, never to download again.
+TEST_F(FailureMessages, ArchivesOfAKindNotTakenAreTheGroupsToRepack) {
+    const ZipEntry patch = FileEntry("patch.xp3", "translated scenario");
+    ZipEntry encrypted = FileEntry("data/secret.ks", "x");
+    encrypted.flags |= 0x0001;
+    ZipEntry bzip2 = FileEntry("data/text.ks", "x");
+    bzip2.method = 12;
+    bzip2.storedBytes = "BZh91AY&SY";
+    const std::string good = BuildZip({patch});
+    struct Case {
+        const char* name;
+        std::string archive;
+        std::string message;
+    } cases[] = {
+        {"a password", BuildZip({patch, encrypted}), Named(expected::kEncryptedMember, L"data/secret.ks")},
+        {"bzip2", BuildZip({patch, bzip2}), Named(expected::kMethodNotRead, L"data/text.ks")},
+        {"a self-extracting program in front", "MZ" + NoiseBytes(2000, 3) + good, expected::kDataInFront},
+        {"no members", BuildZip({}), expected::kNoMembers},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder(L"game");
+        MakeGameFolder(folder);
+        WriteArchive(c.archive);
+        const FolderSnapshot before = TakeSnapshot(folder.path());
+        const ActionRun run = Press(安装汉化按钮, folder.path(), {IDYES, IDOK});
+        ASSERT_EQ(run.boxes.size(), 2u);
+        EXPECT_EQ(ToUtf8(run.boxes[1].title), expected::kFailedTitle);
+        EXPECT_EQ(ToUtf8(run.boxes[1].text), c.message);
+        EXPECT_TRUE(run.dialogStillOpen);
+        EXPECT_EQ(DescribeDifferences(before, TakeSnapshot(folder.path())), "");
     }
 }
 

@@ -2,6 +2,8 @@
 #include <windows.h>
 #include <shlobj.h>
 
+#include <algorithm>
+
 #include "build_settings.h"
 #include "platform/file_services.h"
 #include "platform/handles.h"

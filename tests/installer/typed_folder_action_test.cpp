@@ -105,4 +105,24 @@ TEST_F(TypedFolder, ADriveRootGetsOneBackslash) {
     }
 }
 
+// The long and device forms the box takes (\\?\C:\..., \\.\C:\...): the patch's folders
+// are made below the game folder, never at the path's root, which is no folder to make.
+TEST_F(TypedFolder, TheLongAndDeviceFormsInstallWithThePatchsFolders) {
+    WriteArchive(Patch());
+    for (const Text prefix : {L"\\\\?\\", L"\\\\.\\"}) {
+        TempFolder game(L"游戏");
+        MakeGameFolder(game);
+        DeleteFileW(DesktopLink().c_str());
+        const Text typed = prefix + game.path();
+        const ActionRun run = Press(安装汉化按钮, typed, {IDYES, IDOK});
+        ASSERT_EQ(run.boxes.size(), 2u) << ToUtf8(typed);
+        ASSERT_EQ(ToUtf8(run.boxes[1].text), "汉化顺利安装完成了 _(:3 」∠)_") << ToUtf8(typed);
+        ExpectInstalledWithShortcut(typed, typed, run, DesktopLink());
+        const ActionRun uninstall = Press(卸载汉化按钮, typed, {IDYES, IDOK});
+        ASSERT_EQ(uninstall.boxes.size(), 2u) << ToUtf8(typed);
+        EXPECT_EQ(ToUtf8(uninstall.boxes[1].text), "汉化卸载完成了 _(:3 」∠)_");
+        EXPECT_FALSE(PathExists(game / L"data"));
+    }
+}
+
 }  // namespace

@@ -31,9 +31,9 @@ GetSystemTimeAsFileTime GetTempFileNameW GetTempPathW GetThreadContext GetThread
 GetTickCount GetTickCount64 GetVersionExW GetVolumeInformationW GetWindowsDirectoryW GlobalAlloc GlobalFree
 GlobalLock GlobalUnlock HeapAlloc HeapFree HeapReAlloc InitializeConditionVariable InitializeCriticalSection
 InitializeCriticalSectionAndSpinCount InitializeSRWLock InterlockedCompareExchange InterlockedDecrement
-InterlockedExchange InterlockedIncrement IsDBCSLeadByteEx IsDebuggerPresent LeaveCriticalSection LoadLibraryA
+InterlockedExchange InterlockedIncrement IsDBCSLeadByteEx IsDebuggerPresent LCMapStringW LeaveCriticalSection LoadLibraryA
 LoadLibraryExW LoadLibraryW LoadResource LocalAlloc LocalFileTimeToFileTime LocalFree LockResource lstrlenW
-MapViewOfFile MoveFileExW MoveFileW MulDiv MultiByteToWideChar OpenProcess OutputDebugStringA QueryPerformanceCounter
+MapViewOfFile MoveFileExW MoveFileW MulDiv MultiByteToWideChar OpenProcess OutputDebugStringA QueryDosDeviceW QueryPerformanceCounter
 QueryPerformanceFrequency QueueUserWorkItem RaiseException ReadFile ReleaseMutex ReleaseSemaphore ReleaseSRWLockExclusive
 ReleaseSRWLockShared RemoveDirectoryW RemoveVectoredExceptionHandler ReplaceFileW ResetEvent ResumeThread
 SetCurrentDirectoryW SetDllDirectoryW SetEndOfFile SetEnvironmentVariableW SetEvent SetFileAttributesW
@@ -76,11 +76,12 @@ CoCreateInstance CoTaskMemFree OleInitialize OleUninitialize
     {"shell32.dll", R"(
 SHBrowseForFolderW ShellExecuteW SHGetPathFromIDListW SHGetSpecialFolderPathW
 )"},
-    // The C runtime of Windows itself, as MinGW links it; all present in Windows XP's msvcrt.
+    // The C runtime of Windows itself, as MinGW links it (Debian 13's mingw-w64 adds
+    // _vsnprintf); all present in Windows XP's msvcrt.
     {"msvcrt.dll", R"(
 __mb_cur_max __p__commode __p__fmode __p__wcmdln __set_app_type __setusermatherr __wgetmainargs __winitenv
 _amsg_exit _beginthreadex _cexit _close _endthreadex _errno _filelengthi64 _fileno _initterm _iob _lock
-_onexit _read _setjmp3 _strdup _ultoa _unlock abort atoi calloc exit fclose ferror fflush fgetpos fopen
+_onexit _read _setjmp3 _strdup _ultoa _unlock _vsnprintf abort atoi calloc exit fclose ferror fflush fgetpos fopen
 fprintf fputc fputs fputwc fread free fseek fsetpos ftell fwprintf fwrite getc getenv islower isspace isupper
 iswctype isxdigit localeconv longjmp malloc memchr memcmp memcpy memmove memset printf realloc setlocale
 signal strchr strcmp strcoll strerror strftime strlen strncmp strncpy strtol strtoul strxfrm tolower towlower

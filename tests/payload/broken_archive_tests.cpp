@@ -1,5 +1,5 @@
 // Damaged archives made from one good archive: cut short, single bytes flipped in each
-// header field and in deflated data, counts and sizes that lie, ZIP64, junk around it.
+// header field and in deflated data, counts and sizes that lie, junk around it.
 // Each must end with the result and events a damaged archive gives, and nothing may be
 // written outside the target folder. CTest's timeout bounds every run.
 #include <gtest/gtest.h>
@@ -189,12 +189,13 @@ TEST(BrokenArchive, UnsupportedOrDisguised) {
     const Layout g;
     std::string withComment = BuildZip({}, ZipLayout{.comment = std::string(20, 'c')});
     const Case cases[] = {
-        {"ZIP64 sizes", Zip64Archive(), 0, {0, 100}, {L"a.txt"}, {L"b.txt", L"sub"}},
+        // Taken: ZIP64 is read.
+        {"ZIP64 sizes", Zip64Archive(), 1, kAllFour, {L"b.txt", L"sub\\c.txt"}},
         {"junk before", NoiseBytes(100, 1) + g.bytes, 0, {0}, {}, {L"a.txt"}},
-        // Passes the archive test, and minizip finds the archive after it, as in a
-        // self-extracting archive.
-        {"junk before that starts like a local header", std::string("PK\x03\x04") + std::string(60, '\x01') + g.bytes, 1,
-         kAllFour, {L"sub\\c.txt"}},
+        // Passes the archive test, and minizip would find the archive after it, as in a
+        // self-extracting archive: data in front is refused all the same.
+        {"junk before that starts like a local header", std::string("PK\x03\x04") + std::string(60, '\x01') + g.bytes, 0,
+         {0}, {}, {L"a.txt"}},
         {"a little junk after", g.bytes + NoiseBytes(100, 2), 1, kAllFour, {L"sub\\c.txt"}},
         {"more junk after than the end record may be from the end", g.bytes + NoiseBytes(70000, 3), 0, {0}, {},
          {L"a.txt"}},

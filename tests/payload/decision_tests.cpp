@@ -41,6 +41,7 @@ TEST(Attributes, MappedFromExternalAttributes) {
         const char* name;
         std::uint32_t expected;
         bool directory;
+        bool utf8 = false;
     };
     const Case cases[] = {
         {0x81A40000, "a", kAttrNormal, false},                                  // rw-r--r-- file
@@ -58,10 +59,17 @@ TEST(Attributes, MappedFromExternalAttributes) {
         {0x00000000, "\xD7\xD6\xCC\xE5/", kAttrNormal | kAttrDirectory | kAttrReadOnly, true},  // ZipInfo("字体/")
         {0x81A40000, "a/b", kAttrNormal, false},
         {0x81A40000, "x\x81\x5C", kAttrNormal, false},  // GBK trail byte 0x5C last: a file
+        // A backslash last, as .NET and Windows tools end folders, judged by character.
+        {0x00000000, "emptydir\\", kAttrNormal | kAttrDirectory | kAttrReadOnly, true},
+        {0x81A40000, "a\\b\\", kAttrNormal | kAttrDirectory, true},
+        {0x81A40000, "x\x81\x5C\\", kAttrNormal | kAttrDirectory, true},  // 乗 then a backslash
+        {0x81A40000, "\x81\x5C\x81\x5C", kAttrNormal, false},
+        {0x81A40000, "\xE4\xB8\xAD\\", kAttrNormal | kAttrDirectory, true, true},  // 中 in UTF-8
+        {0x81A40000, "a\\b", kAttrNormal, false},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(MapExternalAttributes(c.external, c.name), c.expected) << std::hex << c.external << " " << c.name;
-        EXPECT_EQ(IsDirectoryMember(c.external, c.name), c.directory) << std::hex << c.external << " " << c.name;
+        EXPECT_EQ(MapExternalAttributes(c.external, c.name, c.utf8), c.expected) << std::hex << c.external << " " << c.name;
+        EXPECT_EQ(IsDirectoryMember(c.external, c.name, c.utf8), c.directory) << std::hex << c.external << " " << c.name;
     }
 }
 
@@ -147,7 +155,7 @@ TEST(MemberNames, AcceptedNamesDecodeByCharacter) {
         {"COM10", false, L"COM10"},
         {"LPT0.txt", false, L"LPT0.txt"},
         {"console", false, L"console"},
-        {std::string(259, 'a'), false, Text(259, L'a')},
+        {std::string(3, 'a') + "/" + std::string(255, 'b'), false, Text(3, L'a') + L"/" + Text(255, L'b')},
     };
     for (const Case& c : cases) {
         Text name;
@@ -167,6 +175,8 @@ TEST(MemberNames, RefusedNames) {
         {std::string(260, 'a'), false, NameVerdict::TooLong},
         {std::string(65535, 'a'), false, NameVerdict::TooLong},
         {std::string("a\0b", 3), false, NameVerdict::EmbeddedNul},
+        {std::string(256, 'a'), false, NameVerdict::LevelTooLong},
+        {"d/" + std::string(256, 'a'), false, NameVerdict::LevelTooLong},
         {"abc\x81", false, NameVerdict::BadEncoding},   // lead byte with no trail
         {"\x81\x20.txt", false, NameVerdict::BadEncoding},
         {"\xFF\xFF", false, NameVerdict::BadEncoding},

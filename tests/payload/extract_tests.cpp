@@ -5,6 +5,7 @@
 
 #include "tests/payload/extract_support.h"
 #include "payload/zip/zip_builder.h"
+#include "platform/handles.h"
 
 namespace {
 using Events = std::vector<std::int32_t>;
@@ -303,10 +304,10 @@ TEST(Extract, UnreadableArchives) {
     const Text archive = root / L"database.bin";
     WriteTestFile(archive, BuildZip({FileEntry("a.txt", "a")}));
     {
-        HANDLE held = CreateFileW(archive.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-        ASSERT_NE(held, INVALID_HANDLE_VALUE);
+        UniqueFile held(CreateFileW(archive.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+        ASSERT_TRUE(held);
         const Outcome outcome = ExtractOnDisk(archive, root / L"out");
-        CloseHandle(held);
+        held.reset();
         EXPECT_EQ(outcome.result, 0);
         EXPECT_EQ(outcome.events, (Events{0}));
     }

@@ -32,6 +32,30 @@ TEST(InstallFailures, ARefusedNameOrAClashComesBeforeTheDiskError) {
     EXPECT_EQ(ProblemOfWalk(WalkResult::NoArchive, {}, {}).cause, Cause::ArchiveMissing);
 }
 
+// A whole archive the walk refused is the archive's kind or its names, never the disk:
+// the two names of a clash are named, a line each.
+TEST(InstallFailures, EachRefusalOfTheWalkHasItsCause) {
+    const struct {
+        Refusal refusal;
+        Problem problem;
+    } cases[] = {
+        {Refusal::Encrypted, {Cause::EncryptedMember, L"a.txt"}},
+        {Refusal::Method, {Cause::MethodNotRead, L"a.txt"}},
+        {Refusal::DataInFront, {Cause::DataInFront, L""}},
+        {Refusal::NoMembers, {Cause::NoMembers, L""}},
+        {Refusal::FileAndFolder, {Cause::NameClash, L"a.txt\r\nA.TXT"}},
+        {Refusal::SameName, {Cause::SameFileTwice, L"a.txt\r\nA.TXT"}},
+    };
+    for (const auto& c : cases) {
+        RefusedName refused;
+        refused.refusal = c.refusal;
+        refused.name = L"a.txt";
+        refused.otherName = L"A.TXT";
+        EXPECT_EQ(ProblemOfWalk(WalkResult::Failed, refused, {Cause::FileInUse, L"C:\\g\\p"}), c.problem)
+            << static_cast<int>(c.refusal);
+    }
+}
+
 TEST(InstallFailures, EachRefusalOfTheDiskHasItsCause) {
     const struct {
         DiskError error;
@@ -43,6 +67,7 @@ TEST(InstallFailures, EachRefusalOfTheDiskHasItsCause) {
         {DiskError::WriteProtected, Cause::ReadOnlyDrive}, {DiskError::DiskFull, Cause::DiskFull},
         {DiskError::Blocked, Cause::Blocked},          {DiskError::AlreadyExists, Cause::DiskTrouble},
         {DiskError::NameTooLong, Cause::DiskTrouble},  {DiskError::Other, Cause::DiskTrouble},
+        {DiskError::ArchiveHeld, Cause::ArchiveInUse},
     };
     for (const auto& c : cases) EXPECT_EQ(CauseOf(c.error), c.cause) << static_cast<int>(c.error);
 }

@@ -101,6 +101,22 @@ def python_zip(src, out, method, streamed=False):
             f.write(sink.getvalue())
 
 
+def python_zip64(src, out):
+    """ZIP64 local headers and sizes for every file, as zipfile writes a member of unknown size."""
+    with zipfile.ZipFile(out, "w", compression=zipfile.ZIP_DEFLATED) as z:
+        for dirpath, dirs, files in sorted(os.walk(src)):
+            dirs.sort()
+            rel = os.path.relpath(dirpath, src)
+            if rel != ".":
+                z.write(dirpath, rel)
+            for n in sorted(files):
+                p = os.path.join(dirpath, n)
+                info = zipfile.ZipInfo.from_file(p, os.path.relpath(p, src))
+                info.compress_type = zipfile.ZIP_DEFLATED
+                with open(p, "rb") as f, z.open(info, "w", force_zip64=True) as member:
+                    member.write(f.read())
+
+
 def dos_ticks(date_time):
     y, mo, d, h, mi, s = date_time
     return (calendar.timegm((y, mo, d, h, mi, s, 0, 0, 0)) + EPOCH_1601) * TICKS
@@ -237,6 +253,8 @@ def main():
         with open(os.path.join(s, "big.txt"), "rb") as f:
             run(["zip", "-q", p, "-"], s, stdin=f)
     archive("infozip_from_stdin", flat, from_stdin)
+    # ZIP64 records and sizes, which streaming writers give small archives too.
+    archive("infozip_zip64", both, lambda s, p: run(["zip", "-qr", "-fz", p, "."], s))
 
     # Python writes non-ASCII names as flagged UTF-8 only.
     archive("python_deflated", utf8, lambda s, p: python_zip(s, p, zipfile.ZIP_DEFLATED))
@@ -244,6 +262,7 @@ def main():
     archive("python_streamed", utf8, lambda s, p: python_zip(s, p, zipfile.ZIP_DEFLATED, streamed=True))
     archive("python_no_folder_entries", utf8, python_files_only)
     archive("python_folder_entries_without_attributes", utf8, python_bare_infos)
+    archive("python_zip64", utf8, python_zip64)
 
     # bsdtar flags every name in a UTF-8 locale, and none in the C locale.
     archive("bsdtar_utf8", utf8, lambda s, p: run(["bsdtar", "--format", "zip", "-cf", p, "."], s))
@@ -258,6 +277,7 @@ def main():
             if tar.wait() != 0:
                 raise SystemExit("bsdtar - failed")
     archive("bsdtar_streamed", utf8, bsdtar_streamed)
+    archive("bsdtar_zip64", utf8, lambda s, p: run(["bsdtar", "--format", "zip", "--options", "zip:zip64", "-cf", p, "."], s))
 
     archive("7z_deflated", both, lambda s, p: run(["7z", "a", "-tzip", p, "."], s, stdout=subprocess.DEVNULL))
     archive("7z_stored", both, lambda s, p: run(["7z", "a", "-tzip", "-mx0", p, "."], s, stdout=subprocess.DEVNULL))

@@ -22,7 +22,7 @@ ScannerStandIn::ScannerStandIn(const Text& folder, unsigned holdMs) {
         ADD_FAILURE() << "cannot start the scanner stand-in";
         return;
     }
-    CloseHandle(started.hThread);
+    UniqueKernelHandle(started.hThread).reset();  // only the process is waited for
     process_.reset(started.hProcess);
     const HANDLE either[] = {ready_.get(), process_.get()};
     EXPECT_EQ(WaitForMultipleObjects(2, either, FALSE, 30'000), WAIT_OBJECT_0) << "the scanner stand-in did not start";

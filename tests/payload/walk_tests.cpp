@@ -282,9 +282,12 @@ TEST(Walk, NameLengthLimitIs259Bytes) {
     for (const std::size_t length : {259u, 260u}) {
         MemoryFileSystem fs;
         fs.AddFolder(L"C:\\game");
-        const std::string name(length, 'n');
-        const WalkRun run = Walk(fs, BuildZip({FileEntry(name, "a")}), L"C:\\game", true);
-        const bool created = Position(run.log, "create C:\\game\\" + name) < run.log.size();
+        // Two levels: no level may be longer than 255 characters.
+        const std::string folder(100, 'd');
+        fs.AddFolder(L"C:\\game\\" + Text(folder.begin(), folder.end()));
+        const std::string file(length - folder.size() - 1, 'n');
+        const WalkRun run = Walk(fs, BuildZip({FileEntry(folder + "/" + file, "a")}), L"C:\\game", true);
+        const bool created = Position(run.log, "create C:\\game\\" + folder + "\\" + file) < run.log.size();
         EXPECT_EQ(run.result, length == 259 ? 1 : 0) << length;
         EXPECT_EQ(created, length == 259) << length;
     }

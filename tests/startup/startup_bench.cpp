@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/handles.h"
+
 namespace {
 
 struct Found {
@@ -35,12 +37,12 @@ BOOL CALLBACK FindVisible(HWND hwnd, LPARAM lParam) {
 }
 
 int LoadedModules(DWORD processId) {
-    const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, processId);
-    if (snapshot == INVALID_HANDLE_VALUE) return -1;
+    const UniqueFile snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, processId));
+    if (!snapshot) return -1;
     MODULEENTRY32W entry{sizeof entry};
     int count = 0;
-    for (BOOL more = Module32FirstW(snapshot, &entry); more; more = Module32NextW(snapshot, &entry)) ++count;
-    CloseHandle(snapshot);
+    for (BOOL more = Module32FirstW(snapshot.get(), &entry); more; more = Module32NextW(snapshot.get(), &entry))
+        ++count;
     return count;
 }
 
@@ -74,12 +76,13 @@ bool TimeOne(const std::wstring& exe, Run& run) {
         std::fwprintf(stderr, L"cannot start %ls: error %lu\n", exe.c_str(), GetLastError());
         return false;
     }
-    CloseHandle(info.hThread);
+    const UniqueKernelHandle thread(info.hThread);
+    const UniqueKernelHandle process(info.hProcess);
     Found found{info.dwProcessId, nullptr};
     while (!found.window && Now() - start < 10000) {
         EnumWindows(FindVisible, reinterpret_cast<LPARAM>(&found));
         if (!found.window) {
-            if (WaitForSingleObject(info.hProcess, 0) == WAIT_OBJECT_0) break;
+            if (WaitForSingleObject(process.get(), 0) == WAIT_OBJECT_0) break;
             Sleep(0);
         }
     }
@@ -91,12 +94,11 @@ bool TimeOne(const std::wstring& exe, Run& run) {
     run.modules = LoadedModules(info.dwProcessId);
     if (!ok) std::fwprintf(stderr, L"%ls showed no window that answered\n", exe.c_str());
     if (found.window) PostMessageW(found.window, WM_CLOSE, 0, 0);
-    if (WaitForSingleObject(info.hProcess, 10000) != WAIT_OBJECT_0) {
+    if (WaitForSingleObject(process.get(), 10000) != WAIT_OBJECT_0) {
         std::fwprintf(stderr, L"%ls did not end after its window was closed\n", exe.c_str());
-        TerminateProcess(info.hProcess, 1);
+        TerminateProcess(process.get(), 1);
         ok = false;
     }
-    CloseHandle(info.hProcess);
     return ok;
 }
 

@@ -49,11 +49,11 @@ void SelectInBrowser(HWND box, const Text& folder) {
 
 DialogAnswerer::DialogAnswerer() : previous_(g_current) {
     g_current = this;
-    hook_ = SetWindowsHookExW(WH_CBT, Hook, nullptr, GetCurrentThreadId());
+    hook_.reset(SetWindowsHookExW(WH_CBT, Hook, nullptr, GetCurrentThreadId()));
 }
 
 DialogAnswerer::~DialogAnswerer() {
-    UnhookWindowsHookEx(hook_);
+    hook_.reset();
     g_current = previous_;
 }
 

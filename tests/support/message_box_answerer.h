@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/handles.h"
 #include "platform/text.h"
 
 struct SeenBox {
@@ -46,7 +47,7 @@ private:
     static void CALLBACK Inspect(HWND, UINT, UINT_PTR timer, DWORD);
     void OnActivate(HWND box);
 
-    HHOOK hook_ = nullptr;
+    UniqueHook hook_;
     std::deque<Answer> answers_;
     std::vector<SeenBox> seen_;
     DialogAnswerer* previous_ = nullptr;

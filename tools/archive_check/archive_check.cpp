@@ -24,6 +24,7 @@
 #include "payload/zip/zip_reader.h"
 #include "payload/extract/memory_file_system.h"
 #include "tools/archive_check/central_directory.h"
+#include "tools/archive_check/name_rules.h"
 
 namespace {
 const Text kArchivePath = L"C:\\setup\\database.bin";
@@ -127,6 +128,7 @@ const char* NameProblem(NameVerdict verdict, bool utf8) noexcept {
     case NameVerdict::Accepted: return nullptr;
     case NameVerdict::Empty: return "has an empty name";
     case NameVerdict::TooLong: return "has a name of 260 bytes or more";
+    case NameVerdict::LevelTooLong: return "has a level of its name longer than 255 characters, which Windows cannot hold";
     case NameVerdict::EmbeddedNul: return "has a NUL byte in its name";
     case NameVerdict::BadEncoding:
         return utf8 ? "is marked as a UTF-8 name, but its name is not valid UTF-8"
@@ -210,11 +212,17 @@ std::string Below(const Text& full, const Text& target) {
 
 // Members the walk can describe: the name, where it lands, and the data.
 void CheckDescribed(ArchiveSource& source, const MemberInfo& member, MemberDecoder& decoder, Report& report,
-                    Seen& seen) {
-    const bool utf8 = (member.flags & kFlagUtf8Name) != 0;
+                    Seen& seen, NameRules& names) {
+    const bool utf8 = member.utf8Name;
     const std::string shown = Shown(member.nameBytes, utf8);
     Text name;
     if (const char* problem = NameProblem(DecodeMemberName(member.nameBytes, utf8, name), utf8)) {
+        const std::string unflagged = utf8 ? "" : UnflaggedUtf8Problem(member.nameBytes);
+        report.Member(shown, unflagged.empty() ? problem : unflagged);
+        return;
+    }
+    if (const std::string problem = names.Problem(member.nameBytes, utf8, name, member.directory, shown);
+        !problem.empty()) {
         report.Member(shown, problem);
         return;
     }
@@ -247,8 +255,38 @@ std::string HeaderProblem(const CentralEntry& entry) {
     if (entry.method != kMethodStored && entry.method != kMethodDeflated)
         return std::string("is compressed with ") + MethodName(entry.method) +
                "; the installer takes Deflate and Store only";
-    if (entry.zip64) return "has ZIP64 sizes; the installer takes members below 4 GiB without ZIP64";
     return "";
+}
+
+// What the installer's walk refused, for what the checks member by member do not see.
+std::string RefusalProblem(const RefusedName& refused) {
+    const auto named = [](const Text& name) { return "\"" + ToUtf8(name) + "\""; };
+    switch (refused.refusal) {
+    case Refusal::DataInFront:
+        return "has other bytes in front of the ZIP archive (a self-extracting program's, or data added before it); "
+               "the installer takes a plain ZIP archive only";
+    case Refusal::NoMembers: return "is an empty ZIP archive: it has no members";
+    case Refusal::FileAndFolder:
+        return "has members " + named(refused.name) + " and " + named(refused.otherName) +
+               " that make one name both a file and a folder, which Windows cannot hold; rename one";
+    case Refusal::SameName:
+        return "has members " + named(refused.name) + " and " + named(refused.otherName) +
+               " that are one file to Windows, which ignores letter case and trailing dots and spaces; rename one";
+    case Refusal::Encrypted: return "has an encrypted member " + named(refused.name);
+    case Refusal::Method: return "has member " + named(refused.name) + " compressed with " + MethodName(refused.method);
+    case Refusal::BadName: return "has a member whose name Windows cannot hold: " + named(refused.name);
+    case Refusal::None: break;
+    }
+    return "is refused by the installer's archive walk";
+}
+
+// The walk itself, end to end, with the reason it gives.
+[[nodiscard]] bool WalkTakes(const char* path, RefusedName& refused) {
+    NamesOnly fs(path);
+    Silent sink;
+    WalkOptions options;
+    options.refusedName = &refused;
+    return RunExtraction(fs, sink, kArchivePath, kGameFolder, options) == WalkResult::Finished;
 }
 
 [[nodiscard]] int Check(const char* path, const char* shownAs) {
@@ -260,7 +298,10 @@ std::string HeaderProblem(const CentralEntry& entry) {
         return 1;
     }
     if (const std::string problem = NotAZip(*file); !problem.empty()) {
-        report.Archive(problem);
+        // A ZIP archive after other bytes is told as that, unless a program's.
+        RefusedName refused;
+        const bool inFront = !WalkTakes(path, refused) && refused.refusal == Refusal::DataInFront;
+        report.Archive(inFront && problem.find("is a program") == std::string::npos ? RefusalProblem(refused) : problem);
         return 1;
     }
     const CentralDirectory central = ReadCentralDirectory(*file);
@@ -272,6 +313,7 @@ std::string HeaderProblem(const CentralEntry& entry) {
 
     MemberDecoder decoder;
     Seen seen;
+    NameRules names;
     std::vector<MemberSpan> spans;
     std::uint32_t described = 0;
     MemberInfo member;
@@ -279,17 +321,21 @@ std::string HeaderProblem(const CentralEntry& entry) {
     while ((step = zip->Next(member)) == ZipReader::Step::Described) {
         ++described;
         spans.push_back({member.headerOffset, member.dataOffset + member.compressedSize});
-        CheckDescribed(*file, member, decoder, report, seen);
+        CheckDescribed(*file, member, decoder, report, seen, names);
     }
     if (step == ZipReader::Step::Undescribable) {
         // The walk stops at this entry; the rest are reported from their headers alone.
         for (std::size_t i = described; i < central.entries.size(); ++i) {
             const CentralEntry& entry = central.entries[i];
-            const bool utf8 = (entry.flags & kFlagUtf8Name) != 0;
+            // The entry the walk stopped at is named as the walk reads its name.
+            const Undescribed& stopped = zip->WhyUndescribable();
+            const bool first = i == described && !stopped.nameBytes.empty();
+            const std::string shown = first ? Shown(stopped.nameBytes, stopped.utf8Name)
+                                            : Shown(entry.nameBytes, (entry.flags & kFlagUtf8Name) != 0);
             std::string problem = HeaderProblem(entry);
             if (problem.empty() && i == described)
                 problem = "has a local header that is damaged or does not match the central directory";
-            if (!problem.empty()) report.Member(Shown(entry.nameBytes, utf8), problem);
+            if (!problem.empty()) report.Member(shown, problem);
         }
         if (described >= central.entries.size())
             report.Archive("has a damaged central directory entry after member " + std::to_string(described));
@@ -305,14 +351,15 @@ std::string HeaderProblem(const CentralEntry& entry) {
             report.Archive("has no patch.xp3 at the top level");
     }
 
-    // The walk itself, end to end, has the last word.
+    // The walk itself, end to end, has the last word: it also finds the clashes between names.
     if (report.problems() == 0) {
-        NamesOnly fs(path);
-        Silent sink;
-        if (RunExtraction(fs, sink, kArchivePath, kGameFolder) != WalkResult::Finished)
-            report.Archive("is refused by the installer's archive walk");
+        RefusedName refused;
+        if (!WalkTakes(path, refused)) report.Archive(RefusalProblem(refused));
     }
-    if (report.problems() > 0) return 1;
+    if (report.problems() > 0) {
+        std::fprintf(stderr, "%s: the players' installers would refuse it; pack it again as above\n", shownAs);
+        return 1;
+    }
     std::printf("%s: %u members, every one of them taken by the installer; patch.xp3 at the top level\n", shownAs,
                 described);
     return 0;

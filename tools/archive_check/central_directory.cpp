@@ -3,11 +3,12 @@
 #include <algorithm>
 #include <cstring>
 
+#include "payload/zip/end_records.h"
+
 namespace {
 constexpr std::uint32_t kLocalHeader = 0x04034B50;
 constexpr std::uint32_t kCentralHeader = 0x02014B50;
 constexpr std::uint32_t kEndOfCentral = 0x06054B50;
-constexpr std::uint32_t kZip64Locator = 0x07064B50;
 constexpr std::size_t kEndSize = 22;
 constexpr std::size_t kLongestComment = 65535;
 
@@ -30,11 +31,6 @@ bool StartsWith(const std::uint8_t* head, std::size_t have, const char* magic, s
     return have >= size && std::memcmp(head, magic, size) == 0;
 }
 
-bool HasZip64Block(const std::uint8_t* extra, std::size_t size) noexcept {
-    for (std::size_t at = 0; at + 4 <= size; at += 4 + Le16(extra + at + 2))
-        if (Le16(extra + at) == 0x0001) return true;
-    return false;
-}
 }  // namespace
 
 std::string NotAZip(ArchiveSource& source) {
@@ -78,21 +74,26 @@ CentralDirectory ReadCentralDirectory(ArchiveSource& source) {
         result.problem = "is damaged or cut short: it has no end of central directory";
         return result;
     }
-    const std::uint8_t* record = bytes.data() + end;
-    const std::uint32_t count = Le16(record + 10);
-    const std::uint32_t directorySize = Le32(record + 12);
-    const std::uint32_t directoryOffset = Le32(record + 16);
-    if ((end >= 20 && Le32(record - 20) == kZip64Locator) || count == 0xFFFF || directoryOffset == 0xFFFFFFFF) {
-        result.problem = "is a ZIP64 archive (4 GiB or more, or more than 65,535 members); the installer does not take ZIP64";
+    // The installer's own reading of the end records, ZIP64 or not.
+    const std::optional<EndRecords> ends = ReadEndRecords(source);
+    if (!ends) {
+        result.problem = "is damaged, or one piece of an archive split into several: its end records do not describe "
+                         "one whole archive (in a ZIP64 archive, its ZIP64 and its ordinary end record disagree)";
         return result;
     }
-    std::vector<std::uint8_t> directory(directorySize);
-    if (!ReadExactly(source, directoryOffset, directory.data(), directory.size())) {
+    // Where the directory really lies: just before the record, as the installer finds it.
+    if (ends->centralSize > ends->recordAt || ends->centralSize > size) {
         result.problem = "is damaged or cut short: its central directory lies outside the file";
         return result;
     }
+    std::vector<std::uint8_t> directory(static_cast<std::size_t>(ends->centralSize));
+    if (!ReadExactly(source, ends->recordAt - ends->centralSize, directory.data(), directory.size())) {
+        result.problem = "is damaged or cut short: its central directory lies outside the file";
+        return result;
+    }
+    const std::uint64_t count = ends->entries;
     std::size_t at = 0;
-    for (std::uint32_t i = 0; i < count; ++i) {
+    for (std::uint64_t i = 0; i < count; ++i) {
         const std::uint8_t* h = directory.data() + at;
         if (at + 46 > directory.size() || Le32(h) != kCentralHeader) break;
         const std::size_t nameLength = Le16(h + 28);
@@ -103,8 +104,6 @@ CentralDirectory ReadCentralDirectory(ArchiveSource& source) {
         entry.flags = Le16(h + 8);
         entry.method = Le16(h + 10);
         entry.nameBytes.assign(reinterpret_cast<const char*>(h + 46), nameLength);
-        entry.zip64 = Le32(h + 20) == 0xFFFFFFFF || Le32(h + 24) == 0xFFFFFFFF ||
-                      HasZip64Block(h + 46 + nameLength, extraLength);
         result.entries.push_back(std::move(entry));
         at += 46 + nameLength + extraLength + commentLength;
     }

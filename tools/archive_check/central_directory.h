@@ -11,7 +11,6 @@ struct CentralEntry {
     std::string nameBytes;
     std::uint32_t flags = 0;
     std::uint32_t method = 0;
-    bool zip64 = false;  // a ZIP64 extra block, or sizes that need one
 };
 
 struct CentralDirectory {
