@@ -56,7 +56,10 @@ bool Chattr(const Text& flag, const Text& folder) {
     const UniqueKernelHandle thread(info.hThread);
     const UniqueKernelHandle process(info.hProcess);
     if (WaitForSingleObject(process.get(), 30000) != WAIT_OBJECT_0) return false;
-    return RefusesNewFiles(folder) == (flag == L"+i");
+    // start's own end does not always wait for the Unix program's (nor does its exit code
+    // tell): the folder itself says when the flag is set.
+    const bool refusing = flag == L"+i";
+    return WaitUntil([&] { return RefusesNewFiles(folder) == refusing; }, 30000);
 }
 
 // The game folder refuses new files with access denied while this lives, or until lifted.
@@ -67,13 +70,17 @@ public:
     RefusingFolder(const RefusingFolder&) = delete;
     RefusingFolder& operator=(const RefusingFolder&) = delete;
     [[nodiscard]] bool refusing() const { return refusing_; }
+    // Lifted whether or not the flag was seen to take: a folder left immutable could not
+    // be removed by this test's clean-up, nor by the session's.
     void Lift() {
-        if (refusing_) refusing_ = !Chattr(L"-i", folder_);
+        if (!lifted_) lifted_ = Chattr(L"-i", folder_);
+        refusing_ = !lifted_;
     }
 
 private:
     Text folder_;
     bool refusing_;
+    bool lifted_ = false;
 };
 
 struct ProcessWindows {
