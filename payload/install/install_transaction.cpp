@@ -34,7 +34,7 @@ Problem InstallTransaction::Begin() {
     // The owner finished whatever an interrupted run left before this: what is still
     // there could not be cleared.
     for (const Text& left : {JournalPath(folder_), StagingFolderPath(folder_)})
-        if (disk_.IsFile(left) || disk_.IsFolder(left)) return {Cause::InterruptedHeld, left};
+        if (disk_.Listed(left)) return {Cause::InterruptedHeld, left};
     if (prior_.StateNow() == PriorInstall::State::Newer) return {Cause::NewerInstaller, RecordPath(folder_)};
     std::string lines = journal_line::Header();
     journal_.NoteTime(folder_, lines);  // before anything made here changes it

@@ -430,14 +430,15 @@ bool MemoryDisk::RemoveFile(const Text& path) {
     const Text key = Key(path);
     Node* node = At(key);
     if (!node) return true;
-    if (node->pendingDeletion) return true;  // Windows says done; the name stays till let go
+    if (node->pendingDeletion) return false;  // the name stays till let go
     if (node->entry.folder) return false;
     if (Before(Op::RemoveFile, path) != DiskError::None) return false;
     const auto held = holders_.find(key);
     if (held != holders_.end() && !held->second.sharesDelete) return false;
     if (held != holders_.end()) {
+        // Windows says done; the name stays till the holder lets go.
         node->pendingDeletion = true;
-        return true;
+        return false;
     }
     nodes_.erase(key);
     Touch(key);
@@ -469,6 +470,21 @@ bool MemoryDisk::IsFolder(const Text& path) {
     std::lock_guard lock(mutex_);
     const Node* node = At(Key(path));
     return node && !node->pendingDeletion && node->entry.folder;
+}
+
+bool MemoryDisk::Listed(const Text& path) {
+    std::lock_guard lock(mutex_);
+    return At(Key(path)) != nullptr;
+}
+
+bool MemoryDisk::IsLink(const Text& path) {
+    std::lock_guard lock(mutex_);
+    return otherVolumes_.count(Key(path)) != 0;
+}
+
+bool MemoryDisk::OnSameVolume(const Text& folder, const Text& other) {
+    std::lock_guard lock(mutex_);
+    return VolumeOf(Key(folder)) == VolumeOf(Key(other));
 }
 
 DiskError MemoryDisk::CheckReplaceable(const Text& path) {
@@ -512,7 +528,8 @@ std::vector<ListedEntry> MemoryDisk::ListEntries(const Text& folder) {
         const Node& node = it->second;
         const Text name = node.name.substr(node.name.rfind(L'\\') + 1);
         entries.push_back({name, node.entry.folder,
-                           node.entry.folder ? FileState{} : FileState{node.entry.bytes.size(), node.entry.lastWrite}});
+                           node.entry.folder ? FileState{} : FileState{node.entry.bytes.size(), node.entry.lastWrite},
+                           otherVolumes_.count(it->first) != 0});
     }
     return entries;
 }

@@ -7,8 +7,14 @@ namespace {
 // Why a file or folder could not be moved or removed: held by another program, or access
 // denied (which an administrator's run could get past).
 Problem Stuck(StagingDisk& disk, const Text& path, DiskError error = DiskError::None) {
-    // A folder that stays holds something that stays: held, as far as this run can tell.
-    if (error == DiskError::None && !disk.IsFolder(path)) error = disk.CheckReplaceable(path);
+    // A name pending deletion waits for the program that holds it.
+    if (PendingDeletion(disk, path)) return {Cause::InterruptedHeld, path};
+    if (error == DiskError::None) {
+        // A folder that stays with nothing in it refuses this run itself; one that holds
+        // something that stays is held, as far as this run can tell.
+        if (disk.IsFolder(path)) error = disk.List(path).empty() ? DiskError::AccessDenied : DiskError::InUse;
+        else error = disk.CheckReplaceable(path);
+    }
     const bool denied = error == DiskError::AccessDenied || error == DiskError::WriteProtected;
     return {denied ? Cause::InterruptedDenied : Cause::InterruptedHeld, path};
 }
@@ -24,13 +30,21 @@ void SetTimeOf(StagingDisk& disk, const Text& folder, const std::vector<std::pai
 }
 
 // The files in a folder and all below it, and its folders, the deepest first.
+// A link is never walked into: what it holds lies elsewhere, and only the link would go.
 void Gather(StagingDisk& disk, const Text& folder, std::vector<Text>& files, std::vector<Text>& folders) {
     for (const ListedEntry& entry : disk.ListEntries(folder)) {
         const Text path = folder + L"\\" + entry.name;
-        if (entry.folder) Gather(disk, path, files, folders);
+        if (entry.link) folders.push_back(path);
+        else if (entry.folder) Gather(disk, path, files, folders);
         else files.push_back(path);
     }
     folders.push_back(folder);
+}
+
+// A folder that a player has since made a link (a junction to another drive) stays: removing
+// the link would take the game's way to what lies there.
+void RemoveIfEmpty(StagingDisk& disk, const Text& folder) {
+    if (!disk.IsLink(folder)) static_cast<void>(disk.RemoveFolder(folder));
 }
 
 // Removes what is in the staging folder, staged folders and all, then the folder: the
@@ -44,7 +58,9 @@ Problem ClearStagingFolder(StagingDisk& disk, const Text& folder) {
     for (const Text& emptied : folders) clear = disk.RemoveFolder(emptied) && clear;
     if (clear) return {};
     for (const Text& file : files)
-        if (disk.IsFile(file)) return Stuck(disk, file);
+        if (disk.Listed(file)) return Stuck(disk, file);
+    for (const Text& stayed : folders)
+        if (disk.Listed(stayed)) return Stuck(disk, stayed);
     return Stuck(disk, folder);
 }
 
@@ -138,7 +154,7 @@ Problem FinishFromJournal(StagingDisk& disk, const Text& gameFolder, const Journ
         // The renames are done: only what was moved aside (backups, or the files an
         // uninstall removes), the folders it emptied and the journal are left to go.
         if (Problem problem = ClearStagingFolder(disk, stagingFolder)) return problem;
-        for (const Text& folder : state.emptied) static_cast<void>(disk.RemoveFolder(folder));
+        for (const Text& folder : state.emptied) RemoveIfEmpty(disk, folder);
         // The times before the journal goes, so that a kill leaves them to the next run;
         // the game folder's again after, as removing the journal moves it.
         SetTimes(disk, state.finalTimes);
@@ -151,8 +167,7 @@ Problem FinishFromJournal(StagingDisk& disk, const Text& gameFolder, const Journ
     if (Problem problem = UndoRemoval(disk, gameFolder, state.removal)) return problem;
     if (Problem problem = ClearStagingFolder(disk, stagingFolder)) return problem;
     // A folder the player has put something into since stays; it is theirs now.
-    for (auto folder = state.folders.rbegin(); folder != state.folders.rend(); ++folder)
-        static_cast<void>(disk.RemoveFolder(*folder));
+    for (auto folder = state.folders.rbegin(); folder != state.folders.rend(); ++folder) RemoveIfEmpty(disk, *folder);
     // Last: every removal above touched some folder's time.
     SetTimes(disk, state.times);
     if (!disk.RemoveFile(journal)) return Stuck(disk, journal);

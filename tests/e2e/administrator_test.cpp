@@ -12,6 +12,7 @@
 #include "tests/e2e/installer_driver.h"
 #include "tests/e2e/player_session.h"
 #include "tests/e2e/player_texts.h"
+#include "tests/support/refusing_folder.h"
 #include "tests/support/ui_script.h"
 
 namespace {
@@ -20,53 +21,6 @@ constexpr wchar_t kAdministratorTitle[] = L"需要管理员权限";
 constexpr wchar_t kAskInstall[] =
     L"游戏目录不允许写入新文件（需要管理员权限），游戏目录里的文件都还没有改动。\r\n"
     L"要以管理员身份继续安装汉化吗？";
-
-Text UnixPath(const Text& windowsPath) {
-    using ToUnix = char* (*)(const wchar_t*);
-    const auto toUnix = reinterpret_cast<ToUnix>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
-    if (!toUnix) return L"";
-    char* unix = toUnix(windowsPath.c_str());
-    if (!unix) return L"";
-    const Text path = FromUtf8(unix);
-    HeapFree(GetProcessHeap(), 0, unix);
-    return path;
-}
-
-// Runs chattr on the folder through Wine's start /unix; true when it succeeded.
-bool Chattr(const Text& flag, const Text& folder) {
-    const Text unix = UnixPath(folder);
-    if (unix.empty()) return false;
-    Text command = L"cmd.exe /c start /wait /unix /usr/bin/chattr " + flag + L" \"" + unix + L"\"";
-    STARTUPINFOW startup{sizeof startup};
-    PROCESS_INFORMATION info{};
-    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr, &startup,
-                        &info))
-        return false;
-    const UniqueKernelHandle thread(info.hThread);
-    const UniqueKernelHandle process(info.hProcess);
-    WaitForSingleObject(process.get(), 30000);
-    DWORD exitCode = 1;
-    GetExitCodeProcess(process.get(), &exitCode);
-    return exitCode == 0;
-}
-
-// The game folder refuses new files with access denied while this lives, or until lifted.
-class RefusingFolder {
-public:
-    explicit RefusingFolder(const Text& folder) : folder_(folder), refusing_(Chattr(L"+i", folder)) {}
-    ~RefusingFolder() { Lift(); }
-    RefusingFolder(const RefusingFolder&) = delete;
-    RefusingFolder& operator=(const RefusingFolder&) = delete;
-    [[nodiscard]] bool refusing() const { return refusing_; }
-    void Lift() {
-        if (refusing_) refusing_ = !Chattr(L"-i", folder_);
-    }
-
-private:
-    Text folder_;
-    bool refusing_;
-};
 
 struct ProcessWindows {
     DWORD notOf;

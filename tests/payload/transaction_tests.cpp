@@ -4,6 +4,7 @@
 // needs that: rollback_tests.cpp, retry_tests.cpp, uninstall_tests.cpp).
 #include <gtest/gtest.h>
 
+#include "payload/extract/paths.h"
 #include "payload/extract/reserved_names.h"
 #include "payload/install/install_record.h"
 #include "tests/payload/memory_game.h"
@@ -279,13 +280,17 @@ TEST(PatchFile, SizeAndBytesDecideNeverTheTimeAlone) {
 // What an interrupted run left and this one could not clear stops the action with a cause
 // of its own, naming the file, never as a folder that takes nothing.
 TEST(Recovery, WhatCannotBeClearedIsNamedWithWhyAndTheJournalStays) {
+    enum class Refusal { Held, Denied, FolderDenied };
     const struct {
         const char* name;
-        bool denied;
+        Refusal refusal;
         Cause cause;
+        bool namesStagingFolder;  // else the staged file
     } cases[] = {
-        {"another program holds a staged file", false, Cause::InterruptedHeld},
-        {"the disk refuses this run", true, Cause::InterruptedDenied},
+        {"another program holds a staged file", Refusal::Held, Cause::InterruptedHeld, false},
+        {"the disk refuses this run", Refusal::Denied, Cause::InterruptedDenied, false},
+        // A limited token under Program Files: the game folder lets nothing in it go.
+        {"the game folder keeps the emptied staging folder", Refusal::FolderDenied, Cause::InterruptedDenied, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -294,19 +299,29 @@ TEST(Recovery, WhatCannotBeClearedIsNamedWithWhyAndTheJournalStays) {
         fixture.disk.KillAfter(12);
         static_cast<void>(InstallOnce(fixture.disk, fixture.game, fixture.archive));
         fixture.disk.Restart();
-        const Text staged = StagedName(StagingFolderPath(fixture.game), 0);
+        const Text stagingFolder = StagingFolderPath(fixture.game);
+        const Text staged = StagedName(stagingFolder, 0);
         ASSERT_TRUE(fixture.disk.Find(staged)) << "the kill should leave a staged file";
-        if (c.denied) {
-            fixture.disk.refuse = [&](const MemoryDisk::Call& call) {
-                return call.op == Op::RemoveFile || call.op == Op::Rename || call.op == Op::CheckReplaceable
-                           ? DiskError::AccessDenied
-                           : DiskError::None;
-            };
-        } else {
-            fixture.disk.Hold(staged);
+        switch (c.refusal) {
+            case Refusal::Held: fixture.disk.Hold(staged); break;
+            case Refusal::Denied:
+                fixture.disk.refuse = [&](const MemoryDisk::Call& call) {
+                    return call.op == Op::RemoveFile || call.op == Op::Rename || call.op == Op::CheckReplaceable
+                               ? DiskError::AccessDenied
+                               : DiskError::None;
+                };
+                break;
+            case Refusal::FolderDenied:
+                fixture.disk.refuse = [&](const MemoryDisk::Call& call) {
+                    const bool inGameFolder = ParentFolder(call.path) == fixture.game;
+                    return inGameFolder && (call.op == Op::RemoveFile || call.op == Op::RemoveFolder)
+                               ? DiskError::AccessDenied
+                               : DiskError::None;
+                };
+                break;
         }
         const InstallRun run = InstallOnce(fixture.disk, fixture.game, fixture.archive);
-        EXPECT_EQ(run.opened, (Problem{c.cause, staged}));
+        EXPECT_EQ(run.opened, (Problem{c.cause, c.namesStagingFolder ? stagingFolder : staged}));
         EXPECT_TRUE(fixture.disk.Find(JournalPath(fixture.game)));
         fixture.disk.refuse = nullptr;
         fixture.disk.LetGo(staged);
@@ -326,7 +341,7 @@ TEST(Recovery, ANameStillPendingDeletionKeepsTheJournalUntilItGoes) {
     const Text staged = StagedName(StagingFolderPath(fixture.game), 0);
     fixture.disk.Hold(staged, true);
     const Problem opened = OpenAgain(fixture.disk, fixture.game);
-    EXPECT_EQ(opened.cause, Cause::InterruptedHeld);
+    EXPECT_EQ(opened, (Problem{Cause::InterruptedHeld, staged})) << "the file another program holds is named";
     EXPECT_TRUE(fixture.disk.Find(JournalPath(fixture.game)));
     fixture.disk.LetGo(staged);
     EXPECT_EQ(OpenAgain(fixture.disk, fixture.game), Problem{});
