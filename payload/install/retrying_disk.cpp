@@ -60,6 +60,12 @@ DiskError RetryingDisk::FlushFile(const Text& path) {
     return Retry(Waiting(), [&] { return inner_.FlushFile(path); }, MayPass);
 }
 
+OpenedFile RetryingDisk::OpenToRead(const Text& path) {
+    clock_.Between();
+    return Retry(Waiting(), [&] { return inner_.OpenToRead(path); },
+                 [](const OpenedFile& opened) { return MayPass(opened.error); });
+}
+
 DiskError RetryingDisk::FlushFiles(const std::vector<Text>& paths) {
     std::mutex mutex;
     DiskError first = DiskError::None;

@@ -7,7 +7,10 @@
 #include "payload/extract/paths.h"
 #include "payload/extract/reserved_names.h"
 #include "payload/install/install_record.h"
+#include "payload/install/retrying_disk.h"
 #include "tests/payload/memory_game.h"
+#include "tests/payload/recording.h"
+#include "tests/payload/virtual_clock.h"
 
 namespace {
 
@@ -408,6 +411,87 @@ TEST(Transaction, AFolderOnAnotherVolumeStopsTheInstallWithNothingChanged) {
     EXPECT_FALSE(run.committed);
     EXPECT_EQ(run.problem.cause, Cause::DiskTrouble);
     EXPECT_EQ(Differences(before, fixture.GameTree()), "");
+}
+
+// Security software takes the launcher at any moment of the commit, staged or in place (and,
+// over an earlier install, the earlier launcher the commit replaces): whichever step meets
+// its absence, the player is told that file, as taken, never a disk fault without a name or
+// a damaged archive. Taken once the commit has checked it in place, the install stands, and
+// the action's second check names it.
+TEST(Transaction, TheLauncherTakenAtAnyMomentOfTheCommitIsNamed) {
+    for (const bool over : {false, true}) {
+        SCOPED_TRACE(over ? "over an earlier install" : "a first install");
+        const auto prepare = [&](MemoryGame& fixture) {
+            if (over) ASSERT_TRUE(InstallOnce(fixture.disk, fixture.game, fixture.archive).committed);
+        };
+        // The staged launcher: the file in the staging folder with its bytes.
+        const auto stagedLauncher = [](MemoryGame& fixture) {
+            for (const auto& [path, entry] : fixture.disk.Tree(StagingFolderPath(fixture.game)))
+                if (!entry.folder && entry.bytes == kLauncherBytes) return StagingFolderPath(fixture.game) + L"\\" + path;
+            return Text();
+        };
+        int calls = 0;
+        for (int take = 0; take == 0 || take <= calls; ++take) {
+            SCOPED_TRACE(testing::Message() << "taken before call " << take << " of the commit");
+            MemoryGame fixture;
+            prepare(fixture);
+            GameFolderWork work(fixture.game, fixture.disk, fixture.disk);
+            ASSERT_EQ(work.Open(), Problem{});
+            ASSERT_EQ(work.BeginInstall(), Problem{});
+            RecordingSink sink;
+            ASSERT_EQ(work.Extract(sink, fixture.archive), Problem{});
+            const Text launcher = work.InFolder(L"tovela_chs.exe");
+            const auto bytes = reinterpret_cast<const unsigned char*>(kLauncherBytes.data());
+            ASSERT_EQ(work.StageFile(launcher, {bytes, kLauncherBytes.size()}), Problem{});
+            const Text staged = stagedLauncher(fixture);
+            ASSERT_FALSE(staged.empty());
+            int seen = 0;
+            bool taken = false;
+            fixture.disk.refuse = [&](const MemoryDisk::Call&) {
+                if (seen++ == take) {
+                    for (const Text& copy : {staged, launcher}) {
+                        const MemoryDisk::Entry* entry = fixture.disk.Find(copy);
+                        if (entry && entry->bytes == kLauncherBytes) {
+                            fixture.disk.RemoveNow(copy);
+                            taken = true;
+                        }
+                    }
+                }
+                return DiskError::None;
+            };
+            const Problem problem = work.Commit({{launcher, kLauncherBytes.size()}});
+            fixture.disk.refuse = nullptr;
+            if (take == 0) calls = seen;
+            if (!taken) continue;
+            const Problem told = problem ? problem : work.CheckInPlace({launcher, kLauncherBytes.size()});
+            EXPECT_EQ(told, (Problem{Cause::Blocked, launcher}));
+            EXPECT_FALSE(fixture.disk.Find(JournalPath(fixture.game))) << "undone or done, nothing left to recover";
+        }
+        EXPECT_GT(calls, 10);
+    }
+}
+
+// A scanner that opens every new program without read sharing holds the launcher for
+// 1.5 s as it lands in the folder: the check in place waits for it as a rename does, and
+// the install stands. Time passes only as the retries wait.
+TEST(Transaction, AScannerHoldingTheLauncherInPlaceForAMomentDoesNotUndoTheInstall) {
+    MemoryGame fixture;
+    VirtualClock clock;
+    RetryingDisk retrying(fixture.disk, clock);
+    const Text launcher = fixture.game + L"\\tovela_chs.exe";
+    std::uint64_t heldFrom = 0;
+    bool held = false;
+    fixture.disk.refuse = [&](const MemoryDisk::Call& call) {
+        if (call.op != Op::Open || call.path != launcher) return DiskError::None;
+        if (!held) heldFrom = clock.Now();
+        held = true;
+        return clock.Now() - heldFrom < 1500 ? DiskError::InUse : DiskError::None;
+    };
+    const InstallRun run = InstallThrough(fixture.disk, retrying, fixture.game, fixture.archive);
+    EXPECT_TRUE(held);
+    EXPECT_EQ(run.problem, Problem{});
+    EXPECT_TRUE(run.committed);
+    EXPECT_TRUE(fixture.disk.Find(launcher));
 }
 
 }  // namespace
