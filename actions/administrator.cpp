@@ -6,20 +6,31 @@
 
 namespace {
 bool g_handedOver = false;
+
+// Only a plain run hands its work over, and only once.
+bool MayHandOver() { return !g_handedOver && !IsElevated(); }
 }  // namespace
 
 void MarkAsHandedOverRun() { g_handedOver = true; }
 bool IsHandedOverRun() { return g_handedOver; }
 
-bool AdministratorCouldWrite(GameFolderWork& work) {
-    if (g_handedOver || IsElevated()) return false;
-    return work.RefusesNewFiles();
+bool AdministratorCouldWrite(GameFolderWork& work) { return MayHandOver() && work.RefusesNewFiles(); }
+
+bool AdministratorCouldRecover(const Problem& opened) {
+    return opened.cause == Cause::InterruptedDenied && MayHandOver();
 }
 
 bool PlayerAgreesToAdministrator(HandedOverAction action) {
     const bool install = action == HandedOverAction::Install;
     return ShowMessageBox(install ? administrator_text::kAskInstall : administrator_text::kAskUninstall,
                           kBoxWarningYesNo, administrator_text::kTitle) == MessageBoxResult::Yes;
+}
+
+bool PlayerAgreesToRecoverAsAdministrator(HandedOverAction action, const Text& refused) {
+    using namespace administrator_text;
+    const Text text = kAskRecoveryBefore + refused +
+                      (action == HandedOverAction::Install ? kAskRecoveryInstallAfter : kAskRecoveryUninstallAfter);
+    return ShowMessageBox(text, kBoxWarningYesNo, kTitle) == MessageBoxResult::Yes;
 }
 
 AdministratorResult RunAsAdministrator(const HandOver& handOver) {

@@ -14,8 +14,15 @@ void MarkAsHandedOverRun();
 // could do better: this run is neither elevated nor the elevated run.
 [[nodiscard]] bool AdministratorCouldWrite(GameFolderWork& work);
 
+// What an interrupted run left could not be finished or undone because the disk refuses
+// this run (InterruptedDenied, as Program Files refuses a limited token), and an
+// administrator's run could: this run is neither elevated nor the elevated run.
+[[nodiscard]] bool AdministratorCouldRecover(const Problem& opened);
+
 // The Yes/No box; true on Yes.
 [[nodiscard]] bool PlayerAgreesToAdministrator(HandedOverAction action);
+// The same for the recovery first, naming the file that refused this run.
+[[nodiscard]] bool PlayerAgreesToRecoverAsAdministrator(HandedOverAction action, const Text& refused);
 
 enum class AdministratorResult { Done, Told };
 // Starts the elevated run for the action and waits for it. Done when it did the work; Told

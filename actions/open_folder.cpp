@@ -1,14 +1,9 @@
 #include "actions/open_folder.h"
 
+#include "actions/administrator.h"
 #include "actions/player_messages.h"
+#include "platform/elevation.h"
 #include "platform/framework.h"
-
-bool OpenedOrTold(GameFolderWork& work) {
-    const Problem problem = work.Open();
-    if (!problem) return true;
-    TellNotOpened(problem);
-    return false;
-}
 
 void TellNotOpened(const Problem& problem) {
     switch (problem.cause) {
@@ -16,8 +11,11 @@ void TellNotOpened(const Problem& problem) {
         case Cause::Busy: ShowMessageBox(busy_text::kText, kBoxWarningOk, busy_text::kTitle); break;
         case Cause::NewerInstaller: ShowMessageBox(newer_text::kText, kBoxWarningOk, newer_text::kTitle); break;
         case Cause::InterruptedDenied:
-            ShowMessageBox(recovery_text::kDeniedBefore + problem.path + recovery_text::kDeniedAfter, kBoxWarningOk,
-                           recovery_text::kTitle);
+            // A run with administrator rights already cannot ask for them.
+            ShowMessageBox(recovery_text::kDeniedBefore + problem.path +
+                               (IsHandedOverRun() || IsElevated() ? recovery_text::kDeniedEvenAsAdministratorAfter
+                                                                  : recovery_text::kDeniedAfter),
+                           kBoxWarningOk, recovery_text::kTitle);
             break;
         default:
             ShowMessageBox(problem.path.empty()

@@ -3,9 +3,7 @@
 // the claim, a newer installer's files, and what an interrupted run left.
 #include "payload/install/game_folder_work.h"
 
-// True when the action may go on; false, after telling the player, when another
-// installer works on the folder, a newer installer's files are there, or what an
-// interrupted run left could not be finished yet. Nothing was changed then.
-[[nodiscard]] bool OpenedOrTold(GameFolderWork& work);
-// What the player is told when the folder did not open.
+// What the player is told when the folder did not open (GameFolderWork::Open): another
+// installer works on it, a newer installer's files are there, or what an interrupted run
+// left could not be finished yet. Nothing was changed then.
 void TellNotOpened(const Problem& problem);

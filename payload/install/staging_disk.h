@@ -85,10 +85,10 @@ public:
     // is checked with.
     [[nodiscard]] virtual bool Listed(const Text& path) { return IsFile(path) || IsFolder(path); }
     // The folder is a link (a junction, a symbolic link): what it holds lies elsewhere.
-    [[nodiscard]] virtual bool IsLink(const Text& path) { return false; }
+    [[nodiscard]] virtual bool IsLink(const Text& /*path*/) { return false; }
     // Both folders lie on one volume, so that a rename between them can work: one reached
     // through a link to another drive does not. Either missing: true, nothing says otherwise.
-    [[nodiscard]] virtual bool OnSameVolume(const Text& folder, const Text& other) { return true; }
+    [[nodiscard]] virtual bool OnSameVolume(const Text& /*folder*/, const Text& /*other*/) { return true; }
     // None when `path` names nothing, or a file that could be moved aside now; otherwise
     // what replacing it would meet (in use, a folder of that name, ...).
     [[nodiscard]] virtual DiskError CheckReplaceable(const Text& path) = 0;

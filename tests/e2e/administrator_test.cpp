@@ -22,6 +22,13 @@ constexpr wchar_t kAskInstall[] =
     L"游戏目录不允许写入新文件（需要管理员权限），游戏目录里的文件都还没有改动。\r\n"
     L"要以管理员身份继续安装汉化吗？";
 
+// What the offer says when what an interrupted run left needs administrator rights, naming
+// the file that refused the plain run.
+Text AskRecoveryInstall(const Text& refused) {
+    return L"上次的汉化安装或卸载没有完成，安装程序没有权限把游戏目录恢复原状（需要管理员权限）：\r\n" + refused +
+           L"\r\n要以管理员身份继续吗？安装程序会先把游戏目录恢复原状，然后安装汉化。";
+}
+
 struct ProcessWindows {
     DWORD notOf;
     Text title;
@@ -108,6 +115,37 @@ TEST_F(AdministratorOnDemand, NoChangesNothingAndStartsNoOtherRun) {
     EXPECT_FALSE(PathExists(desktop.shortcut()));
     PostClose(dialog);
     ASSERT_TRUE(WaitUntil([&] { return !IsWindow(dialog); }));
+    ASSERT_NO_FATAL_FAILURE(session.Quit());
+}
+
+// An install killed as it began left its journal and its staging folder in a folder that
+// refuses a plain run: the next plain run cannot undo it (Wine answers its deletes with
+// success while the names stay, as Windows leaves a name it refuses), says so and offers to
+// go on as administrator; the elevated run undoes it and installs.
+TEST_F(AdministratorOnDemand, ARecoveryThatNeedsAdministratorRightsIsOfferedAndTheElevatedRunInstalls) {
+    const Text journal = game.path() + L"\\~tvc~journal", staging = game.path() + L"\\~tvc~stage";
+    WriteTestFile(journal, "tovela-chs-journal 1\n");
+    ASSERT_TRUE(CreateDirectoryW(staging.c_str(), nullptr));
+    RefusingFolder refusal(game.path());
+    ASSERT_TRUE(refusal.refusing()) << "chattr +i failed (the tests run as root)";
+    PlayerSession session({}, kLimitedToken);
+    ASSERT_NO_FATAL_FAILURE(session.WaitForStartWindow());
+    const HWND dialog = session.BeginInstall(game.path());
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_NO_FATAL_FAILURE(session.AnswerBox({kAdministratorTitle, AskRecoveryInstall(staging), {IDYES, IDNO}, L"warning"},
+                                              IDYES, L"", 60000, [&] {
+                                                  EXPECT_TRUE(PathExists(journal)) << "the plain run took it as undone";
+                                                  refusal.Lift();
+                                                  ASSERT_FALSE(refusal.refusing()) << "chattr -i failed";
+                                              }));
+    ASSERT_NO_FATAL_FAILURE(
+        session.AnswerBox({kInstallDoneTitle, kInstallDoneText, {IDOK}, nullptr}, IDOK, L"", 60000, [&] {
+            EXPECT_TRUE(PathExists(game.path() + L"\\tovela_chs.exe"));
+            EXPECT_FALSE(PathExists(journal));
+            EXPECT_FALSE(PathExists(staging));
+        }));
+    session.ExpectDialogGone(dialog);
+    EXPECT_TRUE(PathExists(desktop.shortcut()));
     ASSERT_NO_FATAL_FAILURE(session.Quit());
 }
 

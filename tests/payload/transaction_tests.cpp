@@ -422,7 +422,9 @@ TEST(Transaction, TheLauncherTakenAtAnyMomentOfTheCommitIsNamed) {
     for (const bool over : {false, true}) {
         SCOPED_TRACE(over ? "over an earlier install" : "a first install");
         const auto prepare = [&](MemoryGame& fixture) {
-            if (over) ASSERT_TRUE(InstallOnce(fixture.disk, fixture.game, fixture.archive).committed);
+            if (over) {
+                ASSERT_TRUE(InstallOnce(fixture.disk, fixture.game, fixture.archive).committed);
+            }
         };
         // The staged launcher: the file in the staging folder with its bytes.
         const auto stagedLauncher = [](MemoryGame& fixture) {
