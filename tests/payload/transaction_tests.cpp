@@ -280,6 +280,46 @@ TEST(PatchFile, SizeAndBytesDecideNeverTheTimeAlone) {
     }
 }
 
+// A FAT drive after a clock change (daylight saving time, another time zone, the drive
+// moved to another PC): FAT keeps local times, so every time Windows reports moves, here
+// by an hour, to even seconds. Content decides: the uninstall removes the patch's files and
+// puts the originals back, keeping nothing as changed, and a second install lets a folder
+// of the patch's alone go whole.
+TEST(PatchFile, EveryTimeMovedAnHourLeavesThePatchsFilesThePatchs) {
+    constexpr FileTime kHour = 36'000'000'000ull;  // in 100 ns
+    const auto moveEveryTime = [&](MemoryGame& fixture) {
+        for (const auto& [path, entry] : fixture.GameTree())
+            fixture.disk.SetLastWrite(path.empty() ? fixture.game : fixture.game + L"\\" + path,
+                                      (entry.lastWrite + kHour) / 20'000'000 * 20'000'000);
+    };
+    {
+        SCOPED_TRACE("the uninstall");
+        MemoryGame fixture;
+        Tree before = fixture.GameTree();
+        ASSERT_TRUE(InstallOnce(fixture.disk, fixture.game, fixture.archive).committed);
+        moveEveryTime(fixture);
+        const UninstallRun run = UninstallOnce(fixture.disk, fixture.game);
+        EXPECT_EQ(run.problem, Problem{});
+        EXPECT_EQ(run.kept.keptChanged, std::vector<Text>{});
+        EXPECT_EQ(run.kept.originalsBeside, std::vector<Text>{});
+        Tree after = fixture.GameTree();
+        for (Tree* tree : {&before, &after})
+            for (auto& [path, entry] : *tree) entry.lastWrite = 0;
+        EXPECT_EQ(Differences(before, after), "") << "the originals back, the patch's files gone";
+    }
+    {
+        SCOPED_TRACE("a second install");
+        MemoryGame fixture(OlderPatchMembers());
+        ASSERT_TRUE(InstallOnce(fixture.disk, fixture.game, fixture.archive).committed);
+        moveEveryTime(fixture);
+        std::vector<ZipEntry> newer = OlderPatchMembers();
+        newer.back() = FileEntry("movie/other.mpg", "another film");
+        fixture.WriteArchive(newer);
+        ASSERT_TRUE(InstallOnce(fixture.disk, fixture.game, fixture.archive).committed);
+        EXPECT_FALSE(fixture.disk.Find(fixture.game + L"\\movie\\op.mpg")) << "the patch's folder went whole";
+    }
+}
+
 // What an interrupted run left and this one could not clear stops the action with a cause
 // of its own, naming the file, never as a folder that takes nothing.
 TEST(Recovery, WhatCannotBeClearedIsNamedWithWhyAndTheJournalStays) {
