@@ -188,6 +188,12 @@ Problem InstallTransaction::PutInPlace(const std::vector<FileToCheck>& checked) 
     // a power cut could cost only the patch's own bytes, which any install writes again,
     // and flushing them would cost a second install more than half a first.
     const Text recordKey = PathKey(RecordPath(folder_));
+    std::vector<Text> discarded;  // earlier installs' files the commit replaces without keeping them
+    const InstallRecord* earlier = prior_.Record();
+    for (std::size_t i = 0; i < staged.size(); ++i)
+        if (plan[i].hadOriginal && !plan[i].kept && earlier && earlier->FindFile(RelativeTo(folder_, staged[i].finalPath)))
+            discarded.push_back(staged[i].finalPath);
+    prior_.ReadAhead(discarded);
     std::vector<Text> replacing;
     for (std::size_t i = 0; i < staged.size(); ++i) {
         const Text& finalPath = staged[i].finalPath;

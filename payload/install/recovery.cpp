@@ -29,6 +29,16 @@ void SetTimeOf(StagingDisk& disk, const Text& folder, const std::vector<std::pai
         if (SamePathKey(noted, folder)) disk.SetFolderWriteTime(noted, time);
 }
 
+// Removes the folder unless something is in it (then it is the player's now), or it has
+// since been made a link (a junction to another drive: removing it would take the game's
+// way to what lies there). An empty one that stays stops the recovery: the journal stays
+// for the next run.
+Problem RemoveIfEmpty(StagingDisk& disk, const Text& folder) {
+    if (disk.IsLink(folder)) return {};
+    if (disk.RemoveFolder(folder) || !disk.IsFolder(folder) || !disk.List(folder).empty()) return {};
+    return Stuck(disk, folder);
+}
+
 // The files in a folder and all below it, and its folders, the deepest first.
 // A link is never walked into: what it holds lies elsewhere, and only the link would go.
 void Gather(StagingDisk& disk, const Text& folder, std::vector<Text>& files, std::vector<Text>& folders) {
@@ -39,12 +49,6 @@ void Gather(StagingDisk& disk, const Text& folder, std::vector<Text>& files, std
         else files.push_back(path);
     }
     folders.push_back(folder);
-}
-
-// A folder that a player has since made a link (a junction to another drive) stays: removing
-// the link would take the game's way to what lies there.
-void RemoveIfEmpty(StagingDisk& disk, const Text& folder) {
-    if (!disk.IsLink(folder)) static_cast<void>(disk.RemoveFolder(folder));
 }
 
 // Removes what is in the staging folder, staged folders and all, then the folder: the
@@ -154,7 +158,8 @@ Problem FinishFromJournal(StagingDisk& disk, const Text& gameFolder, const Journ
         // The renames are done: only what was moved aside (backups, or the files an
         // uninstall removes), the folders it emptied and the journal are left to go.
         if (Problem problem = ClearStagingFolder(disk, stagingFolder)) return problem;
-        for (const Text& folder : state.emptied) RemoveIfEmpty(disk, folder);
+        for (const Text& folder : state.emptied)
+            if (Problem problem = RemoveIfEmpty(disk, folder)) return problem;
         // The times before the journal goes, so that a kill leaves them to the next run;
         // the game folder's again after, as removing the journal moves it.
         SetTimes(disk, state.finalTimes);
@@ -167,7 +172,8 @@ Problem FinishFromJournal(StagingDisk& disk, const Text& gameFolder, const Journ
     if (Problem problem = UndoRemoval(disk, gameFolder, state.removal)) return problem;
     if (Problem problem = ClearStagingFolder(disk, stagingFolder)) return problem;
     // A folder the player has put something into since stays; it is theirs now.
-    for (auto folder = state.folders.rbegin(); folder != state.folders.rend(); ++folder) RemoveIfEmpty(disk, *folder);
+    for (auto folder = state.folders.rbegin(); folder != state.folders.rend(); ++folder)
+        if (Problem problem = RemoveIfEmpty(disk, *folder)) return problem;
     // Last: every removal above touched some folder's time.
     SetTimes(disk, state.times);
     if (!disk.RemoveFile(journal)) return Stuck(disk, journal);

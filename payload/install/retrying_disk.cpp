@@ -82,6 +82,24 @@ DiskError RetryingDisk::FlushFiles(const std::vector<Text>& paths) {
     return !ran && first == DiskError::None ? DiskError::Other : first;
 }
 
+std::vector<std::optional<std::uint32_t>> RetryingDisk::Crc32OfEach(const std::vector<Text>& paths) {
+    std::vector<std::optional<std::uint32_t>> crcs(paths.size());
+    // One slot each, written by one thread only; what a call that threw did not reach is
+    // read again here.
+    std::vector<char> read(paths.size(), 0);
+    static_cast<void>(SideBySide(
+        paths.size(), kFlushThreads,
+        [&](std::size_t i) {
+            crcs[i] = inner_.Crc32Of(paths[i]);
+            read[i] = 1;
+            return true;
+        },
+        [this] { clock_.Between(); }));
+    for (std::size_t i = 0; i < paths.size(); ++i)
+        if (!read[i]) crcs[i] = Crc32Of(paths[i]);
+    return crcs;
+}
+
 bool RetryingDisk::RemoveFiles(const std::vector<Text>& paths) {
     // One flag each, written by one thread only.
     std::vector<char> left(paths.size(), 1);

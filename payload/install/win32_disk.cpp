@@ -1,5 +1,5 @@
 #include <windows.h>
-#include <zlib.h>
+#include <libdeflate.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -249,12 +249,14 @@ public:
                                     FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
         if (!file) return std::nullopt;
         auto piece = std::make_unique<unsigned char[]>(kReadPiece);
-        auto crc = static_cast<std::uint32_t>(crc32(0, nullptr, 0));
+        // libdeflate's CRC-32 takes the bytes several times faster than zlib's: a second
+        // install reads every file of the folders that go whole (docs/transaction.md).
+        std::uint32_t crc = 0;
         for (;;) {
             DWORD got = 0;
             if (!ReadFile(file.get(), piece.get(), kReadPiece, &got, nullptr)) return std::nullopt;
             if (got == 0) return crc;
-            crc = static_cast<std::uint32_t>(crc32(crc, piece.get(), got));
+            crc = libdeflate_crc32(crc, piece.get(), got);
         }
     }
 

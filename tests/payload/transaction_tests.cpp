@@ -74,6 +74,50 @@ TEST(Transaction, EachRefusedCallLeavesTheFolderAsItWasOrInstalled) {
     EXPECT_GT(failed, 20) << "most refusals should stop the install";
 }
 
+// Each call of an uninstall refused in turn: the folder is given back as before the
+// install, or stays installed, and the next run finds nothing left to do.
+TEST(Transaction, EachRefusedCallOfAnUninstallLeavesTheFolderInstalledOrGivenBack) {
+    // Not reads: a file that cannot be read is not known to be the patch's, and is kept.
+    // Nor a folder's time, which is set as far as the disk lets it.
+    const Op kinds[] = {Op::Rename,     Op::CreateJournal, Op::AppendJournal,  Op::CreateFolder,
+                        Op::RemoveFile, Op::RemoveFolder,  Op::CheckReplaceable};
+    std::map<Op, int> calls;
+    {
+        MemoryGame fixture;
+        ASSERT_TRUE(InstallOnce(fixture.disk, fixture.game, fixture.archive).committed);
+        fixture.disk.refuse = [&](const MemoryDisk::Call& call) {
+            ++calls[call.op];
+            return DiskError::None;
+        };
+        ASSERT_EQ(UninstallOnce(fixture.disk, fixture.game).problem, Problem{});
+    }
+    int stopped = 0;
+    for (const Op kind : kinds) {
+        for (int n = 0; n < (calls.count(kind) ? calls.at(kind) : 0); ++n) {
+            SCOPED_TRACE(testing::Message() << "call kind " << static_cast<int>(kind) << " number " << n);
+            MemoryGame fixture;
+            const Tree original = fixture.GameTree();
+            ASSERT_TRUE(InstallOnce(fixture.disk, fixture.game, fixture.archive).committed);
+            const Tree installed = fixture.GameTree();
+            int seen = 0;
+            fixture.disk.refuse = [&](const MemoryDisk::Call& call) {
+                return call.op == kind && seen++ == n ? DiskError::InUse : DiskError::None;
+            };
+            const UninstallRun run = UninstallOnce(fixture.disk, fixture.game);
+            fixture.disk.refuse = nullptr;
+            EXPECT_EQ(OpenAgain(fixture.disk, fixture.game), Problem{});
+            const Tree after = fixture.GameTree();
+            if (run.problem) {
+                ++stopped;
+                EXPECT_EQ(Differences(installed, after), "") << "stopped, the folder stays installed";
+            } else {
+                EXPECT_EQ(Differences(original, after), "") << "done, the folder is as before the install";
+            }
+        }
+    }
+    EXPECT_GT(stopped, 5);
+}
+
 // The cause the player is told for a refusal that stops the install, and the path named.
 TEST(Transaction, ARefusalIsToldByItsCause) {
     const struct {
