@@ -44,6 +44,7 @@ Text ProblemText(const Problem& problem) {
         case Cause::DiskFull: return kDiskFull;
         case Cause::NewerInstaller: return newer_text::kText;
         case Cause::Blocked: return Named(kBlockedBySecurity, path);
+        case Cause::OtherDrive: return Named(kOtherDrive, path);
         case Cause::NotRestored: return kNotRestored;
         // The claim and the recovery stop the action when it opens the folder.
         case Cause::Busy:

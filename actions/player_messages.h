@@ -70,6 +70,11 @@ inline constexpr NamedProblem kBlockedBySecurity{
     L"这个文件被杀毒软件或安全软件删除或者拦截了：\r\n",
     L"\r\n汉化没有安装，游戏目录里的文件都没有改动。\r\n"
     L"请在杀毒软件或安全软件里把它从隔离区恢复，或者把游戏目录加入信任（白名单），然后再安装一次。"};
+// A folder of the game that the player moved to another drive, leaving a link in its place.
+inline constexpr NamedProblem kOtherDrive{
+    L"游戏目录里的这个文件夹其实在另一个磁盘上（是一个指向其他磁盘的链接）：\r\n",
+    L"\r\n安装程序不能把文件放进指向其他磁盘的文件夹，汉化没有安装，游戏目录里的文件都没有改动。\r\n"
+    L"请把这个文件夹移回游戏目录所在的磁盘，然后再安装一次。"};
 inline constexpr wchar_t kReadOnlyDrive[] =
     L"游戏目录所在的磁盘是只读的，汉化没有安装，游戏目录里的文件都没有改动。\r\n"
     L"请把游戏放到可以写入的磁盘上，或者选择其他游戏目录。";
@@ -196,6 +201,10 @@ inline constexpr wchar_t kNotRemoved[] =
     L"有一个文件删不掉，汉化没有卸载，游戏目录里的文件都没有改动：\r\n";
 inline constexpr wchar_t kNotRemovedInUse[] =
     L"\r\n这个文件正被其他程序使用。请先关闭游戏（以及可能打开着游戏文件的其他程序），然后再卸载一次。";
+inline constexpr wchar_t kNotRemovedOtherDrive[] =
+    L"有一个文件夹其实在另一个磁盘上（是一个指向其他磁盘的链接），汉化没有卸载，游戏目录里的文件都没有改动：\r\n";
+inline constexpr wchar_t kNotRemovedOtherDriveAdvice[] =
+    L"\r\n安装程序不能从指向其他磁盘的文件夹里移走文件。请把这个文件夹移回游戏目录所在的磁盘，然后再卸载一次。";
 inline constexpr wchar_t kNotRemovedNotWritable[] =
     L"\r\n没有权限删除这个文件。请右键点击安装程序，选择“以管理员身份运行”，然后再卸载一次。";
 }  // namespace uninstall_text

@@ -29,6 +29,7 @@ void ReportStopped(const Problem& problem) {
     switch (problem.cause) {
         case Cause::FileInUse: text = kNotRemoved + problem.path + kNotRemovedInUse; break;
         case Cause::NotRestored: text = kNotRestored + problem.path + kNotRestoredAdvice; break;
+        case Cause::OtherDrive: text = kNotRemovedOtherDrive + problem.path + kNotRemovedOtherDriveAdvice; break;
         default: text = kNotRemoved + problem.path + kNotRemovedNotWritable; break;
     }
     ShowMessageBox(text, kBoxWarningOk, kFailedTitle);

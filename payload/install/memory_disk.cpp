@@ -396,7 +396,10 @@ DiskError MemoryDisk::Rename(const Text& from, const Text& to) {
     if (!node || node->pendingDeletion) return node ? DiskError::AccessDenied : DiskError::PathNotFound;
     if (!ParentIsFolder(toKey)) return DiskError::PathNotFound;
     if (const Node* there = At(toKey)) return there->pendingDeletion ? DiskError::AccessDenied : DiskError::AlreadyExists;
-    if (VolumeOf(fromKey) != VolumeOf(toKey)) return DiskError::Other;  // not the same device
+    // A link itself lies where it is listed, and moves as any entry there; what is inside
+    // it lies on its own volume.
+    const int fromVolume = otherVolumes_.count(fromKey) ? VolumeOf(ParentKey(fromKey)) : VolumeOf(fromKey);
+    if (fromVolume != VolumeOf(ParentKey(toKey))) return DiskError::Other;  // not the same device
     if (node->entry.folder ? HoldsFileHeldWithoutDeleteSharing(fromKey) : HeldWithoutDeleteSharing(fromKey))
         return node->entry.folder ? DiskError::AccessDenied : DiskError::InUse;
     // The node and everything under it take the new name; the holders follow their files.
@@ -420,6 +423,12 @@ DiskError MemoryDisk::Rename(const Text& from, const Text& to) {
         holders[under ? toKey + key.substr(fromKey.size()) : key] = holder;
     }
     holders_ = std::move(holders);
+    std::set<Text> volumes;
+    for (const Text& key : otherVolumes_) {
+        const bool under = key == fromKey || key.starts_with(fromKey + L"\\");
+        volumes.insert(under ? toKey + key.substr(fromKey.size()) : key);
+    }
+    otherVolumes_ = std::move(volumes);
     Touch(fromKey);
     Touch(toKey);
     return DiskError::None;

@@ -485,16 +485,61 @@ TEST(GameFolderWorkDeathTest, AStepOutOfOrderStopsWhereTheCheckFired) {
     EXPECT_DEATH(commitTwice(), "check failed at .*install_transaction.cpp");
 }
 
-// A folder linked to another volume: the rename into it fails, the install says so and
-// the folder goes back.
-TEST(Transaction, AFolderOnAnotherVolumeStopsTheInstallWithNothingChanged) {
+// A folder of the game that the player moved to another drive, leaving a link in its place:
+// renames cannot reach it, so the install and the uninstall name it before anything
+// changes, here or on the other drive; a folder the installs made is never set aside whole
+// once it is a link.
+TEST(OtherDrive, AFolderOnAnotherDriveIsNamedAndNothingChanges) {
+    const struct {
+        const char* name;
+        const wchar_t* linked;  // in the game folder
+        bool reinstall;         // the link made after a first install, then installed again
+        bool uninstall;
+        bool playersFile;       // the player keeps a file of their own there
+    } cases[] = {
+        {"a game folder the patch writes into", L"data", false, false, true},
+        {"one deeper, the folder above it on this drive", L"data\\scenario", false, false, true},
+        // All in it the patch's, it would go whole but for the link.
+        {"a folder an earlier install made, then moved", L"movie", true, false, false},
+        {"the uninstall", L"data", true, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MemoryGame fixture(OlderPatchMembers());
+        const Text linked = fixture.game + L"\\" + c.linked;
+        if (c.reinstall) {
+            ASSERT_TRUE(InstallOnce(fixture.disk, fixture.game, fixture.archive).committed);
+        } else if (!fixture.disk.Find(linked)) {
+            fixture.disk.AddFolder(linked);
+        }
+        if (c.playersFile) fixture.disk.AddFile(linked + L"\\the player's.dat", "kept on the other drive");
+        fixture.disk.OnOtherVolume(linked);
+        const Tree before = fixture.GameTree();
+        const Problem problem =
+            c.uninstall ? UninstallOnce(fixture.disk, fixture.game).problem
+                        : InstallOnce(fixture.disk, fixture.game, fixture.archive).problem;
+        EXPECT_EQ(problem, (Problem{Cause::OtherDrive, linked}));
+        EXPECT_EQ(Differences(before, fixture.GameTree()), "");
+        EXPECT_EQ(OpenAgain(fixture.disk, fixture.game), Problem{});
+    }
+}
+
+// What an interrupted run left holds a link to another drive (an earlier build set aside a
+// folder that was one): the recovery removes around it and never walks into it.
+TEST(OtherDrive, RecoveryNeverWalksIntoALink) {
     MemoryGame fixture;
-    fixture.disk.OnOtherVolume(fixture.game + L"\\data");
-    const Tree before = fixture.GameTree();
-    const InstallRun run = InstallOnce(fixture.disk, fixture.game, fixture.archive);
-    EXPECT_FALSE(run.committed);
-    EXPECT_EQ(run.problem.cause, Cause::DiskTrouble);
-    EXPECT_EQ(Differences(before, fixture.GameTree()), "");
+    const Text staging = StagingFolderPath(fixture.game);
+    const Text link = staging + L"\\e0";
+    fixture.disk.AddFolder(staging);
+    fixture.disk.AddFile(staging + L"\\left.dat", "left");
+    fixture.disk.AddFolder(link);
+    fixture.disk.AddFile(link + L"\\movie.mpg", "on the other drive");
+    fixture.disk.OnOtherVolume(link);
+    const Problem opened = OpenAgain(fixture.disk, fixture.game);
+    EXPECT_EQ(opened.path, link);
+    EXPECT_FALSE(fixture.disk.Find(staging + L"\\left.dat"));
+    ASSERT_TRUE(fixture.disk.Find(link + L"\\movie.mpg"));
+    EXPECT_EQ(fixture.disk.Find(link + L"\\movie.mpg")->bytes, "on the other drive");
 }
 
 // Security software takes the launcher at any moment of the commit, staged or in place (and,
