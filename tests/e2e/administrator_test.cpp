@@ -12,7 +12,7 @@
 #include "tests/e2e/installer_driver.h"
 #include "tests/e2e/player_session.h"
 #include "tests/e2e/player_texts.h"
-#include "tests/support/refusing_folder.h"
+#include "tests/support/unix_side.h"
 #include "tests/support/ui_script.h"
 
 namespace {

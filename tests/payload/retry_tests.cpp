@@ -18,7 +18,7 @@
 #include "tests/payload/scanner.h"
 #include "tests/payload/virtual_clock.h"
 #include "tests/payload/windows_disk_rules.h"
-#include "tests/support/refusing_folder.h"
+#include "tests/support/unix_side.h"
 
 namespace {
 

@@ -1,15 +1,21 @@
-#include "tests/support/refusing_folder.h"
+#include "tests/support/unix_side.h"
 
 #include <windows.h>
 
 #include "platform/handles.h"
 
 namespace {
-// Runs chattr on the folder through Wine's start /unix; true when it succeeded.
 bool Chattr(const Text& flag, const Text& folder) {
     const Text unix = UnixPath(folder);
-    if (unix.empty()) return false;
-    Text command = L"cmd.exe /c start /wait /unix /usr/bin/chattr " + flag + L" \"" + unix + L"\"";
+    return !unix.empty() && RunUnix(L"/usr/bin/chattr", {flag, unix});
+}
+}  // namespace
+
+bool RunUnix(const Text& program, const std::vector<Text>& arguments) {
+    Text command = L"cmd.exe /c start /wait /unix " + program;
+    // Quoted only where it must be: start takes a quoted word for a title or an option.
+    for (const Text& argument : arguments)
+        command += argument.find(L' ') == Text::npos ? L" " + argument : L" \"" + argument + L"\"";
     STARTUPINFOW startup{sizeof startup};
     PROCESS_INFORMATION info{};
     if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr, &startup,
@@ -22,7 +28,6 @@ bool Chattr(const Text& flag, const Text& folder) {
     GetExitCodeProcess(process.get(), &exitCode);
     return exitCode == 0;
 }
-}  // namespace
 
 Text UnixPath(const Text& windowsPath) {
     using ToUnix = char* (*)(const wchar_t*);
