@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <numeric>
 
+#include "payload/install/disk_layer.h"
 #include "payload/install/memory_disk.h"
 #include "payload/install/retry_policy.h"
 #include "payload/install/retrying_disk.h"
@@ -207,6 +208,25 @@ TEST(RetryPolicy, ANamePendingDeletionIsWaitedForAsAHeldFile) {
             EXPECT_LT(Sum(clock.waits), 3000u);
         }
     }
+}
+
+// A rename that the disk reports done while the old name is still there is not done: it is
+// handed on as refused, so that the transaction undoes rather than counts on it.
+TEST(RetryPolicy, ARenameReportedDoneWhileTheOldNameStaysIsRefused) {
+    class ReportsDone final : public DiskLayer {
+    public:
+        using DiskLayer::DiskLayer;
+        DiskError Rename(const Text&, const Text&) override { return DiskError::None; }
+    };
+    MemoryDisk memory;
+    memory.AddFolder(L"C:\\g");
+    memory.AddFile(L"C:\\g\\a", "x");
+    ReportsDone reportsDone(memory);
+    VirtualClock clock;
+    RetryingDisk disk(reportsDone, clock);
+    EXPECT_EQ(disk.Rename(L"C:\\g\\a", L"C:\\g\\b"), DiskError::AccessDenied);
+    RetryingDisk plain(memory, clock);
+    EXPECT_EQ(plain.Rename(L"C:\\g\\a", L"C:\\g\\b"), DiskError::None);
 }
 
 }  // namespace
