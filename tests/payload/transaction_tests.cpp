@@ -625,4 +625,47 @@ TEST(Transaction, AScannerHoldingTheLauncherInPlaceForAMomentDoesNotUndoTheInsta
     EXPECT_TRUE(fixture.disk.Find(launcher));
 }
 
+// The disk in memory keeps to the rules of Windows' that the decisions above rest on:
+// were it kinder than Windows, the tests would pass where players' installs fail.
+TEST(MemoryDisk, KeepsToWhatWindowsRefuses) {
+    MemoryDisk disk;
+    disk.AddFolder(L"C:\\g");
+    disk.AddFolder(L"C:\\g\\d");
+    disk.AddFile(L"C:\\g\\a", "a");
+    disk.AddFile(L"C:\\g\\d\\f", "f");
+    disk.AddFile(L"C:\\g\\ro", "r", kAttrReadOnly);
+    const FileTime folderTime = *disk.FolderWriteTime(L"C:\\g");
+
+    EXPECT_EQ(disk.Rename(L"C:\\g\\a", L"C:\\G\\D\\F"), DiskError::AlreadyExists) << "a rename never replaces";
+    EXPECT_EQ(disk.CreateOutput(L"C:\\g\\ro", kAttrNormal), nullptr) << "nor does a new file replace a read-only one";
+    EXPECT_EQ(disk.Rename(L"C:\\g\\a", L"C:\\g\\b"), DiskError::None);
+    EXPECT_GT(*disk.FolderWriteTime(L"C:\\g"), folderTime) << "a change in a folder moves its time";
+    EXPECT_TRUE(disk.IsFile(L"C:\\G\\B")) << "names are without letter case";
+
+    disk.Hold(L"C:\\g\\d\\f");
+    EXPECT_EQ(disk.Rename(L"C:\\g\\d\\f", L"C:\\g\\f2"), DiskError::InUse);
+    EXPECT_FALSE(disk.RemoveFile(L"C:\\g\\d\\f"));
+    EXPECT_EQ(disk.Rename(L"C:\\g\\d", L"C:\\g\\e"), DiskError::AccessDenied) << "nor its folder's, as on Windows";
+    disk.LetGo(L"C:\\g\\d\\f");
+
+    disk.Hold(L"C:\\g\\d\\f", true);
+    EXPECT_TRUE(disk.RemoveFile(L"C:\\g\\d\\f")) << "the delete is reported done";
+    EXPECT_EQ(disk.List(L"C:\\g\\d"), std::vector<Text>{L"f"}) << "and the name stays, pending deletion";
+    EXPECT_FALSE(disk.IsFile(L"C:\\g\\d\\f"));
+    EXPECT_EQ(disk.CreateOutput(L"C:\\g\\d\\f", kAttrNormal), nullptr);
+    EXPECT_FALSE(disk.RemoveFolder(L"C:\\g\\d"));
+    disk.LetGo(L"C:\\g\\d\\f");
+    EXPECT_TRUE(disk.RemoveFolder(L"C:\\g\\d"));
+
+    disk.AddFolder(L"C:\\g\\linked");
+    disk.OnOtherVolume(L"C:\\g\\linked");
+    EXPECT_EQ(disk.Rename(L"C:\\g\\b", L"C:\\g\\linked\\b"), DiskError::Other) << "no rename across volumes";
+
+    disk.KillAfter(1);
+    EXPECT_TRUE(disk.CreateFolder(L"C:\\g\\one"));
+    EXPECT_FALSE(disk.CreateFolder(L"C:\\g\\two")) << "the process has ended";
+    EXPECT_TRUE(disk.Killed());
+    EXPECT_FALSE(disk.IsFolder(L"C:\\g\\two"));
+}
+
 }  // namespace
