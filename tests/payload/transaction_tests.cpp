@@ -649,8 +649,11 @@ TEST(MemoryDisk, KeepsToWhatWindowsRefuses) {
     disk.LetGo(L"C:\\g\\d\\f");
 
     disk.Hold(L"C:\\g\\d\\f", true);
-    EXPECT_TRUE(disk.RemoveFile(L"C:\\g\\d\\f")) << "the delete is reported done";
-    EXPECT_EQ(disk.List(L"C:\\g\\d"), std::vector<Text>{L"f"}) << "and the name stays, pending deletion";
+    // Windows reports the delete done; the disk, as the real one checks the name after it,
+    // does not, while the name stays pending deletion.
+    EXPECT_FALSE(disk.RemoveFile(L"C:\\g\\d\\f")) << "the name stays, pending deletion";
+    EXPECT_EQ(disk.List(L"C:\\g\\d"), std::vector<Text>{L"f"}) << "and is listed";
+    EXPECT_TRUE(disk.Listed(L"C:\\g\\d\\f"));
     EXPECT_FALSE(disk.IsFile(L"C:\\g\\d\\f"));
     EXPECT_EQ(disk.CreateOutput(L"C:\\g\\d\\f", kAttrNormal), nullptr);
     EXPECT_FALSE(disk.RemoveFolder(L"C:\\g\\d"));
