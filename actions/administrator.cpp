@@ -41,17 +41,29 @@ void TellEnd(HandedOverAction action, ElevatedEnd end) {
                                   : (unfinished ? kEndedUninstallUnfinished : kEndedUninstallNothingLeft);
     ShowMessageBox(text, kBoxWarningOk, install ? install_text::kFailedTitle : uninstall_text::kFailedTitle);
 }
+
+// Only a plain run hands its work over, and only once.
+bool MayHandOver() { return !g_handedOver && !IsElevated(); }
+
+// An administrator's run could reach the folder as this one does: it is no network folder
+// (whose rights are the other computer's), and the hand-over carries it and database.bin
+// exactly.
+bool HandOverReaches(const Text& folder) {
+    return ElevationCanHelp(folder) &&
+           HandOverCarries(PathForElevatedRun(OwnProgramPath()),
+                           AsElevatedRunGetsIt({HandedOverAction::Install, folder, programTexts.archivePath}));
+}
 }  // namespace
 
 void MarkAsHandedOverRun() { g_handedOver = true; }
 bool IsHandedOverRun() { return g_handedOver; }
 
 bool AdministratorCouldWrite(GameFolderWork& work) {
-    if (g_handedOver || IsElevated() || !ElevationCanHelp(work.Folder())) return false;
-    if (!HandOverCarries(PathForElevatedRun(OwnProgramPath()),
-                         AsElevatedRunGetsIt({HandedOverAction::Install, work.Folder(), programTexts.archivePath})))
-        return false;
-    return work.RefusesNewFiles();
+    return MayHandOver() && HandOverReaches(work.Folder()) && work.RefusesNewFiles();
+}
+
+bool AdministratorCouldRecover(const GameFolderWork& work, const Problem& opened) {
+    return opened.cause == Cause::InterruptedDenied && MayHandOver() && HandOverReaches(work.Folder());
 }
 
 Text InstallRefusal(GameFolderWork& work, const Text& usual) {
@@ -76,6 +88,13 @@ bool PlayerAgreesToAdministrator(HandedOverAction action) {
     const bool install = action == HandedOverAction::Install;
     return ShowMessageBox(install ? administrator_text::kAskInstall : administrator_text::kAskUninstall,
                           kBoxWarningYesNo, administrator_text::kTitle) == MessageBoxResult::Yes;
+}
+
+bool PlayerAgreesToRecoverAsAdministrator(HandedOverAction action, const Text& refused) {
+    using namespace administrator_text;
+    const Text text = kAskRecoveryBefore + refused +
+                      (action == HandedOverAction::Install ? kAskRecoveryInstallAfter : kAskRecoveryUninstallAfter);
+    return ShowMessageBox(text, kBoxWarningYesNo, kTitle) == MessageBoxResult::Yes;
 }
 
 AdministratorResult RunAsAdministrator(const HandOver& handOver) {

@@ -22,9 +22,16 @@ void MarkAsHandedOverRun();
 // otherwise `usual`. For the uninstall, the part after the file it names.
 [[nodiscard]] Text InstallRefusal(GameFolderWork& work, const Text& usual);
 [[nodiscard]] Text UninstallRefusalAdvice(GameFolderWork& work, const Text& usual);
+// What an interrupted run left could not be finished or undone because the disk refuses
+// this run (InterruptedDenied, as Program Files refuses a limited token), and an
+// administrator's run could: this run is neither elevated nor the elevated run, and the
+// hand-over reaches the folder as for AdministratorCouldWrite.
+[[nodiscard]] bool AdministratorCouldRecover(const GameFolderWork& work, const Problem& opened);
 
 // The Yes/No box; true on Yes.
 [[nodiscard]] bool PlayerAgreesToAdministrator(HandedOverAction action);
+// The same for the recovery first, naming the file that refused this run.
+[[nodiscard]] bool PlayerAgreesToRecoverAsAdministrator(HandedOverAction action, const Text& refused);
 
 enum class AdministratorResult { Done, Told };
 // Starts the elevated run for the action and waits for it. Done when it ended saying so

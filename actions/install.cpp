@@ -51,6 +51,7 @@ Text ProblemText(const Problem& problem) {
         case Cause::DiskFull: return kDiskFull;
         case Cause::NewerInstaller: return NotOpenedText(problem);
         case Cause::Blocked: return Named(kBlockedBySecurity, path);
+        case Cause::OtherDrive: return Named(kOtherDrive, path);
         case Cause::NotRestored: return kNotRestored;
         // Met when the folder is opened, or by a begin that finds what an interrupted run
         // left still there.
@@ -149,7 +150,14 @@ void FinishInstall(const DialogUnits& dialog, const Text& installDir) {
 // `installDir` gets the folder made full.
 InstallEnd ClaimAndInstall(const DialogUnits& dialog, const Text& typed, Text& installDir) {
     FolderOnDisk folder(typed);
-    if (!OpenedOrTold(*folder)) return InstallEnd::Failed;
+    // What an interrupted run left and this one may not clear, an administrator's run may:
+    // offered once the folder is the game's and the terms are agreed to.
+    const Problem opened = folder->Open();
+    const bool recoverAsAdministrator = AdministratorCouldRecover(*folder, opened);
+    if (opened && !recoverAsAdministrator) {
+        TellNotOpened(opened);
+        return InstallEnd::Failed;
+    }
     installDir = folder->Folder();
     UniqueFind search;
     if (FindFirstMatch(folder->InFolder(kGameExecutable), search).empty()) {
@@ -160,6 +168,12 @@ InstallEnd ClaimAndInstall(const DialogUnits& dialog, const Text& typed, Text& i
 
     SetUnitProperty(dialog.statusLabel, prop::kVisible, true);
     DelayWithEvents(pauseBeforeExtraction);
+    if (recoverAsAdministrator) {
+        if (PlayerAgreesToRecoverAsAdministrator(HandedOverAction::Install, opened.path))
+            return InstallEnd::AsAdministrator;
+        SetUnitProperty(dialog.statusLabel, prop::kCaption, kLabelFailed);
+        return InstallEnd::Failed;
+    }
     return InstallIntoFolder(dialog, *folder);
 }  // the claim goes here: an administrator's run takes it next
 

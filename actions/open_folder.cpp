@@ -1,20 +1,19 @@
 #include "actions/open_folder.h"
 
+#include "actions/administrator.h"
 #include "actions/player_messages.h"
+#include "platform/elevation.h"
 #include "platform/framework.h"
-
-bool OpenedOrTold(GameFolderWork& work) {
-    const Problem problem = work.Open();
-    if (!problem) return true;
-    TellNotOpened(problem);
-    return false;
-}
 
 Text NotOpenedText(const Problem& problem) {
     switch (problem.cause) {
         case Cause::Busy: return busy_text::kText;
         case Cause::NewerInstaller: return newer_text::kText;
-        case Cause::InterruptedDenied: return recovery_text::kDeniedBefore + problem.path + recovery_text::kDeniedAfter;
+        case Cause::InterruptedDenied:
+            // A run with administrator rights already cannot ask for them.
+            return recovery_text::kDeniedBefore + problem.path +
+                   (IsHandedOverRun() || IsElevated() ? recovery_text::kDeniedEvenAsAdministratorAfter
+                                                      : recovery_text::kDeniedAfter);
         default: break;
     }
     if (problem.path.empty()) return recovery_text::kNotRecovered;

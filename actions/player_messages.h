@@ -98,6 +98,11 @@ inline constexpr NamedProblem kBlockedBySecurity{
     L"这个文件被杀毒软件或安全软件删除或者拦截了：\r\n",
     L"\r\n汉化没有安装，游戏目录里的文件都没有改动。\r\n"
     L"请在杀毒软件或安全软件里把它从隔离区恢复，或者把游戏目录加入信任（白名单），然后再安装一次。"};
+// A folder of the game that the player moved to another drive, leaving a link in its place.
+inline constexpr NamedProblem kOtherDrive{
+    L"游戏目录里的这个文件夹其实在另一个磁盘上（是一个指向其他磁盘的链接）：\r\n",
+    L"\r\n安装程序不能把文件放进指向其他磁盘的文件夹，汉化没有安装，游戏目录里的文件都没有改动。\r\n"
+    L"请把这个文件夹移回游戏目录所在的磁盘，然后再安装一次。"};
 inline constexpr wchar_t kReadOnlyDrive[] =
     L"游戏目录所在的磁盘是只读的，汉化没有安装，游戏目录里的文件都没有改动。\r\n"
     L"请把游戏放到可以写入的磁盘上，或者选择其他游戏目录。";
@@ -135,6 +140,12 @@ inline constexpr wchar_t kDeniedBefore[] =
     L"上次的汉化安装或卸载没有完成，安装程序没有权限把游戏目录恢复原状（需要管理员权限）：\r\n";
 inline constexpr wchar_t kDeniedAfter[] =
     L"\r\n请右键点击安装程序，选择“以管理员身份运行”，然后再试一次。";
+// The same in a run that has administrator rights already.
+inline constexpr wchar_t kDeniedEvenAsAdministratorAfter[] =
+    L"\r\n即使以管理员身份运行，也没有权限改动这个文件。"
+    L"可能的原因：Windows 安全中心的“受控文件夹访问”拦截了安装程序（可以在“病毒和威胁防护”的“勒索软件防护”里允许它），"
+    L"游戏目录的权限设置不允许改动，或者游戏目录在网络文件夹里（它的权限由共享它的电脑决定）。\r\n"
+    L"请处理好以后再试一次。";
 }  // namespace recovery_text
 
 // When the game folder refuses new files to a plain run (under Program Files): going on as
@@ -147,6 +158,14 @@ inline constexpr wchar_t kAskInstall[] =
 inline constexpr wchar_t kAskUninstall[] =
     L"游戏目录不允许改动文件（需要管理员权限），游戏目录里的文件都还没有改动。\r\n"
     L"要以管理员身份继续卸载汉化吗？";
+// The same offer when what an interrupted run left needs administrator rights to be
+// finished or undone: the text before the file that refuses this run, and after it.
+inline constexpr wchar_t kAskRecoveryBefore[] =
+    L"上次的汉化安装或卸载没有完成，安装程序没有权限把游戏目录恢复原状（需要管理员权限）：\r\n";
+inline constexpr wchar_t kAskRecoveryInstallAfter[] =
+    L"\r\n要以管理员身份继续吗？安装程序会先把游戏目录恢复原状，然后安装汉化。";
+inline constexpr wchar_t kAskRecoveryUninstallAfter[] =
+    L"\r\n要以管理员身份继续吗？安装程序会先把游戏目录恢复原状，然后卸载汉化。";
 inline constexpr wchar_t kCancelledInstall[] =
     L"没有以管理员身份运行，汉化没有安装，游戏目录里的文件都没有改动。";
 inline constexpr wchar_t kCancelledUninstall[] =
@@ -274,6 +293,10 @@ inline constexpr wchar_t kNotRemoved[] =
     L"有一个文件删不掉，汉化没有卸载，游戏目录里的文件都没有改动：\r\n";
 inline constexpr wchar_t kNotRemovedInUse[] =
     L"\r\n这个文件正被其他程序使用。请先关闭游戏（以及可能打开着游戏文件的其他程序），然后再卸载一次。";
+inline constexpr wchar_t kNotRemovedOtherDrive[] =
+    L"有一个文件夹其实在另一个磁盘上（是一个指向其他磁盘的链接），汉化没有卸载，游戏目录里的文件都没有改动：\r\n";
+inline constexpr wchar_t kNotRemovedOtherDriveAdvice[] =
+    L"\r\n安装程序不能从指向其他磁盘的文件夹里移走文件。请把这个文件夹移回游戏目录所在的磁盘，然后再卸载一次。";
 inline constexpr wchar_t kNotRemovedNotWritable[] =
     L"\r\n没有权限删除这个文件。请右键点击安装程序，选择“以管理员身份运行”，然后再卸载一次。";
 }  // namespace uninstall_text

@@ -32,6 +32,7 @@ void ReportStopped(GameFolderWork& work, const Problem& problem) {
         case Cause::AccessDenied:
             text = kNotRemoved + problem.path + UninstallRefusalAdvice(work, kNotRemovedNotWritable);
             break;
+        case Cause::OtherDrive: text = kNotRemovedOtherDrive + problem.path + kNotRemovedOtherDriveAdvice; break;
         default: text = kNotRemoved + problem.path + kNotRemovedNotWritable; break;
     }
     ShowMessageBox(text, kBoxWarningOk, kFailedTitle);
@@ -106,13 +107,31 @@ UninstallEnd RemoveFromFolder(GameFolderWork& work, const FoundFiles& found, Rem
 // `folder` gets the folder made full.
 UninstallEnd ClaimAndUninstall(const Text& typed, Text& folder, Removed& removed) {
     FolderOnDisk work(typed);
-    // An install cut short is undone (or finished) before the files are looked for.
-    if (!OpenedOrTold(*work)) return UninstallEnd::Stopped;
+    // An install cut short is undone (or finished) before the files are looked for; where
+    // that needs administrator rights, an administrator's run does it, and looks for them.
+    const Problem opened = work->Open();
+    const bool recoverAsAdministrator = AdministratorCouldRecover(*work, opened);
+    if (opened && !recoverAsAdministrator) {
+        TellNotOpened(opened);
+        return UninstallEnd::Stopped;
+    }
     folder = work->Folder();
     FoundFiles found;
-    if (!FindGameFiles(*work, found)) return UninstallEnd::Stopped;
+    if (recoverAsAdministrator) {
+        UniqueFind search;
+        if (FindFirstMatch(work->InFolder(kGameExecutable), search).empty()) {
+            ShowMessageBox(kWrongFolder, kBoxInformationOk, kCheckTitle);
+            return UninstallEnd::Stopped;
+        }
+    } else if (!FindGameFiles(*work, found)) {
+        return UninstallEnd::Stopped;
+    }
     if (ShowMessageBox(kConfirm, kBoxInformationYesNo, kConfirmTitle) != MessageBoxResult::Yes)
         return UninstallEnd::Stopped;
+    if (recoverAsAdministrator)
+        return PlayerAgreesToRecoverAsAdministrator(HandedOverAction::Uninstall, opened.path)
+                   ? UninstallEnd::AsAdministrator
+                   : UninstallEnd::Stopped;
     return RemoveFromFolder(*work, found, removed);
 }  // the claim goes here: an administrator's run takes it next
 

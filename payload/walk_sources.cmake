@@ -37,6 +37,7 @@ set(TOVELA_INSTALL_PORTABLE_SOURCES
   install_transaction.cpp
   journal.cpp
   long_path.cpp
+  other_drive.cpp
   prior_install.cpp
   problem.cpp
   recovery.cpp

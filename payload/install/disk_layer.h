@@ -21,6 +21,11 @@ public:
     [[nodiscard]] bool RemoveFolder(const Text& path) override { return inner_.RemoveFolder(Inner(path)); }
     [[nodiscard]] bool IsFile(const Text& path) override { return inner_.IsFile(Inner(path)); }
     [[nodiscard]] bool IsFolder(const Text& path) override { return inner_.IsFolder(Inner(path)); }
+    [[nodiscard]] bool Listed(const Text& path) override { return inner_.Listed(Inner(path)); }
+    [[nodiscard]] bool IsLink(const Text& path) override { return inner_.IsLink(Inner(path)); }
+    [[nodiscard]] bool OnSameVolume(const Text& folder, const Text& other) override {
+        return inner_.OnSameVolume(Inner(folder), Inner(other));
+    }
     [[nodiscard]] DiskError CheckReplaceable(const Text& path) override {
         return inner_.CheckReplaceable(Inner(path));
     }

@@ -34,7 +34,7 @@ Problem InstallTransaction::Begin() {
     // The owner finished whatever an interrupted run left before this: what is still
     // there could not be cleared.
     for (const Text& left : {JournalPath(folder_), StagingFolderPath(folder_)})
-        if (disk_.IsFile(left) || disk_.IsFolder(left)) return {Cause::InterruptedHeld, left};
+        if (disk_.Listed(left)) return {Cause::InterruptedHeld, left};
     if (prior_.StateNow() == PriorInstall::State::Newer) return {Cause::NewerInstaller, RecordPath(folder_)};
     std::string lines = journal_line::Header();
     journal_.NoteTime(folder_, lines);  // before anything made here changes it
@@ -156,16 +156,22 @@ Problem InstallTransaction::NoneVanished() {
 
 Problem InstallTransaction::PutInPlace(const std::vector<FileToCheck>& checked) {
     if (Problem vanished = NoneVanished()) return vanished;
-    // What staging itself refused (the record) is staging's to say; anything else is the disk's.
+    // Until the renames, a staged file that went since was taken by security software,
+    // whatever step then met its absence (its state, its flush). Otherwise, what staging
+    // itself refused (the record) is staging's to say; anything else is the disk's.
     const auto failed = [this] {
         Problem staging = staging_.FirstProblem();
         return staging ? staging : Problem{Cause::DiskTrouble, {}};
+    };
+    const auto failedBeforeRenames = [&](Problem problem = {}) {
+        if (Problem vanished = NoneVanished()) return vanished;
+        return problem ? problem : failed();
     };
     std::string lines;
     for (const StagedFile& file : staging_.Staged()) journal_.NoteTime(ParentFolder(file.finalPath), lines);
     for (const StagedFile& folder : staging_.StagedFolders()) journal_.NoteTime(ParentFolder(folder.finalPath), lines);
     std::map<std::uint32_t, std::uint32_t> kept;
-    if (!StageRecord(kept, lines)) return failed();
+    if (!StageRecord(kept, lines)) return failedBeforeRenames();
     const std::vector<StagedFile>& staged = staging_.Staged();
     const std::vector<StagedFile>& folders = staging_.StagedFolders();
     std::vector<PlanEntry> plan;
@@ -190,19 +196,22 @@ Problem InstallTransaction::PutInPlace(const std::vector<FileToCheck>& checked) 
                                 !prior_.AsAnInstallLeftIt(finalPath, RelativeTo(folder_, finalPath));
         if (discarding || PathKey(finalPath) == recordKey) replacing.push_back(staged[i].stagedPath);
     }
-    if (const DiskError error = disk_.FlushFiles(replacing); error != DiskError::None) return {CauseOf(error), {}};
+    if (const DiskError error = disk_.FlushFiles(replacing); error != DiskError::None)
+        return failedBeforeRenames({CauseOf(error), {}});
     // After the files: the undo goes in reverse.
     for (const StagedFile& folder : folders) plan.push_back({folder.id, true, folder.replaces, folder.finalPath});
     for (const PlanEntry& entry : plan) lines += journal_line::Planned(entry);
-    if (!journal_.Append(lines)) return failed();
+    if (!journal_.Append(lines)) return failedBeforeRenames();
 
     const Text stagingFolder = StagingFolderPath(folder_);
     for (std::size_t i = 0; i < staged.size(); ++i) {
         const StagedFile& file = staged[i];
         const Text aside = plan[i].kept ? KeptName(folder_, *plan[i].kept) : BackupName(stagingFolder, file.id);
+        // Gone since it was looked at (the file there, or the staged one): taken as the
+        // others could be.
         DiskError error = plan[i].hadOriginal ? disk_.Rename(file.finalPath, aside) : DiskError::None;
+        if (error == DiskError::PathNotFound && !disk_.IsFile(file.finalPath)) error = DiskError::Blocked;
         if (error == DiskError::None) error = disk_.Rename(file.stagedPath, file.finalPath);
-        // Gone from the staging folder since it was looked at: taken as the others could be.
         if (error == DiskError::PathNotFound && !disk_.IsFile(file.stagedPath)) error = DiskError::Blocked;
         if (error != DiskError::None) return RenameRefused(error, file.finalPath, false, plan[i].hadOriginal);
     }

@@ -396,7 +396,10 @@ DiskError MemoryDisk::Rename(const Text& from, const Text& to) {
     if (!node || node->pendingDeletion) return node ? DiskError::AccessDenied : DiskError::PathNotFound;
     if (!ParentIsFolder(toKey)) return DiskError::PathNotFound;
     if (const Node* there = At(toKey)) return there->pendingDeletion ? DiskError::AccessDenied : DiskError::AlreadyExists;
-    if (VolumeOf(fromKey) != VolumeOf(toKey)) return DiskError::Other;  // not the same device
+    // A link itself lies where it is listed, and moves as any entry there; what is inside
+    // it lies on its own volume.
+    const int fromVolume = otherVolumes_.count(fromKey) ? VolumeOf(ParentKey(fromKey)) : VolumeOf(fromKey);
+    if (fromVolume != VolumeOf(ParentKey(toKey))) return DiskError::Other;  // not the same device
     if (node->entry.folder ? HoldsFileHeldWithoutDeleteSharing(fromKey) : HeldWithoutDeleteSharing(fromKey))
         return node->entry.folder ? DiskError::AccessDenied : DiskError::InUse;
     // The node and everything under it take the new name; the holders follow their files.
@@ -420,6 +423,12 @@ DiskError MemoryDisk::Rename(const Text& from, const Text& to) {
         holders[under ? toKey + key.substr(fromKey.size()) : key] = holder;
     }
     holders_ = std::move(holders);
+    std::set<Text> volumes;
+    for (const Text& key : otherVolumes_) {
+        const bool under = key == fromKey || key.starts_with(fromKey + L"\\");
+        volumes.insert(under ? toKey + key.substr(fromKey.size()) : key);
+    }
+    otherVolumes_ = std::move(volumes);
     Touch(fromKey);
     Touch(toKey);
     return DiskError::None;
@@ -430,14 +439,15 @@ bool MemoryDisk::RemoveFile(const Text& path) {
     const Text key = Key(path);
     Node* node = At(key);
     if (!node) return true;
-    if (node->pendingDeletion) return true;  // Windows says done; the name stays till let go
+    if (node->pendingDeletion) return false;  // the name stays till let go
     if (node->entry.folder) return false;
     if (Before(Op::RemoveFile, path) != DiskError::None) return false;
     const auto held = holders_.find(key);
     if (held != holders_.end() && !held->second.sharesDelete) return false;
     if (held != holders_.end()) {
+        // Windows says done; the name stays till the holder lets go.
         node->pendingDeletion = true;
-        return true;
+        return false;
     }
     nodes_.erase(key);
     Touch(key);
@@ -469,6 +479,21 @@ bool MemoryDisk::IsFolder(const Text& path) {
     std::lock_guard lock(mutex_);
     const Node* node = At(Key(path));
     return node && !node->pendingDeletion && node->entry.folder;
+}
+
+bool MemoryDisk::Listed(const Text& path) {
+    std::lock_guard lock(mutex_);
+    return At(Key(path)) != nullptr;
+}
+
+bool MemoryDisk::IsLink(const Text& path) {
+    std::lock_guard lock(mutex_);
+    return otherVolumes_.count(Key(path)) != 0;
+}
+
+bool MemoryDisk::OnSameVolume(const Text& folder, const Text& other) {
+    std::lock_guard lock(mutex_);
+    return VolumeOf(Key(folder)) == VolumeOf(Key(other));
 }
 
 DiskError MemoryDisk::CheckReplaceable(const Text& path) {
@@ -512,7 +537,8 @@ std::vector<ListedEntry> MemoryDisk::ListEntries(const Text& folder) {
         const Node& node = it->second;
         const Text name = node.name.substr(node.name.rfind(L'\\') + 1);
         entries.push_back({name, node.entry.folder,
-                           node.entry.folder ? FileState{} : FileState{node.entry.bytes.size(), node.entry.lastWrite}});
+                           node.entry.folder ? FileState{} : FileState{node.entry.bytes.size(), node.entry.lastWrite},
+                           otherVolumes_.count(it->first) != 0});
     }
     return entries;
 }

@@ -10,7 +10,8 @@
 //   access denied, a sharing violation, a full disk, a read-only medium  (Refuse)
 //   a file another program holds, with or without delete sharing         (Hold)
 //   a name still pending deletion after its delete was reported done     (Hold, then RemoveFile)
-//   a folder that is a link to another volume: no rename across it       (OnOtherVolume)
+//   a folder that is a link to another volume: no rename across it, and  (OnOtherVolume)
+//   listed as a link
 // A kill (KillAfter) ends the process between two steps: from then on no call changes
 // anything, as if every later call had never been made.
 #include <cstdint>
@@ -56,7 +57,8 @@ public:
     // deleted, and a deleted one keeps its name, pending deletion, until it lets go.
     void Hold(const Text& path, bool sharesDelete = false);
     void LetGo(const Text& path);
-    // The folder is a link to another volume: renames between it and the rest fail.
+    // The folder is a link to another volume: renames between it and the rest fail, and
+    // it is listed as a link.
     void OnOtherVolume(const Text& folder);
 
     // Answers each call before it is made: None lets it go on, anything else refuses it
@@ -97,6 +99,9 @@ public:
     [[nodiscard]] bool RemoveFolder(const Text& path) override;
     [[nodiscard]] bool IsFile(const Text& path) override;
     [[nodiscard]] bool IsFolder(const Text& path) override;
+    [[nodiscard]] bool Listed(const Text& path) override;
+    [[nodiscard]] bool IsLink(const Text& path) override;
+    [[nodiscard]] bool OnSameVolume(const Text& folder, const Text& other) override;
     [[nodiscard]] DiskError CheckReplaceable(const Text& path) override;
     [[nodiscard]] std::optional<FileTime> FolderWriteTime(const Text& path) override;
     void SetFolderWriteTime(const Text& path, FileTime time) override;

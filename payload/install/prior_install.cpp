@@ -54,8 +54,10 @@ bool PriorInstall::MayReplaceWhole(const Text& full) {
     if (!Record()) return false;
     const Text relative = RelativeTo(fullFolder_, full);
     std::vector<std::pair<Text, const RecordedFile*>> toRead;
-    if (relative.empty() || relative == L"." || !record_->HasFolder(relative) ||
-        !HoldsOnlyWhatInstallsMade(full, relative, toRead))
+    // Never a folder the player has made a link, or one on another drive through a link
+    // above: set aside, what lies on the other drive would go with it.
+    if (relative.empty() || relative == L"." || !record_->HasFolder(relative) || disk_.IsLink(full) ||
+        !disk_.OnSameVolume(fullFolder_, full) || !HoldsOnlyWhatInstallsMade(full, relative, toRead))
         return false;
     std::vector<Text> paths;
     for (const auto& [path, made] : toRead) paths.push_back(path);
@@ -74,7 +76,8 @@ bool PriorInstall::HoldsOnlyWhatInstallsMade(const Text& folder, const Text& rel
         const Text inside = relative + L"\\" + entry.name;
         const Text path = folder + L"\\" + entry.name;
         if (entry.folder) {
-            if (!record_->HasFolder(inside) || !HoldsOnlyWhatInstallsMade(path, inside, toRead)) return false;
+            if (entry.link || !record_->HasFolder(inside) || !HoldsOnlyWhatInstallsMade(path, inside, toRead))
+                return false;
             continue;
         }
         // A file that replaced a game file has its original kept for this path: file by file.

@@ -40,6 +40,7 @@ enum class Cause {
     DiskFull,
     DiskTrouble,        // the disk refused for another reason; `path` when known
     Blocked,            // security software removed or blocks `path`
+    OtherDrive,         // `path`, a folder of the game, lies on another drive (a link): renames cannot reach it
     NotRestored,        // a step failed and its undo could not finish either: the journal stays
 };
 

@@ -7,8 +7,14 @@ namespace {
 // Why a file or folder could not be moved or removed: held by another program, or access
 // denied (which an administrator's run could get past).
 Problem Stuck(StagingDisk& disk, const Text& path, DiskError error = DiskError::None) {
-    // A folder that stays holds something that stays: held, as far as this run can tell.
-    if (error == DiskError::None && !disk.IsFolder(path)) error = disk.CheckReplaceable(path);
+    // A name pending deletion waits for the program that holds it.
+    if (PendingDeletion(disk, path)) return {Cause::InterruptedHeld, path};
+    if (error == DiskError::None) {
+        // A folder that stays with nothing in it refuses this run itself; one that holds
+        // something that stays is held, as far as this run can tell.
+        if (disk.IsFolder(path)) error = disk.List(path).empty() ? DiskError::AccessDenied : DiskError::InUse;
+        else error = disk.CheckReplaceable(path);
+    }
     const bool denied = error == DiskError::AccessDenied || error == DiskError::WriteProtected;
     return {denied ? Cause::InterruptedDenied : Cause::InterruptedHeld, path};
 }
@@ -23,18 +29,23 @@ void SetTimeOf(StagingDisk& disk, const Text& folder, const std::vector<std::pai
         if (SamePathKey(noted, folder)) disk.SetFolderWriteTime(noted, time);
 }
 
-// Removes the folder unless something is in it (then it is the player's now). An empty
-// one that stays is held: the journal stays for the next run.
+// Removes the folder unless something is in it (then it is the player's now), or it has
+// since been made a link (a junction to another drive: removing it would take the game's
+// way to what lies there). An empty one that stays stops the recovery: the journal stays
+// for the next run.
 Problem RemoveIfEmpty(StagingDisk& disk, const Text& folder) {
+    if (disk.IsLink(folder)) return {};
     if (disk.RemoveFolder(folder) || !disk.IsFolder(folder) || !disk.List(folder).empty()) return {};
     return Stuck(disk, folder);
 }
 
 // The files in a folder and all below it, and its folders, the deepest first.
+// A link is never walked into: what it holds lies elsewhere, and only the link would go.
 void Gather(StagingDisk& disk, const Text& folder, std::vector<Text>& files, std::vector<Text>& folders) {
     for (const ListedEntry& entry : disk.ListEntries(folder)) {
         const Text path = folder + L"\\" + entry.name;
-        if (entry.folder) Gather(disk, path, files, folders);
+        if (entry.link) folders.push_back(path);
+        else if (entry.folder) Gather(disk, path, files, folders);
         else files.push_back(path);
     }
     folders.push_back(folder);
@@ -51,7 +62,9 @@ Problem ClearStagingFolder(StagingDisk& disk, const Text& folder) {
     for (const Text& emptied : folders) clear = disk.RemoveFolder(emptied) && clear;
     if (clear) return {};
     for (const Text& file : files)
-        if (disk.IsFile(file)) return Stuck(disk, file);
+        if (disk.Listed(file)) return Stuck(disk, file);
+    for (const Text& stayed : folders)
+        if (disk.Listed(stayed)) return Stuck(disk, stayed);
     return Stuck(disk, folder);
 }
 

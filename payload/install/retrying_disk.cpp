@@ -6,6 +6,7 @@
 
 #include "payload/install/retry_policy.h"
 #include "payload/install/side_by_side.h"
+#include "platform/path_rules.h"
 
 namespace {
 // Flushes side by side: the disk takes them together far faster than one after another.
@@ -18,36 +19,51 @@ void Sleep(std::uint32_t milliseconds) { std::this_thread::sleep_for(std::chrono
 
 DiskError RetryingDisk::Rename(const Text& from, const Text& to) {
     clock_.Between();
-    const DiskError error = Retry(Waiting(), [&] { return inner_.Rename(from, to); }, MayPass);
-    // Windows refuses a folder's rename with "access denied" while a file in it is held.
-    if (error == DiskError::AccessDenied && inner_.IsFolder(from) && HoldsFileInUse(from)) return DiskError::InUse;
+    DiskError error = Retry(Waiting(), [&] { return inner_.Rename(from, to); }, MayPass);
+    // Reported done while the old name stays: not done.
+    if (error == DiskError::None && !SamePathKey(from, to) && inner_.Listed(from)) error = DiskError::AccessDenied;
+    if (error != DiskError::AccessDenied) return error;
+    // Windows refuses a folder's rename with "access denied" while a file in it is held,
+    // and a name pending deletion while its holder has not let go.
+    if (inner_.IsFolder(from) && HoldsFileInUse(from)) return DiskError::InUse;
+    if (PendingDeletion(inner_, from) || PendingDeletion(inner_, to)) return DiskError::InUse;
     return error;
 }
 
 bool RetryingDisk::RemoveFile(const Text& path) {
     clock_.Between();
-    // A file that stays after its read-only attribute is gone is held by someone.
+    // A file that stays after its read-only attribute is gone, or a name left pending
+    // deletion, is held by someone: waited for until let go.
     return Retry(Waiting(), [&] { return inner_.RemoveFile(path); },
-                 [&](bool removed) { return !removed && inner_.IsFile(path); });
+                 [&](bool removed) { return !removed && inner_.Listed(path) && !inner_.IsFolder(path); });
 }
 
 bool RetryingDisk::RemoveFolder(const Text& path) {
     clock_.Between();
     // A folder with something in it stays: that is no refusal that passes.
     return Retry(Waiting(), [&] { return inner_.RemoveFolder(path); },
-                 [&](bool removed) { return !removed && inner_.IsFolder(path) && inner_.List(path).empty(); });
+                 [&](bool removed) {
+                     return !removed && inner_.Listed(path) && (!inner_.IsFolder(path) || inner_.List(path).empty());
+                 });
 }
 
 DiskError RetryingDisk::CheckReplaceable(const Text& path) {
     clock_.Between();
     // A folder of that name stays one.
-    return Retry(Waiting(), [&] { return inner_.CheckReplaceable(path); },
-                 [&](DiskError error) { return MayPass(error) && !inner_.IsFolder(path); });
+    const DiskError error = Retry(Waiting(), [&] { return inner_.CheckReplaceable(path); },
+                                  [&](DiskError error) { return MayPass(error) && !inner_.IsFolder(path); });
+    return error == DiskError::AccessDenied && PendingDeletion(inner_, path) ? DiskError::InUse : error;
 }
 
 DiskError RetryingDisk::FlushFile(const Text& path) {
     clock_.Between();
     return Retry(Waiting(), [&] { return inner_.FlushFile(path); }, MayPass);
+}
+
+OpenedFile RetryingDisk::OpenToRead(const Text& path) {
+    clock_.Between();
+    return Retry(Waiting(), [&] { return inner_.OpenToRead(path); },
+                 [](const OpenedFile& opened) { return MayPass(opened.error); });
 }
 
 DiskError RetryingDisk::FlushFiles(const std::vector<Text>& paths) {
@@ -105,7 +121,9 @@ bool RetryingDisk::RemoveFiles(const std::vector<Text>& paths) {
 bool RetryingDisk::HoldsFileInUse(const Text& folder) {
     for (const ListedEntry& entry : inner_.ListEntries(folder)) {
         const Text path = folder + L"\\" + entry.name;
-        if (entry.folder ? HoldsFileInUse(path) : inner_.CheckReplaceable(path) == DiskError::InUse) return true;
+        // What lies through a link is not walked into.
+        if (entry.folder ? !entry.link && HoldsFileInUse(path) : inner_.CheckReplaceable(path) == DiskError::InUse)
+            return true;
     }
     return false;
 }

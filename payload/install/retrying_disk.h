@@ -25,6 +25,9 @@ public:
     // Several files at once, each on a thread of a small pool, while the calling thread
     // keeps to its clock: a flush waits for the disk, and a big file takes long.
     [[nodiscard]] DiskError FlushFiles(const std::vector<Text>& paths) override;
+    // A scanner that looks at every new program opens it without read sharing for a moment:
+    // the check of a file in place waits for it as a rename does.
+    [[nodiscard]] OpenedFile OpenToRead(const Text& path) override;
 
     // The rest keep to the clock only, or pass straight on.
     [[nodiscard]] bool IsFile(const Text& path) override;

@@ -24,6 +24,7 @@ struct ListedEntry {
     Text name;
     bool folder = false;
     FileState state;  // files only
+    bool link = false;  // a folder that is a link (a junction, a symbolic link): never walked into
 };
 
 // A file opened for reading, as a program's start opens it: its size, or why it did not open.
@@ -78,6 +79,16 @@ public:
     [[nodiscard]] virtual bool RemoveFolder(const Text& path) = 0;
     [[nodiscard]] virtual bool IsFile(const Text& path) = 0;
     [[nodiscard]] virtual bool IsFolder(const Text& path) = 0;
+    // The name is still listed in its folder: a file, a folder, or a name pending deletion
+    // (Windows reported its delete done while another program still holds it), which
+    // answers access denied to everything else. What a delete or a rename reported done
+    // is checked with.
+    [[nodiscard]] virtual bool Listed(const Text& path) { return IsFile(path) || IsFolder(path); }
+    // The folder is a link (a junction, a symbolic link): what it holds lies elsewhere.
+    [[nodiscard]] virtual bool IsLink(const Text& /*path*/) { return false; }
+    // Both folders lie on one volume, so that a rename between them can work: one reached
+    // through a link to another drive does not. Either missing: true, nothing says otherwise.
+    [[nodiscard]] virtual bool OnSameVolume(const Text& /*folder*/, const Text& /*other*/) { return true; }
     // None when `path` names nothing, or a file that could be moved aside now; otherwise
     // what replacing it would meet (in use, a folder of that name, ...).
     [[nodiscard]] virtual DiskError CheckReplaceable(const Text& path) = 0;
@@ -130,3 +141,9 @@ public:
         return state ? OpenedFile{DiskError::None, state->size} : OpenedFile{DiskError::PathNotFound, 0};
     }
 };
+
+// The name stays after its delete was reported done, because another program still holds
+// the file: listed in its folder, and access denied to every other question.
+[[nodiscard]] inline bool PendingDeletion(StagingDisk& disk, const Text& path) {
+    return disk.Listed(path) && !disk.IsFile(path) && !disk.IsFolder(path);
+}

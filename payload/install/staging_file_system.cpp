@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "payload/extract/paths.h"
+#include "payload/install/other_drive.h"
 
 namespace {
 
@@ -133,12 +134,22 @@ bool StagingFileSystem::InStagedFolder(const Text& full, std::wstring_view key, 
     }
 }
 
+bool StagingFileSystem::OnOtherDrive(const Text& folder) {
+    const auto [at, added] = otherDrive_.try_emplace(PathKey(folder));
+    if (added) at->second = FolderOnOtherDrive(disk_, WithoutTrailingSeparators(gamePrefix_), folder);
+    if (at->second.empty()) return false;
+    NoteProblem(Cause::OtherDrive, at->second);
+    return true;
+}
+
 bool StagingFileSystem::StageFolder(const Text& full, bool& staged) {
     staged = false;
     if (full.size() >= kMaxFolderPath || !IsPlainLevel(full)) return false;
     const Text parent = ParentFolder(full);
     if (parent.empty() || !disk_.IsFolder(parent) || inner_.Exists(full)) return false;
     staged = true;
+    // Renamed into place from the staging folder, it could not reach there.
+    if (OnOtherDrive(parent)) return false;
     StagedFile folder;
     folder.id = static_cast<std::uint32_t>(folders_.size());
     folder.finalPath = full;
@@ -241,6 +252,7 @@ bool StagingFileSystem::CreateFolder(const Text& path) {
     // The walk saw it as inside a folder going whole, whose staging then failed: its
     // files go in one by one, into the folder that is there.
     if (disk_.IsFolder(full)) return true;
+    if (OnOtherDrive(ParentFolder(full))) return false;
     if (!log_.FolderAboutToBeCreated(full)) return false;
     if (!inner_.CreateFolder(path)) {
         log_.FolderNotCreated(full);
@@ -300,6 +312,7 @@ std::unique_ptr<OutputFile> StagingFileSystem::CreateOutput(const Text& path, st
         NoteProblem(Cause::FolderInTheWay, full);
         return nullptr;
     }
+    if (OnOtherDrive(parent)) return nullptr;
     if (const DiskError error = disk_.CheckReplaceable(full); error != DiskError::None) {
         NoteError(error, full);
         return nullptr;

@@ -108,6 +108,9 @@ private:
     const StagedFile* StagedAtKey(std::wstring_view key) const;
     // Where a full path (whose PathKey is `key`) is inside a staged folder, if it is in one.
     [[nodiscard]] bool InStagedFolder(const Text& full, std::wstring_view key, Text& staged) const;
+    // The existing folder lies on another drive than the game folder (through a link):
+    // noted as the problem, naming the folder the player moved. Asked once per folder.
+    [[nodiscard]] bool OnOtherDrive(const Text& folder);
     // Makes a new folder inside the staging folder, when the plain call would surely
     // have made it in the real one.
     [[nodiscard]] bool StageFolder(const Text& full, bool& staged);
@@ -148,6 +151,7 @@ private:
     std::vector<WrittenFile> written_;
     std::vector<Text> foldersInStaged_;
     std::unordered_map<Text, bool> goesWhole_;  // PathKeys of existing folders asked about -> the answer
+    std::unordered_map<Text, Text> otherDrive_;  // PathKeys of folders written into -> the folder on another drive, or ""
     // The folder of the last file whose folders above were looked at: the walk writes a
     // folder's files one after another, and asking again would change nothing.
     Text aboveLastFile_;

@@ -8,6 +8,7 @@
 #include "payload/install/folder_times.h"
 #include "payload/install/journal.h"
 #include "payload/install/journal_writer.h"
+#include "payload/install/other_drive.h"
 #include "payload/install/recovery.h"
 
 struct UninstallTransaction::Plan {
@@ -88,6 +89,15 @@ UninstallTransaction::Plan UninstallTransaction::MakePlan(const std::vector<Text
 Problem UninstallTransaction::Run(const std::vector<Text>& always, const Text& originalMark, UninstallKept& kept) {
     record_ = prior_.Record();
     const Plan plan = MakePlan(always, originalMark, kept);
+    // Moved aside into the staging folder, or back from the originals, by renames: a
+    // folder on another drive (a link) stops it all, named, before anything changes.
+    std::set<Text> asked;  // PathKeys of the folders looked at, each once
+    for (const RemovalStep& step : plan.steps) {
+        const Text folder = ParentFolder(step.path);
+        if (!asked.insert(PathKey(folder)).second) continue;
+        if (Text other = FolderOnOtherDrive(disk_, folder_, folder); !other.empty())
+            return {Cause::OtherDrive, std::move(other)};
+    }
     // Every file is looked at before anything changes: one in use stops it all.
     for (const RemovalStep& step : plan.steps) {
         const Text moved = step.kind == RemovalStep::Kind::Aside ? step.path : KeptName(folder_, step.id);

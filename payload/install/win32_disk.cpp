@@ -67,6 +67,16 @@ private:
     FolderClaim claim_;
 };
 
+// The serial number of the volume a file or folder lies on, through any link to it.
+std::optional<DWORD> VolumeSerial(const Text& path) {
+    const UniqueFile file(CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                      FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    BY_HANDLE_FILE_INFORMATION information{};
+    if (!file || !GetFileInformationByHandle(file.get(), &information)) return std::nullopt;
+    return information.dwVolumeSerialNumber;
+}
+
 // Paths come as the system is to see them: the long-path layer wraps this one.
 class Win32Disk final : public StagingDisk {
 public:
@@ -88,16 +98,45 @@ public:
         return LastDiskError();
     }
 
+    // Windows can report a delete done while the name stays: pending deletion while another
+    // program holds the file with delete sharing (Windows 7 and 8.1, FAT and exFAT, NTFS
+    // before Windows 10 1903), or, under Wine, in a folder made immutable. So what counts is
+    // whether the name is gone afterwards, never the answer.
     bool RemoveFile(const Text& path) override {
         const DWORD attributes = GetFileAttributesW(path.c_str());
-        if (attributes == INVALID_FILE_ATTRIBUTES) return true;
-        if (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM))
+        if (attributes == INVALID_FILE_ATTRIBUTES && !Listed(path)) return true;
+        if (attributes != INVALID_FILE_ATTRIBUTES &&
+            (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)))
             SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-        return DeleteFileW(path.c_str()) || GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES;
+        static_cast<void>(DeleteFileW(path.c_str()));
+        return !Listed(path);
     }
 
     bool RemoveFolder(const Text& path) override {
-        return RemoveDirectoryW(path.c_str()) || GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES;
+        static_cast<void>(RemoveDirectoryW(path.c_str()));
+        return !Listed(path);
+    }
+
+    bool Listed(const Text& path) override {
+        if (GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES) return true;
+        const DWORD error = GetLastError();
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return false;
+        // A name pending deletion answers access denied, and its folder still lists it.
+        WIN32_FIND_DATAW entry;
+        const UniqueFind find(
+            FindFirstFileExW(path.c_str(), FindExInfoBasic, &entry, FindExSearchNameMatch, nullptr, 0));
+        return static_cast<bool>(find);
+    }
+
+    bool IsLink(const Text& path) override {
+        const DWORD attributes = GetFileAttributesW(path.c_str());
+        return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+    }
+
+    bool OnSameVolume(const Text& folder, const Text& other) override {
+        const auto first = VolumeSerial(folder);
+        const auto second = VolumeSerial(other);
+        return !first || !second || *first == *second;
     }
 
     bool IsFile(const Text& path) override {
@@ -167,7 +206,8 @@ public:
             const FileState state{isFolder ? 0 : JoinHalves(entry.nFileSizeLow, entry.nFileSizeHigh),
                                   isFolder ? 0 : JoinHalves(entry.ftLastWriteTime.dwLowDateTime,
                                                             entry.ftLastWriteTime.dwHighDateTime)};
-            entries.push_back({name, isFolder, state});
+            const bool link = isFolder && (entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+            entries.push_back({name, isFolder, state, link});
         } while (FindNextFileW(find.get(), &entry));
         return entries;
     }

@@ -13,6 +13,7 @@
 #include "tests/e2e/player_session.h"
 #include "tests/e2e/player_texts.h"
 #include "tests/support/ui_script.h"
+#include "tests/support/unix_side.h"
 
 namespace {
 
@@ -21,67 +22,12 @@ constexpr wchar_t kAskInstall[] =
     L"游戏目录不允许写入新文件（需要管理员权限），游戏目录里的文件都还没有改动。\r\n"
     L"要以管理员身份继续安装汉化吗？";
 
-Text UnixPath(const Text& windowsPath) {
-    using ToUnix = char* (*)(const wchar_t*);
-    const auto toUnix = reinterpret_cast<ToUnix>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
-    if (!toUnix) return L"";
-    char* unix = toUnix(windowsPath.c_str());
-    if (!unix) return L"";
-    const Text path = FromUtf8(unix);
-    HeapFree(GetProcessHeap(), 0, unix);
-    return path;
+// What the offer says when what an interrupted run left needs administrator rights, naming
+// the file that refused the plain run.
+Text AskRecoveryInstall(const Text& refused) {
+    return L"上次的汉化安装或卸载没有完成，安装程序没有权限把游戏目录恢复原状（需要管理员权限）：\r\n" + refused +
+           L"\r\n要以管理员身份继续吗？安装程序会先把游戏目录恢复原状，然后安装汉化。";
 }
-
-// Whether a new file in the folder is refused with access denied, as the probe finds it.
-bool RefusesNewFiles(const Text& folder) {
-    const Text probe = folder + L"\\~probe";
-    const UniqueFile file(CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL |
-                                      FILE_FLAG_DELETE_ON_CLOSE, nullptr));
-    return !file && GetLastError() == ERROR_ACCESS_DENIED;
-}
-
-// Runs chattr on the folder through Wine's start /unix; true when the folder then refuses
-// new files (+i) or takes them again (-i). Judged by the folder, not by start's exit code,
-// which Wine 10 gives as 4 after chattr succeeded.
-bool Chattr(const Text& flag, const Text& folder) {
-    const Text unix = UnixPath(folder);
-    if (unix.empty()) return false;
-    Text command = L"cmd.exe /c start /wait /unix /usr/bin/chattr " + flag + L" \"" + unix + L"\"";
-    STARTUPINFOW startup{sizeof startup};
-    PROCESS_INFORMATION info{};
-    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr, &startup,
-                        &info))
-        return false;
-    const UniqueKernelHandle thread(info.hThread);
-    const UniqueKernelHandle process(info.hProcess);
-    if (WaitForSingleObject(process.get(), 30000) != WAIT_OBJECT_0) return false;
-    // start's own end does not always wait for the Unix program's (nor does its exit code
-    // tell): the folder itself says when the flag is set.
-    const bool refusing = flag == L"+i";
-    return WaitUntil([&] { return RefusesNewFiles(folder) == refusing; }, 30000);
-}
-
-// The game folder refuses new files with access denied while this lives, or until lifted.
-class RefusingFolder {
-public:
-    explicit RefusingFolder(const Text& folder) : folder_(folder), refusing_(Chattr(L"+i", folder)) {}
-    ~RefusingFolder() { Lift(); }
-    RefusingFolder(const RefusingFolder&) = delete;
-    RefusingFolder& operator=(const RefusingFolder&) = delete;
-    [[nodiscard]] bool refusing() const { return refusing_; }
-    // Lifted whether or not the flag was seen to take: a folder left immutable could not
-    // be removed by this test's clean-up, nor by the session's.
-    void Lift() {
-        if (!lifted_) lifted_ = Chattr(L"-i", folder_);
-        refusing_ = !lifted_;
-    }
-
-private:
-    Text folder_;
-    bool refusing_;
-    bool lifted_ = false;
-};
 
 struct ProcessWindows {
     DWORD notOf;
@@ -354,6 +300,37 @@ TEST(ElevatedRun, AHandOverItCannotReadOpensNoStartWindowAndEndsAsNotFinished) {
         ASSERT_TRUE(GetExitCodeProcess(process.get(), &exitCode));
         EXPECT_EQ(exitCode, 0x7E03u) << ToUtf8(arguments);
     }
+}
+
+// An install killed as it began left its journal and its staging folder in a folder that
+// refuses a plain run: the next plain run cannot undo it (Wine answers its deletes with
+// success while the names stay, as Windows leaves a name it refuses), says so and offers to
+// go on as administrator; the elevated run undoes it and installs.
+TEST_F(AdministratorOnDemand, ARecoveryThatNeedsAdministratorRightsIsOfferedAndTheElevatedRunInstalls) {
+    const Text journal = game.path() + L"\\~tvc~journal", staging = game.path() + L"\\~tvc~stage";
+    WriteTestFile(journal, "tovela-chs-journal 1\n");
+    ASSERT_TRUE(CreateDirectoryW(staging.c_str(), nullptr));
+    RefusingFolder refusal(game.path());
+    ASSERT_TRUE(refusal.refusing()) << "chattr +i failed (the tests run as root)";
+    PlayerSession session({}, kLimitedToken);
+    ASSERT_NO_FATAL_FAILURE(session.WaitForStartWindow());
+    const HWND dialog = session.BeginInstall(game.path());
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_NO_FATAL_FAILURE(session.AnswerBox({kAdministratorTitle, AskRecoveryInstall(staging), {IDYES, IDNO}, L"warning"},
+                                              IDYES, L"", 60000, [&] {
+                                                  EXPECT_TRUE(PathExists(journal)) << "the plain run took it as undone";
+                                                  refusal.Lift();
+                                                  ASSERT_FALSE(refusal.refusing()) << "chattr -i failed";
+                                              }));
+    ASSERT_NO_FATAL_FAILURE(
+        session.AnswerBox({kInstallDoneTitle, kInstallDoneText, {IDOK}, nullptr}, IDOK, L"", 60000, [&] {
+            EXPECT_TRUE(PathExists(game.path() + L"\\tovela_chs.exe"));
+            EXPECT_FALSE(PathExists(journal));
+            EXPECT_FALSE(PathExists(staging));
+        }));
+    session.ExpectDialogGone(dialog);
+    EXPECT_TRUE(PathExists(desktop.shortcut()));
+    ASSERT_NO_FATAL_FAILURE(session.Quit());
 }
 
 }  // namespace

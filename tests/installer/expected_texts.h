@@ -69,6 +69,13 @@ inline constexpr char kNewer[] =
     "这次什么都没有做，游戏目录里的文件都没有改动。\r\n"
     "请用那个更新版本的汉化安装程序来安装或者卸载汉化。";
 // Security software took a file of the patch: named between these.
+inline constexpr Named kOtherDrive{
+    "游戏目录里的这个文件夹其实在另一个磁盘上（是一个指向其他磁盘的链接）：\r\n",
+    "\r\n安装程序不能把文件放进指向其他磁盘的文件夹，汉化没有安装，游戏目录里的文件都没有改动。\r\n"
+    "请把这个文件夹移回游戏目录所在的磁盘，然后再安装一次。"};
+inline constexpr Named kNotRemovedOtherDrive{
+    "有一个文件夹其实在另一个磁盘上（是一个指向其他磁盘的链接），汉化没有卸载，游戏目录里的文件都没有改动：\r\n",
+    "\r\n安装程序不能从指向其他磁盘的文件夹里移走文件。请把这个文件夹移回游戏目录所在的磁盘，然后再卸载一次。"};
 inline constexpr Named kBlockedBySecurity{
     "这个文件被杀毒软件或安全软件删除或者拦截了：\r\n",
     "\r\n汉化没有安装，游戏目录里的文件都没有改动。\r\n"

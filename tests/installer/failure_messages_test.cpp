@@ -6,6 +6,10 @@
 
 #include "tests/installer/action_fixture.h"
 #include "tests/installer/expected_texts.h"
+#include "tests/payload/disk_for_actions.h"
+#include "tests/payload/forwarding_disk.h"
+#include "platform/path_rules.h"
+#include "payload/install/win32_disk.h"
 #include "tests/payload/folder_snapshot.h"
 #include "payload/zip/zip_builder.h"
 #include "ui/install_dialog.h"
@@ -120,6 +124,46 @@ TEST_F(FailureMessages, ArchivesOfAKindNotTakenAreTheGroupsToRepack) {
         EXPECT_EQ(ToUtf8(run.boxes[1].text), c.message);
         EXPECT_TRUE(run.dialogStillOpen);
         EXPECT_EQ(DescribeDifferences(before, TakeSnapshot(folder.path())), "");
+    }
+}
+
+// The real disk, but with the game's data folder on another volume, as a folder the player
+// moved to another drive and linked back is (the Wine tests link to a real other volume).
+class DataOnOtherDrive final : public ForwardingDisk {
+public:
+    explicit DataOnOtherDrive(Text data) : ForwardingDisk(Win32StagingDiskWithoutRetries()), data_(std::move(data)) {}
+    bool OnSameVolume(const Text& folder, const Text& other) override { return OnIt(folder) == OnIt(other); }
+
+private:
+    bool OnIt(const Text& path) const { return IsInsideFolder(path, data_, true); }
+    Text data_;
+};
+
+// What the player is told when a folder of the game lies on another drive: which folder,
+// and that nothing changed, by the install and by the uninstall.
+TEST_F(FailureMessages, AFolderOnAnotherDriveIsNamedByTheInstallAndTheUninstall) {
+    WriteArchive(BuildZip({FileEntry("patch.xp3", "translated scenario"), FolderEntry("data/"),
+                           FileEntry("data/text.ks", "你好")}));
+    ASSERT_TRUE(CreateDirectoryW((game / L"data").c_str(), nullptr));
+    FolderSnapshot before = TakeSnapshot(game.path());
+    DataOnOtherDrive otherDrive(game / L"data");
+    {
+        const DiskForActions disk(&otherDrive);
+        const ActionRun run = Press(安装汉化按钮, game.path(), {IDYES, IDOK});
+        ASSERT_EQ(run.boxes.size(), 2u);
+        EXPECT_EQ(ToUtf8(run.boxes[1].title), expected::kFailedTitle);
+        EXPECT_EQ(ToUtf8(run.boxes[1].text), Named(expected::kOtherDrive, game / L"data"));
+        EXPECT_EQ(ChangedSince(before, game.path()), "");
+    }
+    const ActionRun installed = Press(安装汉化按钮, game.path(), {IDYES, IDOK});
+    ASSERT_EQ(installed.boxes.size(), 2u);
+    before = TakeSnapshot(game.path());
+    {
+        const DiskForActions disk(&otherDrive);
+        const ActionRun run = Press(卸载汉化按钮, game.path(), {IDYES, IDOK});
+        ASSERT_EQ(run.boxes.size(), 2u);
+        EXPECT_EQ(ToUtf8(run.boxes[1].text), Named(expected::kNotRemovedOtherDrive, game / L"data"));
+        EXPECT_EQ(ChangedSince(before, game.path()), "");
     }
 }
 

@@ -33,9 +33,11 @@ WalkResult MemoryGame::ExtractPlain() {
     return result;
 }
 
-InstallRun InstallOnce(MemoryDisk& disk, const Text& game, const Text& archive, const Text& launcherName) {
+namespace {
+InstallRun Install(MemoryDisk& disk, StagingDisk& through, const Text& game, const Text& archive,
+                   const Text& launcherName) {
     InstallRun run;
-    GameFolderWork work(game, disk, disk);
+    GameFolderWork work(game, disk, through);
     run.opened = work.Open();
     if (run.opened) return run;
     RecordingSink sink;
@@ -54,6 +56,16 @@ InstallRun InstallOnce(MemoryDisk& disk, const Text& game, const Text& archive, 
         if (const Problem undo = work.Rollback()) run.problem = undo;
     }
     return run;
+}
+
+}  // namespace
+
+InstallRun InstallOnce(MemoryDisk& disk, const Text& game, const Text& archive, const Text& launcherName) {
+    return Install(disk, disk, game, archive, launcherName);
+}
+
+InstallRun InstallThrough(MemoryDisk& disk, StagingDisk& through, const Text& game, const Text& archive) {
+    return Install(disk, through, game, archive, L"tovela_chs.exe");
 }
 
 UninstallRun UninstallOnce(MemoryDisk& disk, const Text& game) {
@@ -111,4 +123,8 @@ std::string DifferencesFromPlain(const MemoryGame& game) {
         for (auto& [path, entry] : *side)
             if (entry.folder || path == L"tovela_chs.exe") entry.lastWrite = 0;
     return Differences(want, got);
+}
+
+void PrintTo(const Problem& problem, std::ostream* out) {
+    *out << "{cause " << static_cast<int>(problem.cause) << ", \"" << ToUtf8(problem.path) << "\"}";
 }

@@ -2,6 +2,7 @@
 // A game folder and its plain twin on the disk in memory, and the install and uninstall
 // as the actions run them through the folder's owner: the transactions' native fixture.
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,8 @@ struct InstallRun {
 // Opens the folder, installs the archive and the launcher, and commits; at the first
 // problem, undoes it all, as the action does.
 InstallRun InstallOnce(MemoryDisk& disk, const Text& game, const Text& archive, const Text& launcherName = L"tovela_chs.exe");
+// The same with the owner's calls through `through` (a layer over the disk, as the retries).
+InstallRun InstallThrough(MemoryDisk& disk, StagingDisk& through, const Text& game, const Text& archive);
 
 struct UninstallRun {
     Problem opened;
@@ -59,3 +62,6 @@ std::string Differences(const Tree& want, const Tree& got);
 std::string DifferencesFromPlain(const MemoryGame& game);
 // Takes the installer's own entries (its record and the originals it keeps) out of a tree.
 Tree TakeOwn(Tree& tree);
+
+// A problem as a failed expectation shows it: its cause's number and its path.
+void PrintTo(const Problem& problem, std::ostream* out);

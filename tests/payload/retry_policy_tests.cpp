@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <numeric>
 
+#include "payload/install/disk_layer.h"
 #include "payload/install/memory_disk.h"
 #include "payload/install/retry_policy.h"
 #include "payload/install/retrying_disk.h"
@@ -179,6 +180,53 @@ TEST(RetryPolicy, ManyFilesGoInOneCallAndOnlyAHeldOneIsTriedAgain) {
         else
             EXPECT_LT(Sum(clock.waits), 3000u);
     }
+}
+
+// A delete that Windows reports done while another program still holds the file (with
+// delete sharing) leaves the name pending deletion: never taken as gone. It is waited for
+// as a held file is, and once it outlasts the wait it is told as in use, never as a folder
+// that refuses this run.
+TEST(RetryPolicy, ANamePendingDeletionIsWaitedForAsAHeldFile) {
+    for (const bool forGood : {false, true}) {
+        SCOPED_TRACE(forGood ? "held for good" : "let go after 200 ms");
+        MemoryDisk memory;
+        memory.AddFolder(L"C:\\g");
+        memory.AddFile(L"C:\\g\\a", "x");
+        memory.Hold(L"C:\\g\\a", true);
+        VirtualClock clock;
+        if (!forGood) clock.After(200, [&] { memory.LetGo(L"C:\\g\\a"); });
+        RetryingDisk disk(memory, clock);
+        EXPECT_EQ(disk.RemoveFile(L"C:\\g\\a"), !forGood);
+        EXPECT_EQ(memory.Listed(L"C:\\g\\a"), forGood);
+        if (forGood) {
+            EXPECT_EQ(clock.waits.size(), RetryWaits().size());
+            EXPECT_EQ(disk.CheckReplaceable(L"C:\\g\\a"), DiskError::InUse);
+            EXPECT_EQ(disk.Rename(L"C:\\g\\a", L"C:\\g\\b"), DiskError::InUse);
+            EXPECT_FALSE(disk.RemoveFolder(L"C:\\g")) << "a folder listing a pending name stays";
+        } else {
+            EXPECT_GE(Sum(clock.waits), 200u);
+            EXPECT_LT(Sum(clock.waits), 3000u);
+        }
+    }
+}
+
+// A rename that the disk reports done while the old name is still there is not done: it is
+// handed on as refused, so that the transaction undoes rather than counts on it.
+TEST(RetryPolicy, ARenameReportedDoneWhileTheOldNameStaysIsRefused) {
+    class ReportsDone final : public DiskLayer {
+    public:
+        using DiskLayer::DiskLayer;
+        DiskError Rename(const Text&, const Text&) override { return DiskError::None; }
+    };
+    MemoryDisk memory;
+    memory.AddFolder(L"C:\\g");
+    memory.AddFile(L"C:\\g\\a", "x");
+    ReportsDone reportsDone(memory);
+    VirtualClock clock;
+    RetryingDisk disk(reportsDone, clock);
+    EXPECT_EQ(disk.Rename(L"C:\\g\\a", L"C:\\g\\b"), DiskError::AccessDenied);
+    RetryingDisk plain(memory, clock);
+    EXPECT_EQ(plain.Rename(L"C:\\g\\a", L"C:\\g\\b"), DiskError::None);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "tests/payload/scanner.h"
 #include "tests/payload/virtual_clock.h"
 #include "tests/payload/windows_disk_rules.h"
+#include "tests/support/unix_side.h"
 
 namespace {
 
@@ -325,6 +326,40 @@ TEST(Flush, EveryReplacingFileIsFlushedBeforeTheFirstRename) {
     WriteTestFile(game + L"\\data\\scenario\\first.ks", "edited too");
     again();
     EXPECT_EQ(recording.flushed.size(), 3u);
+}
+
+// Under Wine a folder made immutable answers DeleteFileW and RemoveDirectoryW with success
+// while the names stay, as Windows leaves a name pending deletion or refuses a limited token
+// under Program Files: the disk checks that the name is gone, and the recovery of a journal
+// it cannot clear there says the disk refuses this run, which an administrator's could not.
+TEST(Win32Disk, ADeleteReportedDoneWhileTheNameStaysIsNotTakenAsDone) {
+    TempFolder work(L"immutable");
+    const Text game = work / L"game";
+    ASSERT_TRUE(CreateDirectoryW(game.c_str(), nullptr));
+    const Text journal = JournalPath(game), staging = StagingFolderPath(game);
+    WriteTestFile(journal, journal_line::Header());
+    ASSERT_TRUE(CreateDirectoryW(staging.c_str(), nullptr));
+    RefusingFolder refusal(game);
+    ASSERT_TRUE(refusal.refusing()) << "chattr +i failed (the tests run as root)";
+    ASSERT_TRUE(RemoveDirectoryW(staging.c_str())) << "the stand-in: Wine answers success";
+    ASSERT_TRUE(PathExists(staging)) << "the stand-in: the name stays";
+
+    StagingDisk& raw = Win32StagingDiskWithoutRetries();
+    EXPECT_FALSE(raw.RemoveFile(journal));
+    EXPECT_FALSE(raw.RemoveFolder(staging));
+    EXPECT_TRUE(raw.Listed(journal));
+    CountingClock clock;
+    RetryingDisk disk(raw, clock);
+    Recovery done = Recovery::NothingToDo;
+    EXPECT_EQ(RecoverInterruptedTransaction(disk, game, done), (Problem{Cause::InterruptedDenied, staging}));
+    EXPECT_TRUE(PathExists(journal)) << "the journal stays for a run that may finish it";
+
+    refusal.Lift();
+    ASSERT_FALSE(refusal.refusing()) << "chattr -i failed";
+    EXPECT_EQ(RecoverInterruptedTransaction(disk, game, done), Problem{});
+    EXPECT_EQ(done, Recovery::RolledBack);
+    EXPECT_FALSE(PathExists(journal));
+    EXPECT_FALSE(PathExists(staging));
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstdlib>
+
 #include "payload/extract/archive_walk.h"
 #include "payload/extract/win32_file_system.h"
 #include "tests/payload/folder_snapshot.h"
@@ -115,4 +117,13 @@ std::string DifferencesFromPlain(const Text& plain, const Text& game) {
         for (auto& [path, entry] : *side)
             if (entry.folder || path == L"tovela_chs.exe") entry.lastWrite = 0;
     return DescribeDifferences(want, got);
+}
+
+Text SmallDiskRoot() {
+    const char* disk = std::getenv("TOVELA_SMALL_DISK");
+    if (!disk) return L"";
+    Text root = L"Z:" + FromUtf8(disk);
+    for (wchar_t& c : root)
+        if (c == L'/') c = L'\\';
+    return PathExists(root + L"\\mounted") ? root : Text();
 }

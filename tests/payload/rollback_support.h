@@ -26,6 +26,11 @@ struct StagedRun {
     Text path;                    // what the failure names
 };
 
+// The small file system (a tmpfs of 1 MiB, another volume than the rest) that the test
+// driver mounts under the build folder and names, as a Linux path, in TOVELA_SMALL_DISK;
+// "" when none is mounted (mounting needs root).
+Text SmallDiskRoot();
+
 // rollback_victim.exe, the install or uninstall that is killed on purpose, beside this program.
 Text VictimPath();
 

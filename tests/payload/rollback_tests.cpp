@@ -356,13 +356,8 @@ TEST(Rollback, ReplacementsAcrossStagingBucketsCommitAndRollBack) {
 // A full disk needs a small file system that the test driver mounts under the build
 // folder (a tmpfs of 1 MiB, as root) and names, as a Linux path, in TOVELA_SMALL_DISK.
 TEST(Rollback, AFullDiskLeavesTheGameFolderAsItWas) {
-    const char* disk = std::getenv("TOVELA_SMALL_DISK");
-    Text root = L"Z:" + FromUtf8(disk ? disk : "");
-    for (wchar_t& c : root)
-        if (c == L'/') c = L'\\';
-    if (!disk || !PathExists(root + L"\\mounted")) {
-        GTEST_SKIP() << "no small disk mounted (mounting a tmpfs needs root): the full-disk case is not run";
-    }
+    const Text root = SmallDiskRoot();
+    if (root.empty()) GTEST_SKIP() << "no small disk mounted (mounting a tmpfs needs root): the full-disk case is not run";
     TempFolder work(L"rollback");
     std::vector<ZipEntry> members = PatchMembers();
     members.insert(members.begin() + 5, FileEntry("data/scenario/big.ks", NoiseBytes(3 << 20, 7), 0));

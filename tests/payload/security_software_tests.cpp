@@ -5,9 +5,12 @@
 
 #include "payload/extract/win32_file_system.h"
 #include "tests/payload/antivirus.h"
+#include "tests/payload/extract_support.h"
 #include "tests/payload/forwarding_disk.h"
 #include "tests/payload/recording.h"
 #include "tests/payload/rollback_support.h"
+#include "payload/install/retrying_disk.h"
+#include "platform/handles.h"
 #include "tests/payload/windows_disk_rules.h"
 
 namespace {
@@ -107,6 +110,57 @@ TEST(SecuritySoftware, BothOfWindowsCodesReadAsBlocked) {
     EXPECT_EQ(DiskErrorFromCode(225), DiskError::Blocked);  // ERROR_VIRUS_INFECTED
     EXPECT_EQ(DiskErrorFromCode(226), DiskError::Blocked);  // ERROR_VIRUS_DELETED
     EXPECT_EQ(CauseOf(DiskError::Blocked), Cause::Blocked);
+}
+
+// A scanner that looks at every new program opens the launcher without read sharing as it
+// lands in the folder, and lets go after 1.5 s of the installer's waits: the check in place
+// waits for it, and the install stands. The hold is a real handle without sharing, which
+// Wine refuses other opens against as Windows does.
+TEST(SecuritySoftware, AScannerHoldingTheNewLauncherForAMomentDoesNotUndoTheInstall) {
+    class HeldAsItLands final : public ForwardingDisk {
+    public:
+        explicit HeldAsItLands(const Text& launcher)
+            : ForwardingDisk(Win32StagingDiskWithoutRetries()), launcher_(launcher) {}
+        DiskError Rename(const Text& from, const Text& to) override {
+            const DiskError error = real_.Rename(from, to);
+            if (error == DiskError::None && to == launcher_)
+                held = UniqueFile(CreateFileW(to.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+            return error;
+        }
+        UniqueFile held;
+
+    private:
+        Text launcher_;
+    };
+    // Lets go once the waits add up to 1.5 s, sleeping them.
+    class ScannerClock final : public RetryClock {
+    public:
+        explicit ScannerClock(HeldAsItLands& disk) : disk_(disk) {}
+        void Wait(std::uint32_t milliseconds) noexcept override {
+            Sleep(milliseconds);
+            if (disk_.held && (waited_ += milliseconds) >= 1500) {
+                disk_.held.reset();
+                letGo = true;
+            }
+        }
+        bool letGo = false;
+
+    private:
+        HeldAsItLands& disk_;
+        std::uint32_t waited_ = 0;
+    };
+    const GameAndTwin twin(L"scanner-held");
+    static_cast<void>(ExtractOnDisk(twin.archive, twin.plain));
+    WriteTestFile(twin.plain + L"\\tovela_chs.exe", kLauncherBytes);
+    const Text launcher = twin.game + L"\\tovela_chs.exe";
+    HeldAsItLands holding(launcher);
+    ScannerClock clock(holding);
+    RetryingDisk disk(holding, clock);
+    Win32FileSystem files;
+    bool restored = false;
+    EXPECT_EQ(Install(twin.archive, twin.game, files, disk, {}, restored).cause, Cause::None);
+    EXPECT_TRUE(clock.letGo) << "the scanner never held the launcher";
+    EXPECT_EQ(DifferencesFromPlain(twin.plain, twin.game), "");
 }
 
 }  // namespace

@@ -4,9 +4,13 @@
 // needs that: rollback_tests.cpp, retry_tests.cpp, uninstall_tests.cpp).
 #include <gtest/gtest.h>
 
+#include "payload/extract/paths.h"
 #include "payload/extract/reserved_names.h"
 #include "payload/install/install_record.h"
+#include "payload/install/retrying_disk.h"
 #include "tests/payload/memory_game.h"
+#include "tests/payload/recording.h"
+#include "tests/payload/virtual_clock.h"
 
 namespace {
 
@@ -320,16 +324,60 @@ TEST(PatchFile, SizeAndBytesDecideNeverTheTimeAlone) {
     }
 }
 
+// A FAT drive after a clock change (daylight saving time, another time zone, the drive
+// moved to another PC): FAT keeps local times, so every time Windows reports moves, here
+// by an hour, to even seconds. Content decides: the uninstall removes the patch's files and
+// puts the originals back, keeping nothing as changed, and a second install lets a folder
+// of the patch's alone go whole.
+TEST(PatchFile, EveryTimeMovedAnHourLeavesThePatchsFilesThePatchs) {
+    constexpr FileTime kHour = 36'000'000'000ull;  // in 100 ns
+    const auto moveEveryTime = [&](MemoryGame& fixture) {
+        for (const auto& [path, entry] : fixture.GameTree())
+            fixture.disk.SetLastWrite(path.empty() ? fixture.game : fixture.game + L"\\" + path,
+                                      (entry.lastWrite + kHour) / 20'000'000 * 20'000'000);
+    };
+    {
+        SCOPED_TRACE("the uninstall");
+        MemoryGame fixture;
+        Tree before = fixture.GameTree();
+        ASSERT_TRUE(InstallOnce(fixture.disk, fixture.game, fixture.archive).committed);
+        moveEveryTime(fixture);
+        const UninstallRun run = UninstallOnce(fixture.disk, fixture.game);
+        EXPECT_EQ(run.problem, Problem{});
+        EXPECT_EQ(run.kept.keptChanged, std::vector<Text>{});
+        EXPECT_EQ(run.kept.originalsBeside, std::vector<Text>{});
+        Tree after = fixture.GameTree();
+        for (Tree* tree : {&before, &after})
+            for (auto& [path, entry] : *tree) entry.lastWrite = 0;
+        EXPECT_EQ(Differences(before, after), "") << "the originals back, the patch's files gone";
+    }
+    {
+        SCOPED_TRACE("a second install");
+        MemoryGame fixture(OlderPatchMembers());
+        ASSERT_TRUE(InstallOnce(fixture.disk, fixture.game, fixture.archive).committed);
+        moveEveryTime(fixture);
+        std::vector<ZipEntry> newer = OlderPatchMembers();
+        newer.back() = FileEntry("movie/other.mpg", "another film");
+        fixture.WriteArchive(newer);
+        ASSERT_TRUE(InstallOnce(fixture.disk, fixture.game, fixture.archive).committed);
+        EXPECT_FALSE(fixture.disk.Find(fixture.game + L"\\movie\\op.mpg")) << "the patch's folder went whole";
+    }
+}
+
 // What an interrupted run left and this one could not clear stops the action with a cause
 // of its own, naming the file, never as a folder that takes nothing.
 TEST(Recovery, WhatCannotBeClearedIsNamedWithWhyAndTheJournalStays) {
+    enum class Refusal { Held, Denied, FolderDenied };
     const struct {
         const char* name;
-        bool denied;
+        Refusal refusal;
         Cause cause;
+        bool namesStagingFolder;  // else the staged file
     } cases[] = {
-        {"another program holds a staged file", false, Cause::InterruptedHeld},
-        {"the disk refuses this run", true, Cause::InterruptedDenied},
+        {"another program holds a staged file", Refusal::Held, Cause::InterruptedHeld, false},
+        {"the disk refuses this run", Refusal::Denied, Cause::InterruptedDenied, false},
+        // A limited token under Program Files: the game folder lets nothing in it go.
+        {"the game folder keeps the emptied staging folder", Refusal::FolderDenied, Cause::InterruptedDenied, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -338,19 +386,29 @@ TEST(Recovery, WhatCannotBeClearedIsNamedWithWhyAndTheJournalStays) {
         fixture.disk.KillAfter(12);
         static_cast<void>(InstallOnce(fixture.disk, fixture.game, fixture.archive));
         fixture.disk.Restart();
-        const Text staged = StagedName(StagingFolderPath(fixture.game), 0);
+        const Text stagingFolder = StagingFolderPath(fixture.game);
+        const Text staged = StagedName(stagingFolder, 0);
         ASSERT_TRUE(fixture.disk.Find(staged)) << "the kill should leave a staged file";
-        if (c.denied) {
-            fixture.disk.refuse = [&](const MemoryDisk::Call& call) {
-                return call.op == Op::RemoveFile || call.op == Op::Rename || call.op == Op::CheckReplaceable
-                           ? DiskError::AccessDenied
-                           : DiskError::None;
-            };
-        } else {
-            fixture.disk.Hold(staged);
+        switch (c.refusal) {
+            case Refusal::Held: fixture.disk.Hold(staged); break;
+            case Refusal::Denied:
+                fixture.disk.refuse = [&](const MemoryDisk::Call& call) {
+                    return call.op == Op::RemoveFile || call.op == Op::Rename || call.op == Op::CheckReplaceable
+                               ? DiskError::AccessDenied
+                               : DiskError::None;
+                };
+                break;
+            case Refusal::FolderDenied:
+                fixture.disk.refuse = [&](const MemoryDisk::Call& call) {
+                    const bool inGameFolder = ParentFolder(call.path) == fixture.game;
+                    return inGameFolder && (call.op == Op::RemoveFile || call.op == Op::RemoveFolder)
+                               ? DiskError::AccessDenied
+                               : DiskError::None;
+                };
+                break;
         }
         const InstallRun run = InstallOnce(fixture.disk, fixture.game, fixture.archive);
-        EXPECT_EQ(run.opened, (Problem{c.cause, staged}));
+        EXPECT_EQ(run.opened, (Problem{c.cause, c.namesStagingFolder ? stagingFolder : staged}));
         EXPECT_TRUE(fixture.disk.Find(JournalPath(fixture.game)));
         fixture.disk.refuse = nullptr;
         fixture.disk.LetGo(staged);
@@ -370,7 +428,7 @@ TEST(Recovery, ANameStillPendingDeletionKeepsTheJournalUntilItGoes) {
     const Text staged = StagedName(StagingFolderPath(fixture.game), 0);
     fixture.disk.Hold(staged, true);
     const Problem opened = OpenAgain(fixture.disk, fixture.game);
-    EXPECT_EQ(opened.cause, Cause::InterruptedHeld);
+    EXPECT_EQ(opened, (Problem{Cause::InterruptedHeld, staged})) << "the file another program holds is named";
     EXPECT_TRUE(fixture.disk.Find(JournalPath(fixture.game)));
     fixture.disk.LetGo(staged);
     EXPECT_EQ(OpenAgain(fixture.disk, fixture.game), Problem{});
@@ -427,16 +485,144 @@ TEST(GameFolderWorkDeathTest, AStepOutOfOrderStopsWhereTheCheckFired) {
     EXPECT_DEATH(commitTwice(), "check failed at .*install_transaction.cpp");
 }
 
-// A folder linked to another volume: the rename into it fails, the install says so and
-// the folder goes back.
-TEST(Transaction, AFolderOnAnotherVolumeStopsTheInstallWithNothingChanged) {
+// A folder of the game that the player moved to another drive, leaving a link in its place:
+// renames cannot reach it, so the install and the uninstall name it before anything
+// changes, here or on the other drive; a folder the installs made is never set aside whole
+// once it is a link.
+TEST(OtherDrive, AFolderOnAnotherDriveIsNamedAndNothingChanges) {
+    const struct {
+        const char* name;
+        const wchar_t* linked;  // in the game folder
+        bool reinstall;         // the link made after a first install, then installed again
+        bool uninstall;
+        bool playersFile;       // the player keeps a file of their own there
+    } cases[] = {
+        {"a game folder the patch writes into", L"data", false, false, true},
+        {"one deeper, the folder above it on this drive", L"data\\scenario", false, false, true},
+        // All in it the patch's, it would go whole but for the link.
+        {"a folder an earlier install made, then moved", L"movie", true, false, false},
+        {"the uninstall", L"data", true, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MemoryGame fixture(OlderPatchMembers());
+        const Text linked = fixture.game + L"\\" + c.linked;
+        if (c.reinstall) {
+            ASSERT_TRUE(InstallOnce(fixture.disk, fixture.game, fixture.archive).committed);
+        } else if (!fixture.disk.Find(linked)) {
+            fixture.disk.AddFolder(linked);
+        }
+        if (c.playersFile) fixture.disk.AddFile(linked + L"\\the player's.dat", "kept on the other drive");
+        fixture.disk.OnOtherVolume(linked);
+        const Tree before = fixture.GameTree();
+        const Problem problem =
+            c.uninstall ? UninstallOnce(fixture.disk, fixture.game).problem
+                        : InstallOnce(fixture.disk, fixture.game, fixture.archive).problem;
+        EXPECT_EQ(problem, (Problem{Cause::OtherDrive, linked}));
+        EXPECT_EQ(Differences(before, fixture.GameTree()), "");
+        EXPECT_EQ(OpenAgain(fixture.disk, fixture.game), Problem{});
+    }
+}
+
+// What an interrupted run left holds a link to another drive (an earlier build set aside a
+// folder that was one): the recovery removes around it and never walks into it.
+TEST(OtherDrive, RecoveryNeverWalksIntoALink) {
     MemoryGame fixture;
-    fixture.disk.OnOtherVolume(fixture.game + L"\\data");
-    const Tree before = fixture.GameTree();
-    const InstallRun run = InstallOnce(fixture.disk, fixture.game, fixture.archive);
-    EXPECT_FALSE(run.committed);
-    EXPECT_EQ(run.problem.cause, Cause::DiskTrouble);
-    EXPECT_EQ(Differences(before, fixture.GameTree()), "");
+    const Text staging = StagingFolderPath(fixture.game);
+    const Text link = staging + L"\\e0";
+    fixture.disk.AddFolder(staging);
+    fixture.disk.AddFile(staging + L"\\left.dat", "left");
+    fixture.disk.AddFolder(link);
+    fixture.disk.AddFile(link + L"\\movie.mpg", "on the other drive");
+    fixture.disk.OnOtherVolume(link);
+    const Problem opened = OpenAgain(fixture.disk, fixture.game);
+    EXPECT_EQ(opened.path, link);
+    EXPECT_FALSE(fixture.disk.Find(staging + L"\\left.dat"));
+    ASSERT_TRUE(fixture.disk.Find(link + L"\\movie.mpg"));
+    EXPECT_EQ(fixture.disk.Find(link + L"\\movie.mpg")->bytes, "on the other drive");
+}
+
+// Security software takes the launcher at any moment of the commit, staged or in place (and,
+// over an earlier install, the earlier launcher the commit replaces): whichever step meets
+// its absence, the player is told that file, as taken, never a disk fault without a name or
+// a damaged archive. Taken once the commit has checked it in place, the install stands, and
+// the action's second check names it.
+TEST(Transaction, TheLauncherTakenAtAnyMomentOfTheCommitIsNamed) {
+    for (const bool over : {false, true}) {
+        SCOPED_TRACE(over ? "over an earlier install" : "a first install");
+        const auto prepare = [&](MemoryGame& fixture) {
+            if (over) {
+                ASSERT_TRUE(InstallOnce(fixture.disk, fixture.game, fixture.archive).committed);
+            }
+        };
+        // The staged launcher: the file in the staging folder with its bytes.
+        const auto stagedLauncher = [](MemoryGame& fixture) {
+            for (const auto& [path, entry] : fixture.disk.Tree(StagingFolderPath(fixture.game)))
+                if (!entry.folder && entry.bytes == kLauncherBytes) return StagingFolderPath(fixture.game) + L"\\" + path;
+            return Text();
+        };
+        int calls = 0;
+        for (int take = 0; take == 0 || take <= calls; ++take) {
+            SCOPED_TRACE(testing::Message() << "taken before call " << take << " of the commit");
+            MemoryGame fixture;
+            prepare(fixture);
+            GameFolderWork work(fixture.game, fixture.disk, fixture.disk);
+            ASSERT_EQ(work.Open(), Problem{});
+            ASSERT_EQ(work.BeginInstall(), Problem{});
+            RecordingSink sink;
+            ASSERT_EQ(work.Extract(sink, fixture.archive), Problem{});
+            const Text launcher = work.InFolder(L"tovela_chs.exe");
+            const auto bytes = reinterpret_cast<const unsigned char*>(kLauncherBytes.data());
+            ASSERT_EQ(work.StageFile(launcher, {bytes, kLauncherBytes.size()}), Problem{});
+            const Text staged = stagedLauncher(fixture);
+            ASSERT_FALSE(staged.empty());
+            int seen = 0;
+            bool taken = false;
+            fixture.disk.refuse = [&](const MemoryDisk::Call&) {
+                if (seen++ == take) {
+                    for (const Text& copy : {staged, launcher}) {
+                        const MemoryDisk::Entry* entry = fixture.disk.Find(copy);
+                        if (entry && entry->bytes == kLauncherBytes) {
+                            fixture.disk.RemoveNow(copy);
+                            taken = true;
+                        }
+                    }
+                }
+                return DiskError::None;
+            };
+            const Problem problem = work.Commit({{launcher, kLauncherBytes.size()}});
+            fixture.disk.refuse = nullptr;
+            if (take == 0) calls = seen;
+            if (!taken) continue;
+            const Problem told = problem ? problem : work.CheckInPlace({launcher, kLauncherBytes.size()});
+            EXPECT_EQ(told, (Problem{Cause::Blocked, launcher}));
+            EXPECT_FALSE(fixture.disk.Find(JournalPath(fixture.game))) << "undone or done, nothing left to recover";
+        }
+        EXPECT_GT(calls, 10);
+    }
+}
+
+// A scanner that opens every new program without read sharing holds the launcher for
+// 1.5 s as it lands in the folder: the check in place waits for it as a rename does, and
+// the install stands. Time passes only as the retries wait.
+TEST(Transaction, AScannerHoldingTheLauncherInPlaceForAMomentDoesNotUndoTheInstall) {
+    MemoryGame fixture;
+    VirtualClock clock;
+    RetryingDisk retrying(fixture.disk, clock);
+    const Text launcher = fixture.game + L"\\tovela_chs.exe";
+    std::uint64_t heldFrom = 0;
+    bool held = false;
+    fixture.disk.refuse = [&](const MemoryDisk::Call& call) {
+        if (call.op != Op::Open || call.path != launcher) return DiskError::None;
+        if (!held) heldFrom = clock.Now();
+        held = true;
+        return clock.Now() - heldFrom < 1500 ? DiskError::InUse : DiskError::None;
+    };
+    const InstallRun run = InstallThrough(fixture.disk, retrying, fixture.game, fixture.archive);
+    EXPECT_TRUE(held);
+    EXPECT_EQ(run.problem, Problem{});
+    EXPECT_TRUE(run.committed);
+    EXPECT_TRUE(fixture.disk.Find(launcher));
 }
 
 // The disk in memory keeps to the rules of Windows' that the decisions above rest on:
@@ -463,8 +649,11 @@ TEST(MemoryDisk, KeepsToWhatWindowsRefuses) {
     disk.LetGo(L"C:\\g\\d\\f");
 
     disk.Hold(L"C:\\g\\d\\f", true);
-    EXPECT_TRUE(disk.RemoveFile(L"C:\\g\\d\\f")) << "the delete is reported done";
-    EXPECT_EQ(disk.List(L"C:\\g\\d"), std::vector<Text>{L"f"}) << "and the name stays, pending deletion";
+    // Windows reports the delete done; the disk, as the real one checks the name after it,
+    // does not, while the name stays pending deletion.
+    EXPECT_FALSE(disk.RemoveFile(L"C:\\g\\d\\f")) << "the name stays, pending deletion";
+    EXPECT_EQ(disk.List(L"C:\\g\\d"), std::vector<Text>{L"f"}) << "and is listed";
+    EXPECT_TRUE(disk.Listed(L"C:\\g\\d\\f"));
     EXPECT_FALSE(disk.IsFile(L"C:\\g\\d\\f"));
     EXPECT_EQ(disk.CreateOutput(L"C:\\g\\d\\f", kAttrNormal), nullptr);
     EXPECT_FALSE(disk.RemoveFolder(L"C:\\g\\d"));

@@ -115,6 +115,44 @@ TEST(Uninstall, KeepsWhatThePlayerMadeOrChanged) {
     EXPECT_EQ(outcome.kept.originalsBeside, std::vector<Text>{game + L"\\data\\readme (original).txt"});
 }
 
+// Every file's last-write time moved by an hour, to even seconds, as a FAT drive shows
+// them after a clock change (FAT keeps local times in two-second steps).
+void MoveEveryTimeAnHour(const Text& folder) {
+    WIN32_FIND_DATAW entry;
+    const UniqueFind find(FindFirstFileW((folder + L"\\*").c_str(), &entry));
+    if (!find) return;
+    do {
+        const Text name = entry.cFileName;
+        if (name == L"." || name == L"..") continue;
+        const Text path = folder + L"\\" + name;
+        if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            MoveEveryTimeAnHour(path);
+            continue;
+        }
+        constexpr std::uint64_t kHour = 36'000'000'000ull, kTwoSeconds = 20'000'000;
+        const std::uint64_t moved = (TimesOf(path).write + kHour) / kTwoSeconds * kTwoSeconds;
+        SetOldTimes(path, moved);
+    } while (FindNextFileW(find.get(), &entry));
+}
+
+// Content decides on a FAT drive after a clock change: the patch's files go and the
+// originals come back, none kept as changed.
+TEST(Uninstall, EveryTimeMovedAnHourStillGivesTheFolderBack) {
+    const GameAndTwin twin(L"uninstall");
+    const Text& game = twin.game;
+    Install(twin.archive, game);
+    MoveEveryTimeAnHour(game);
+    const UninstallOutcome outcome = Uninstall(game);
+    EXPECT_EQ(outcome.problem, Problem{});
+    EXPECT_EQ(outcome.kept.keptChanged, std::vector<Text>{});
+    EXPECT_EQ(outcome.kept.originalsBeside, std::vector<Text>{});
+    EXPECT_EQ(ReadTestFile(game + L"\\data\\readme.txt"), "read me");
+    EXPECT_EQ(ReadTestFile(game + L"\\patch.xp3"), "old patch");
+    EXPECT_FALSE(PathExists(game + L"\\data\\scenario"));
+    EXPECT_FALSE(PathExists(game + L"\\tovela_chs.exe"));
+    EXPECT_FALSE(PathExists(RecordPath(game)));
+}
+
 UniqueFile HoldOpen(const Text& path) {
     return UniqueFile(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
 }
