@@ -42,17 +42,22 @@ public:
         const auto zip = ZipReader::Open(*source);
         if (!zip) return Final(WalkResult::Failed);
 
-        if (!Count(*zip)) return Final(WalkResult::Failed);
-        zip->Rewind();
-
         if (!fs_.FullPath(target, targetFull_)) return Final(WalkResult::Failed);
         target_ = target;
         refusedName_ = options.refusedName;
 
+        std::vector<MemberAhead> ahead;
+        if (!Count(*zip, options.ahead ? &ahead : nullptr)) return Final(WalkResult::Failed);
+        zip->Rewind();
+        if (options.ahead) {
+            leave_ = options.ahead->AlreadyThere(ahead);
+            leave_.resize(count_, false);
+        }
+
         // Destroyed before an exception's final event, so that an open file is closed first.
         MemberWriter writer(fs_);
         writer_ = &writer;
-        StreamMembers(*zip, *source, count_, *this, options.overlapWrites);
+        StreamMembers(*zip, *source, count_, *this, options.overlapWrites, leave_);
         writer_ = nullptr;
         return result_;
     }
@@ -75,6 +80,7 @@ public:
             if (!fs_.Exists(output) && !CreateFolderChain(fs_, output)) return Fail();
             return Raise(member.index);
         }
+        if (Left(member.index)) return Raise(member.index);
 
         if (!CreateMemberFolders(fs_, target_, targetFull_, output, knownFolders_)) return Fail();
 
@@ -119,17 +125,34 @@ private:
     enum class Ending { None, Failed, Cancelled };
 
     // Counts the members that can be described, and refuses archives whose members
-    // share bytes before anything is written.
-    bool Count(ZipReader& zip) {
+    // share bytes before anything is written; `ahead` gets where each would go.
+    bool Count(ZipReader& zip, std::vector<MemberAhead>* ahead) {
         std::vector<MemberSpan> spans;
         MemberInfo member;
         while (zip.Next(member) == ZipReader::Step::Described) {
             sink_.Pulse();
             spans.push_back({member.headerOffset, member.dataOffset + member.compressedSize});
             ++count_;
+            if (ahead) ahead->push_back(Ahead(member));
         }
         return !SpansOverlap(std::move(spans));
     }
+
+    // Where the member goes, as Member will find it; nothing for a name it refuses.
+    MemberAhead Ahead(const MemberInfo& member) {
+        MemberAhead ahead;
+        ahead.folder = member.directory;
+        ahead.size = member.uncompressedSize;
+        ahead.crc = member.crc;
+        Text name;
+        Text full;
+        if (DecodeMemberName(member.nameBytes, (member.flags & kFlagUtf8Name) != 0, name) == NameVerdict::Accepted &&
+            fs_.FullPath(OutputPath(target_, name), full) && IsInsideFolder(full, targetFull_, member.directory))
+            ahead.full = WithoutTrailingSeparators(std::move(full));
+        return ahead;
+    }
+
+    [[nodiscard]] bool Left(std::uint32_t index) const { return index < leave_.size() && leave_[index]; }
 
     // False, with the result set, when the handler cancelled.
     bool Raise(std::uint32_t index) {
@@ -165,6 +188,7 @@ private:
     MemberWriter* writer_ = nullptr;
     RefusedName* refusedName_ = nullptr;
     std::uint32_t current_ = 0;  // the file member being written
+    std::vector<bool> leave_;    // by index: a file already there as the archive has it
 };
 
 }  // namespace

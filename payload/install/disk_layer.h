@@ -1,8 +1,9 @@
 #pragma once
 // The base of every layer over a StagingDisk (long paths, retries, and the tests' disks):
 // each call goes on to the inner disk, each path given as Inner makes it, so that a layer
-// writes only what it changes. RemoveFiles and FlushFiles stay StagingDisk's loops over
-// RemoveFile and FlushFile, so that a layer that changes those sees every file.
+// writes only what it changes. RemoveFiles, FlushFiles and Crc32OfFiles stay StagingDisk's
+// loops over RemoveFile, FlushFile and Crc32Of, so that a layer that changes those sees
+// every file.
 #include "payload/install/staging_disk.h"
 
 class DiskLayer : public StagingDisk {

@@ -38,6 +38,11 @@ bool PriorInstall::IsAsInstalled(const Text& full, const RecordedFile& made, std
     return answer->second;
 }
 
+void PriorInstall::NoteRead(const Text& full, const RecordedFile& made, std::uint64_t size,
+                            std::optional<std::uint32_t> crc) {
+    asInstalled_[PathKey(full)] = size == made.size && crc && *crc == made.crc;
+}
+
 bool PriorInstall::AsAnInstallLeftIt(const Text& full, const Text& relative) {
     const RecordedFile* made = Record() ? record_->FindFile(relative) : nullptr;
     return made && IsAsInstalled(full, *made);

@@ -24,6 +24,9 @@ public:
     // made there. `listedSize` spares asking the disk for it. Read once per path.
     [[nodiscard]] bool IsAsInstalled(const Text& full, const RecordedFile& made,
                                      std::optional<std::uint64_t> listedSize = std::nullopt);
+    // What the file at `full` was found to hold, read for another reason: the rule's
+    // answer from it, without reading the file again.
+    void NoteRead(const Text& full, const RecordedFile& made, std::uint64_t size, std::optional<std::uint32_t> crc);
     // The file is one an earlier install put there, still as it left it.
     [[nodiscard]] bool AsAnInstallLeftIt(const Text& full, const Text& relative);
     // An earlier install made the folder, and everything in it, all the way down, is as

@@ -34,6 +34,8 @@ public:
     [[nodiscard]] bool CreateFolder(const Text& path) override;
     [[nodiscard]] std::optional<FileState> StateOf(const Text& path) override;
     [[nodiscard]] std::optional<std::uint32_t> Crc32Of(const Text& path) override;
+    // Several files at once, as FlushFiles: reading and summing a file waits for the disk too.
+    [[nodiscard]] std::vector<std::optional<std::uint32_t>> Crc32OfFiles(const std::vector<Text>& paths) override;
 
 private:
     // The clock's wait, as the retry policy takes it.
