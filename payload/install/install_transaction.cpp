@@ -70,7 +70,8 @@ Problem InstallTransaction::Extract(ProgressSink& progress, const Text& archiveP
     RefusedName refused;
     WalkOptions walk = options;
     walk.refusedName = &refused;
-    walk.ahead = &unchanged_;
+    // Without a record nothing can be left as it is, nor gone: the first install asks nothing.
+    if (prior_.Record()) walk.ahead = &unchanged_;
     staging_.RefuseRepeats(true);
     lastWalk_ = RunExtraction(staging_, progress, archivePath, folder_, walk);
     staging_.RefuseRepeats(false);

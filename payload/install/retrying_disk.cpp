@@ -11,7 +11,7 @@ namespace {
 // Flushes side by side: the disk takes them together far faster than one after another.
 constexpr std::size_t kFlushThreads = 8;
 constexpr std::size_t kRemoveThreads = 2;
-constexpr std::size_t kReadThreads = 4;
+constexpr std::size_t kReadThreads = 8;
 
 // Off the calling thread a retry only sleeps: the clock belongs to that thread.
 void Sleep(std::uint32_t milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }

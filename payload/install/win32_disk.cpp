@@ -1,5 +1,5 @@
 #include <windows.h>
-#include <zlib.h>
+#include <libdeflate.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -208,13 +208,16 @@ public:
         UniqueFile file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                     FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
         if (!file) return std::nullopt;
-        auto piece = std::make_unique<unsigned char[]>(kReadPiece);
-        auto crc = static_cast<std::uint32_t>(crc32(0, nullptr, 0));
+        // One piece per thread, not filled in first: a reinstall sums thousands of files.
+        thread_local const std::unique_ptr<unsigned char[]> piece = std::make_unique_for_overwrite<unsigned char[]>(kReadPiece);
+        // libdeflate's sum, as the decoder's: several times zlib's on the same machine.
+        std::uint32_t crc = 0;
         for (;;) {
             DWORD got = 0;
             if (!ReadFile(file.get(), piece.get(), kReadPiece, &got, nullptr)) return std::nullopt;
-            if (got == 0) return crc;
-            crc = static_cast<std::uint32_t>(crc32(crc, piece.get(), got));
+            crc = libdeflate_crc32(crc, piece.get(), got);
+            // A file on a disk gives less than asked only at its end: no call more to find it.
+            if (got < kReadPiece) return crc;
         }
     }
 
