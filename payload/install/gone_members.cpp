@@ -60,5 +60,11 @@ GonePlan PlanGone(StagingDisk& disk, PriorInstall& prior, const Text& folder, co
         plan.emptied.push_back(full);
         plan.forgottenFolders.push_back(relative);
     }
+    // The originals' own folders, once the last original in them went back.
+    std::set<Text> buckets;
+    for (const RemovalStep& step : plan.steps)
+        if (step.kind == RemovalStep::Kind::Back && buckets.insert(PathKey(KeptBucket(folder, step.id))).second)
+            plan.emptied.push_back(KeptBucket(folder, step.id));
+    if (!buckets.empty()) plan.emptied.push_back(KeptFolderPath(folder));
     return plan;
 }
