@@ -28,14 +28,15 @@ bool UnchangedMembers::MayReplaceWhole(const Text& full) {
 std::vector<bool> UnchangedMembers::AlreadyThere(const std::vector<MemberAhead>& members) {
     shown_ = true;
     std::vector<bool> leave(members.size(), false);
-    // Two members Windows takes for one path are written, and refused, as ever.
+    // Two members Windows takes for one path (two files, or a file and a folder) are
+    // written, and refused, as ever.
     std::unordered_map<Text, std::size_t> uses;
     for (const MemberAhead& member : members) {
         if (member.full.empty()) continue;
         const Text key = PathKey(member.full);
         inArchive_.insert(key);
         AddFoldersAbove(member.full, folder_.size(), inArchive_);
-        if (!member.folder) ++uses[key];
+        ++uses[key];
     }
     const InstallRecord* record = prior_.Record();
     if (!record) return leave;

@@ -117,6 +117,13 @@ TEST(Reinstall, TheBytesOnTheDiskDecideWhatIsWrittenAgain) {
              f.disk.AddFile(f.game + L"\\data\\scenario", "a file");
          },
          {}, Cause::FileInTheWay, false},
+        {"a member twice, in another letter case, both as the disk has it",
+         [&](MemoryGame& f) {
+             std::vector<ZipEntry> twice = PatchMembers();
+             twice.push_back(FileEntry("ZZZ.DAT", "last"));
+             f.WriteArchive(twice);
+         },
+         {}, Cause::SameFileTwice, false},
         {"a folder of the patch's the player added to, one member in it changed",
          [&](MemoryGame& f) {
              f.disk.AddFile(f.game + L"\\data\\scenario\\mine.txt", "the player's");
