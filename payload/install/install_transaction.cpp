@@ -148,6 +148,7 @@ bool InstallTransaction::StageRecord(std::map<std::uint32_t, std::uint32_t>& kep
 }
 
 bool InstallTransaction::PlanWhatIsGone(std::string& lines) {
+    if (!unchanged_.Shown()) return true;  // a first install, or no walk: nothing can be gone
     std::set<Text> written;
     for (const WrittenFile& file : staging_.Written()) written.insert(PathKey(file.finalPath));
     std::vector<Text> replacedWhole;
