@@ -42,13 +42,14 @@ Text ProblemText(const Problem& problem) {
         case Cause::FileInUse: return kFileInUse;
         case Cause::AccessDenied: return kFolderNotWritable;
         case Cause::DiskFull: return kDiskFull;
-        case Cause::NewerInstaller: return newer_text::kText;
+        case Cause::NewerInstaller: return NotOpenedText(problem);
         case Cause::Blocked: return Named(kBlockedBySecurity, path);
         case Cause::NotRestored: return kNotRestored;
-        // The claim and the recovery stop the action when it opens the folder.
+        // Met when the folder is opened, or by a begin that finds what an interrupted run
+        // left still there.
         case Cause::Busy:
         case Cause::InterruptedHeld:
-        case Cause::InterruptedDenied:
+        case Cause::InterruptedDenied: return NotOpenedText(problem);
         case Cause::DiskTrouble: break;
     }
     return Named(kDiskTrouble, path.empty() ? Text(L"（不知道是哪一个文件）") : path);

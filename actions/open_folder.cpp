@@ -10,20 +10,23 @@ bool OpenedOrTold(GameFolderWork& work) {
     return false;
 }
 
-void TellNotOpened(const Problem& problem) {
+Text NotOpenedText(const Problem& problem) {
     switch (problem.cause) {
-        case Cause::None: break;
-        case Cause::Busy: ShowMessageBox(busy_text::kText, kBoxWarningOk, busy_text::kTitle); break;
-        case Cause::NewerInstaller: ShowMessageBox(newer_text::kText, kBoxWarningOk, newer_text::kTitle); break;
-        case Cause::InterruptedDenied:
-            ShowMessageBox(recovery_text::kDeniedBefore + problem.path + recovery_text::kDeniedAfter, kBoxWarningOk,
-                           recovery_text::kTitle);
-            break;
-        default:
-            ShowMessageBox(problem.path.empty()
-                               ? Text(recovery_text::kNotRecovered)
-                               : recovery_text::kHeldBefore + problem.path + recovery_text::kHeldAfter,
-                           kBoxWarningOk, recovery_text::kTitle);
-            break;
+        case Cause::Busy: return busy_text::kText;
+        case Cause::NewerInstaller: return newer_text::kText;
+        case Cause::InterruptedDenied: return recovery_text::kDeniedBefore + problem.path + recovery_text::kDeniedAfter;
+        default: break;
+    }
+    if (problem.path.empty()) return recovery_text::kNotRecovered;
+    return recovery_text::kHeldBefore + problem.path + recovery_text::kHeldAfter;
+}
+
+void TellNotOpened(const Problem& problem) {
+    const Text text = NotOpenedText(problem);
+    switch (problem.cause) {
+        case Cause::None: return;
+        case Cause::Busy: ShowMessageBox(text, kBoxWarningOk, busy_text::kTitle); return;
+        case Cause::NewerInstaller: ShowMessageBox(text, kBoxWarningOk, newer_text::kTitle); return;
+        default: ShowMessageBox(text, kBoxWarningOk, recovery_text::kTitle); return;
     }
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The base of every layer over a StagingDisk (long paths, retries, and the tests' disks):
 // each call goes on to the inner disk, each path given as Inner makes it, so that a layer
-// writes only what it changes. RemoveFiles, FlushFiles and Crc32OfFiles stay StagingDisk's
+// writes only what it changes. RemoveFiles, FlushFiles and Crc32OfEach stay StagingDisk's
 // loops over RemoveFile, FlushFile and Crc32Of, so that a layer that changes those sees
 // every file.
 #include "payload/install/staging_disk.h"

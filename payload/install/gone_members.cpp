@@ -16,6 +16,13 @@ GonePlan PlanGone(StagingDisk& disk, PriorInstall& prior, const Text& folder, co
                            [&](const Text& whole) { return IsInsideFolder(full, WithTrailingBackslash(whole), false) ||
                                                            SamePathKey(full, whole); });
     };
+    // The bytes of every file the rule will be asked about, side by side.
+    std::vector<Text> toRead;
+    for (const auto& [key, file] : record->files) {
+        const Text full = FromRelative(folder, file.path);
+        if (!archive.InArchive(full) && !written.count(PathKey(full)) && !inReplaced(full)) toRead.push_back(full);
+    }
+    prior.ReadAhead(toRead);
     std::set<Text> aside;    // PathKeys of the files moved aside
     std::set<Text> comeBack; // PathKeys of the folders an original goes back into
     std::uint32_t nextAside = 0;

@@ -204,15 +204,16 @@ Problem InstallTransaction::PutInPlace(const std::vector<FileToCheck>& checked) 
         plan.push_back({file.id, false, disk_.IsFile(file.finalPath), file.finalPath});
         if (const auto found = kept.find(file.id); found != kept.end()) plan.back().kept = found->second;
     }
-    // The commit ends by discarding the originals it does not keep, so the data of each
-    // file that replaces one must be on the disk by then, not only in the system's cache,
-    // or a power cut could leave neither; and the record, without which the kept ones
-    // would not go back. A new file replaces nothing, and flushing each of them would
-    // cost a first install more than all its other work. Nor does one that replaces an
-    // earlier install's file as it left it (so everything in a folder replaced whole):
-    // a power cut could cost only the patch's own bytes, which any install writes again,
-    // and flushing them would cost a second install more than half a first.
+    // What is flushed before the plan, and why only that: docs/transaction.md ("The disk").
+    // Flushing every new file would cost a first install more than all its other work, and
+    // those over an earlier install's own a second install more than half a first.
     const Text recordKey = PathKey(RecordPath(folder_));
+    std::vector<Text> discarded;  // earlier installs' files the commit replaces without keeping them
+    const InstallRecord* earlier = prior_.Record();
+    for (std::size_t i = 0; i < staged.size(); ++i)
+        if (plan[i].hadOriginal && !plan[i].kept && earlier && earlier->FindFile(RelativeTo(folder_, staged[i].finalPath)))
+            discarded.push_back(staged[i].finalPath);
+    prior_.ReadAhead(discarded);
     std::vector<Text> replacing;
     for (std::size_t i = 0; i < staged.size(); ++i) {
         const Text& finalPath = staged[i].finalPath;

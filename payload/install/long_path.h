@@ -1,6 +1,6 @@
 #pragma once
 // Inside the staging folder a file's path is longer than where it will go (a new folder
-// "a" is staged as "~tvc~stage\d0"), so a member that fits the plain path limit can
+// "a" is staged as the staging folder's "d0"), so a member that fits the plain path limit can
 // overflow it while staged. Such paths are given to the system in their long form,
 // which has no limit; every other path is left exactly as the plain walk would use it.
 // The two layers below are the one place where that happens.

@@ -24,8 +24,6 @@ const InstallRecord* PriorInstall::Record() {
 }
 
 bool PriorInstall::IsAsInstalled(const Text& full, const RecordedFile& made, std::optional<std::uint64_t> listedSize) {
-    const auto [answer, first] = asInstalled_.try_emplace(PathKey(full), false);
-    if (!first) return answer->second;
     // The time is no part of it: a FAT drive after a clock change moves it on a file whose
     // bytes are the patch's, and a player's file can have the size and time of the patch's.
     if (!listedSize) {
@@ -33,15 +31,21 @@ bool PriorInstall::IsAsInstalled(const Text& full, const RecordedFile& made, std
         if (state) listedSize = state->size;
     }
     if (!listedSize || *listedSize != made.size) return false;
-    const auto crc = disk_.Crc32Of(full);
-    answer->second = crc && *crc == made.crc;
-    return answer->second;
+    const auto [crc, first] = crcs_.try_emplace(PathKey(full));
+    if (first) crc->second = disk_.Crc32Of(full);
+    return crc->second && *crc->second == made.crc;
 }
 
-void PriorInstall::NoteRead(const Text& full, const RecordedFile& made, std::uint64_t size,
-                            std::optional<std::uint32_t> crc) {
-    asInstalled_[PathKey(full)] = size == made.size && crc && *crc == made.crc;
+void PriorInstall::ReadAhead(const std::vector<Text>& paths) {
+    std::vector<Text> unread;
+    for (const Text& path : paths)
+        if (!crcs_.count(PathKey(path))) unread.push_back(path);
+    if (unread.empty()) return;
+    const std::vector<std::optional<std::uint32_t>> crcs = disk_.Crc32OfEach(unread);
+    for (std::size_t i = 0; i < unread.size() && i < crcs.size(); ++i) crcs_[PathKey(unread[i])] = crcs[i];
 }
+
+void PriorInstall::NoteRead(const Text& full, std::optional<std::uint32_t> crc) { crcs_[PathKey(full)] = crc; }
 
 bool PriorInstall::AsAnInstallLeftIt(const Text& full, const Text& relative) {
     const RecordedFile* made = Record() ? record_->FindFile(relative) : nullptr;
@@ -51,11 +55,20 @@ bool PriorInstall::AsAnInstallLeftIt(const Text& full, const Text& relative) {
 bool PriorInstall::MayReplaceWhole(const Text& full) {
     if (!Record()) return false;
     const Text relative = RelativeTo(fullFolder_, full);
-    return !relative.empty() && relative != L"." && record_->HasFolder(relative) &&
-           HoldsOnlyWhatInstallsMade(full, relative);
+    std::vector<std::pair<Text, const RecordedFile*>> toRead;
+    if (relative.empty() || relative == L"." || !record_->HasFolder(relative) ||
+        !HoldsOnlyWhatInstallsMade(full, relative, toRead))
+        return false;
+    std::vector<Text> paths;
+    for (const auto& [path, made] : toRead) paths.push_back(path);
+    ReadAhead(paths);
+    for (const auto& [path, made] : toRead)
+        if (!IsAsInstalled(path, *made, made->size)) return false;
+    return true;
 }
 
-bool PriorInstall::HoldsOnlyWhatInstallsMade(const Text& folder, const Text& relative) {
+bool PriorInstall::HoldsOnlyWhatInstallsMade(const Text& folder, const Text& relative,
+                                             std::vector<std::pair<Text, const RecordedFile*>>& toRead) {
     const std::vector<ListedEntry> entries = disk_.ListEntries(folder);
     // Nothing listed may also be a folder that could not be read: it goes file by file.
     if (entries.empty()) return false;
@@ -63,12 +76,13 @@ bool PriorInstall::HoldsOnlyWhatInstallsMade(const Text& folder, const Text& rel
         const Text inside = relative + L"\\" + entry.name;
         const Text path = folder + L"\\" + entry.name;
         if (entry.folder) {
-            if (!record_->HasFolder(inside) || !HoldsOnlyWhatInstallsMade(path, inside)) return false;
+            if (!record_->HasFolder(inside) || !HoldsOnlyWhatInstallsMade(path, inside, toRead)) return false;
             continue;
         }
         // A file that replaced a game file has its original kept for this path: file by file.
         const RecordedFile* made = record_->FindFile(inside);
-        if (!made || made->kept || !IsAsInstalled(path, *made, entry.state.size)) return false;
+        if (!made || made->kept || entry.state.size != made->size) return false;
+        toRead.emplace_back(path, made);
     }
     return true;
 }

@@ -5,6 +5,8 @@
 // or keeps a file asks: whether a folder may go whole, which originals the commit flushes
 // for, and what the uninstall removes.
 #include <map>
+#include <utility>
+#include <vector>
 #include <optional>
 
 #include "payload/install/install_record.h"
@@ -21,24 +23,30 @@ public:
     [[nodiscard]] const InstallRecord* Record();
     [[nodiscard]] State StateNow() const { return state_; }
     // The file at `full` has the size and the CRC-32 the record gives for what an install
-    // made there. `listedSize` spares asking the disk for it. Read once per path.
+    // made there. `listedSize` spares asking the disk for it. Its bytes are read once.
     [[nodiscard]] bool IsAsInstalled(const Text& full, const RecordedFile& made,
                                      std::optional<std::uint64_t> listedSize = std::nullopt);
-    // What the file at `full` was found to hold, read for another reason: the rule's
-    // answer from it, without reading the file again.
-    void NoteRead(const Text& full, const RecordedFile& made, std::uint64_t size, std::optional<std::uint32_t> crc);
+    // The CRC-32 of the file at `full`, read for another reason: the rule takes it
+    // without reading the file again.
+    void NoteRead(const Text& full, std::optional<std::uint32_t> crc);
     // The file is one an earlier install put there, still as it left it.
     [[nodiscard]] bool AsAnInstallLeftIt(const Text& full, const Text& relative);
     // An earlier install made the folder, and everything in it, all the way down, is as
     // the installs left it: nothing would be lost that a file-by-file install keeps.
     [[nodiscard]] bool MayReplaceWhole(const Text& full) override;
 
+    // Reads, side by side, the bytes of files the rule will be asked about.
+    void ReadAhead(const std::vector<Text>& paths);
+
 private:
-    [[nodiscard]] bool HoldsOnlyWhatInstallsMade(const Text& folder, const Text& relative);
+    // Whether the folder could hold only what the installs made, all the way down, by
+    // names and sizes; `toRead` gets the files whose bytes then decide.
+    [[nodiscard]] bool HoldsOnlyWhatInstallsMade(const Text& folder, const Text& relative,
+                                                 std::vector<std::pair<Text, const RecordedFile*>>& toRead);
 
     StagingDisk& disk_;
     const Text fullFolder_;
     State state_ = State::NotRead;
     std::optional<InstallRecord> record_;  // when Read
-    std::map<Text, bool> asInstalled_;     // PathKey -> the rule's answer
+    std::map<Text, std::optional<std::uint32_t>> crcs_;  // PathKey -> the bytes' CRC-32, read once
 };

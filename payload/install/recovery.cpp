@@ -23,6 +23,13 @@ void SetTimeOf(StagingDisk& disk, const Text& folder, const std::vector<std::pai
         if (SamePathKey(noted, folder)) disk.SetFolderWriteTime(noted, time);
 }
 
+// Removes the folder unless something is in it (then it is the player's now). An empty
+// one that stays is held: the journal stays for the next run.
+Problem RemoveIfEmpty(StagingDisk& disk, const Text& folder) {
+    if (disk.RemoveFolder(folder) || !disk.IsFolder(folder) || !disk.List(folder).empty()) return {};
+    return Stuck(disk, folder);
+}
+
 // The files in a folder and all below it, and its folders, the deepest first.
 void Gather(StagingDisk& disk, const Text& folder, std::vector<Text>& files, std::vector<Text>& folders) {
     for (const ListedEntry& entry : disk.ListEntries(folder)) {
@@ -138,7 +145,8 @@ Problem FinishFromJournal(StagingDisk& disk, const Text& gameFolder, const Journ
         // The renames are done: only what was moved aside (backups, or the files an
         // uninstall removes), the folders it emptied and the journal are left to go.
         if (Problem problem = ClearStagingFolder(disk, stagingFolder)) return problem;
-        for (const Text& folder : state.emptied) static_cast<void>(disk.RemoveFolder(folder));
+        for (const Text& folder : state.emptied)
+            if (Problem problem = RemoveIfEmpty(disk, folder)) return problem;
         // The times before the journal goes, so that a kill leaves them to the next run;
         // the game folder's again after, as removing the journal moves it.
         SetTimes(disk, state.finalTimes);
@@ -152,7 +160,7 @@ Problem FinishFromJournal(StagingDisk& disk, const Text& gameFolder, const Journ
     if (Problem problem = ClearStagingFolder(disk, stagingFolder)) return problem;
     // A folder the player has put something into since stays; it is theirs now.
     for (auto folder = state.folders.rbegin(); folder != state.folders.rend(); ++folder)
-        static_cast<void>(disk.RemoveFolder(*folder));
+        if (Problem problem = RemoveIfEmpty(disk, *folder)) return problem;
     // Last: every removal above touched some folder's time.
     SetTimes(disk, state.times);
     if (!disk.RemoveFile(journal)) return Stuck(disk, journal);

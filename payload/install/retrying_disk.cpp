@@ -11,7 +11,6 @@ namespace {
 // Flushes side by side: the disk takes them together far faster than one after another.
 constexpr std::size_t kFlushThreads = 8;
 constexpr std::size_t kRemoveThreads = 2;
-constexpr std::size_t kReadThreads = 8;
 
 // Off the calling thread a retry only sleeps: the clock belongs to that thread.
 void Sleep(std::uint32_t milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
@@ -67,6 +66,24 @@ DiskError RetryingDisk::FlushFiles(const std::vector<Text>& paths) {
     return !ran && first == DiskError::None ? DiskError::Other : first;
 }
 
+std::vector<std::optional<std::uint32_t>> RetryingDisk::Crc32OfEach(const std::vector<Text>& paths) {
+    std::vector<std::optional<std::uint32_t>> crcs(paths.size());
+    // One slot each, written by one thread only; what a call that threw did not reach is
+    // read again here.
+    std::vector<char> read(paths.size(), 0);
+    static_cast<void>(SideBySide(
+        paths.size(), kFlushThreads,
+        [&](std::size_t i) {
+            crcs[i] = inner_.Crc32Of(paths[i]);
+            read[i] = 1;
+            return true;
+        },
+        [this] { clock_.Between(); }));
+    for (std::size_t i = 0; i < paths.size(); ++i)
+        if (!read[i]) crcs[i] = Crc32Of(paths[i]);
+    return crcs;
+}
+
 bool RetryingDisk::RemoveFiles(const std::vector<Text>& paths) {
     // One flag each, written by one thread only.
     std::vector<char> left(paths.size(), 1);
@@ -102,21 +119,3 @@ std::vector<ListedEntry> RetryingDisk::ListEntries(const Text& folder) {
 bool RetryingDisk::CreateFolder(const Text& path) { return Asked(&StagingDisk::CreateFolder, path); }
 std::optional<FileState> RetryingDisk::StateOf(const Text& path) { return Asked(&StagingDisk::StateOf, path); }
 std::optional<std::uint32_t> RetryingDisk::Crc32Of(const Text& path) { return Asked(&StagingDisk::Crc32Of, path); }
-
-std::vector<std::optional<std::uint32_t>> RetryingDisk::Crc32OfFiles(const std::vector<Text>& paths) {
-    // One slot each, written by one thread only.
-    std::vector<std::optional<std::uint32_t>> crcs(paths.size());
-    std::vector<char> done(paths.size(), 0);
-    static_cast<void>(SideBySide(
-        paths.size(), kReadThreads,
-        [&](std::size_t i) {
-            crcs[i] = inner_.Crc32Of(paths[i]);
-            done[i] = 1;
-            return true;
-        },
-        [this] { clock_.Between(); }));
-    // What a call that threw did not reach is read on the calling thread.
-    for (std::size_t i = 0; i < paths.size(); ++i)
-        if (!done[i]) crcs[i] = Crc32Of(paths[i]);
-    return crcs;
-}

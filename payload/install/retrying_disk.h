@@ -34,8 +34,9 @@ public:
     [[nodiscard]] bool CreateFolder(const Text& path) override;
     [[nodiscard]] std::optional<FileState> StateOf(const Text& path) override;
     [[nodiscard]] std::optional<std::uint32_t> Crc32Of(const Text& path) override;
-    // Several files at once, as FlushFiles: reading and summing a file waits for the disk too.
-    [[nodiscard]] std::vector<std::optional<std::uint32_t>> Crc32OfFiles(const std::vector<Text>& paths) override;
+    // Several files at once, as FlushFiles: reading a second install's earlier files is
+    // most of what it costs beyond the first.
+    [[nodiscard]] std::vector<std::optional<std::uint32_t>> Crc32OfEach(const std::vector<Text>& paths) override;
 
 private:
     // The clock's wait, as the retry policy takes it.

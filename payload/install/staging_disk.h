@@ -116,8 +116,8 @@ public:
     [[nodiscard]] virtual std::optional<FileState> StateOf(const Text& path) = 0;
     // The CRC-32 of a file's bytes, read piece by piece; empty when it cannot be read.
     [[nodiscard]] virtual std::optional<std::uint32_t> Crc32Of(const Text& path) = 0;
-    // The same for many files, in the order given.
-    [[nodiscard]] virtual std::vector<std::optional<std::uint32_t>> Crc32OfFiles(const std::vector<Text>& paths) {
+    // The same for many files, which the disk may read side by side.
+    [[nodiscard]] virtual std::vector<std::optional<std::uint32_t>> Crc32OfEach(const std::vector<Text>& paths) {
         std::vector<std::optional<std::uint32_t>> crcs;
         crcs.reserve(paths.size());
         for (const Text& path : paths) crcs.push_back(Crc32Of(path));

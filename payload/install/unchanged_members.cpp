@@ -64,11 +64,11 @@ std::vector<bool> UnchangedMembers::AlreadyThere(const std::vector<MemberAhead>&
         paths.push_back(member.full);
         made.push_back(recorded);
     }
-    const std::vector<std::optional<std::uint32_t>> crcs = disk_.Crc32OfFiles(paths);
+    const std::vector<std::optional<std::uint32_t>> crcs = disk_.Crc32OfEach(paths);
     for (std::size_t c = 0; c < candidates.size(); ++c) {
         const MemberAhead& member = members[candidates[c]];
         const ListedEntry& entry = listed.at(PathKey(member.full));
-        prior_.NoteRead(member.full, *made[c], entry.state.size, crcs[c]);
+        prior_.NoteRead(member.full, crcs[c]);
         if (!crcs[c] || *crcs[c] != member.crc) continue;
         leave[candidates[c]] = true;
         RecordedFile file;

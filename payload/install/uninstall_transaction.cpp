@@ -112,6 +112,8 @@ Problem UninstallTransaction::Run(const std::vector<Text>& always, const Text& o
         journal.Close();
         Recovery done = Recovery::NothingToDo;
         if (RecoverInterruptedTransaction(disk_, folder_, done)) return Problem{Cause::NotRestored, blocker};
+        // The times again: a journal whose first lines did not reach the disk held none.
+        for (const auto& [folder, time] : times.Noted()) disk_.SetFolderWriteTime(folder, time);
         return Problem{cause, blocker};
     };
     if (!journal.Append(lines)) return undo(Cause::AccessDenied, JournalPath(folder_));

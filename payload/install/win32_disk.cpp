@@ -210,7 +210,8 @@ public:
         if (!file) return std::nullopt;
         // One piece per thread, not filled in first: a reinstall sums thousands of files.
         thread_local const std::unique_ptr<unsigned char[]> piece = std::make_unique_for_overwrite<unsigned char[]>(kReadPiece);
-        // libdeflate's sum, as the decoder's: several times zlib's on the same machine.
+        // libdeflate's CRC-32 takes the bytes several times faster than zlib's: a second
+        // install reads every file of the folders that go whole (docs/transaction.md).
         std::uint32_t crc = 0;
         for (;;) {
             DWORD got = 0;

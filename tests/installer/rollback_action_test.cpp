@@ -1,9 +1,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include "payload/install/install_transaction.h"
-#include "payload/install/journal.h"
-#include "payload/install/recovery.h"
+#include "payload/extract/reserved_names.h"
 #include "platform/file_services.h"
 #include "platform/handles.h"
 #include "tests/installer/action_fixture.h"
@@ -122,6 +120,32 @@ TEST_F(KilledInstall, AJournalOfAnInstallThatStillWorksIsLeftAlone) {
         }
     }
     // Free again: the journal is an interrupted install's, and is undone as before.
+    const ActionRun run = Press(卸载汉化按钮, game.path(), {IDOK});
+    ASSERT_EQ(run.boxes.size(), 1u);
+    EXPECT_EQ(ToUtf8(run.boxes[0].text), "好像乃还没安装汉化耶");
+    EXPECT_EQ(ChangedSince(before, game.path()), "");
+}
+
+// What the undo cannot move back yet, another program holding it, stops either action
+// before it looks at anything, naming the file; let go, the next press undoes as before.
+TEST_F(KilledInstall, AFileAnotherProgramHoldsIsNamedAndTheFolderWaitsForIt) {
+    OldTimes(game);
+    const FolderSnapshot before = TakeSnapshot(game.path());
+    KillDuringCommit(L"rename 3");  // patch.xp3 is in place, the launcher not yet
+    const Text held = game / L"patch.xp3";
+    {
+        const UniqueFile holder(
+            CreateFileW(held.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+        ASSERT_TRUE(holder.valid());
+        for (UnitRef button : {安装汉化按钮, 卸载汉化按钮}) {
+            const ActionRun run = Press(button, game.path(), {IDOK});
+            ASSERT_EQ(run.boxes.size(), 1u);
+            EXPECT_EQ(ToUtf8(run.boxes[0].text),
+                      "上次的汉化安装或卸载没有完成，安装程序还没能把游戏目录恢复原状，因为这个文件正被其他程序使用：\r\n" +
+                          ToUtf8(held) + "\r\n请先关闭游戏（以及可能打开着这个文件的其他程序），然后再试一次。");
+            EXPECT_TRUE(PathExists(JournalPath(game.path()))) << "the journal waits for the next run";
+        }
+    }
     const ActionRun run = Press(卸载汉化按钮, game.path(), {IDOK});
     ASSERT_EQ(run.boxes.size(), 1u);
     EXPECT_EQ(ToUtf8(run.boxes[0].text), "好像乃还没安装汉化耶");

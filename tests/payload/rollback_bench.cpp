@@ -150,9 +150,9 @@ public:
         return Timed(kCrc, [&] { return inner_.Crc32Of(path); });
     }
     // As one call, so that the real disk reads them side by side.
-    std::vector<std::optional<std::uint32_t>> Crc32OfFiles(const std::vector<Text>& paths) override {
+    std::vector<std::optional<std::uint32_t>> Crc32OfEach(const std::vector<Text>& paths) override {
         tally.count[kCrc] += static_cast<long>(paths.size()) - 1;
-        return Timed(kCrc, [&] { return inner_.Crc32OfFiles(paths); });
+        return Timed(kCrc, [&] { return inner_.Crc32OfEach(paths); });
     }
 
 private:

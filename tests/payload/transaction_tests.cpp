@@ -70,6 +70,50 @@ TEST(Transaction, EachRefusedCallLeavesTheFolderAsItWasOrInstalled) {
     EXPECT_GT(failed, 20) << "most refusals should stop the install";
 }
 
+// Each call of an uninstall refused in turn: the folder is given back as before the
+// install, or stays installed, and the next run finds nothing left to do.
+TEST(Transaction, EachRefusedCallOfAnUninstallLeavesTheFolderInstalledOrGivenBack) {
+    // Not reads: a file that cannot be read is not known to be the patch's, and is kept.
+    // Nor a folder's time, which is set as far as the disk lets it.
+    const Op kinds[] = {Op::Rename,     Op::CreateJournal, Op::AppendJournal,  Op::CreateFolder,
+                        Op::RemoveFile, Op::RemoveFolder,  Op::CheckReplaceable};
+    std::map<Op, int> calls;
+    {
+        MemoryGame fixture;
+        ASSERT_TRUE(InstallOnce(fixture.disk, fixture.game, fixture.archive).committed);
+        fixture.disk.refuse = [&](const MemoryDisk::Call& call) {
+            ++calls[call.op];
+            return DiskError::None;
+        };
+        ASSERT_EQ(UninstallOnce(fixture.disk, fixture.game).problem, Problem{});
+    }
+    int stopped = 0;
+    for (const Op kind : kinds) {
+        for (int n = 0; n < (calls.count(kind) ? calls.at(kind) : 0); ++n) {
+            SCOPED_TRACE(testing::Message() << "call kind " << static_cast<int>(kind) << " number " << n);
+            MemoryGame fixture;
+            const Tree original = fixture.GameTree();
+            ASSERT_TRUE(InstallOnce(fixture.disk, fixture.game, fixture.archive).committed);
+            const Tree installed = fixture.GameTree();
+            int seen = 0;
+            fixture.disk.refuse = [&](const MemoryDisk::Call& call) {
+                return call.op == kind && seen++ == n ? DiskError::InUse : DiskError::None;
+            };
+            const UninstallRun run = UninstallOnce(fixture.disk, fixture.game);
+            fixture.disk.refuse = nullptr;
+            EXPECT_EQ(OpenAgain(fixture.disk, fixture.game), Problem{});
+            const Tree after = fixture.GameTree();
+            if (run.problem) {
+                ++stopped;
+                EXPECT_EQ(Differences(installed, after), "") << "stopped, the folder stays installed";
+            } else {
+                EXPECT_EQ(Differences(original, after), "") << "done, the folder is as before the install";
+            }
+        }
+    }
+    EXPECT_GT(stopped, 5);
+}
+
 // The cause the player is told for a refusal that stops the install, and the path named.
 TEST(Transaction, ARefusalIsToldByItsCause) {
     const struct {
@@ -393,6 +437,49 @@ TEST(Transaction, AFolderOnAnotherVolumeStopsTheInstallWithNothingChanged) {
     EXPECT_FALSE(run.committed);
     EXPECT_EQ(run.problem.cause, Cause::DiskTrouble);
     EXPECT_EQ(Differences(before, fixture.GameTree()), "");
+}
+
+// The disk in memory keeps to the rules of Windows' that the decisions above rest on:
+// were it kinder than Windows, the tests would pass where players' installs fail.
+TEST(MemoryDisk, KeepsToWhatWindowsRefuses) {
+    MemoryDisk disk;
+    disk.AddFolder(L"C:\\g");
+    disk.AddFolder(L"C:\\g\\d");
+    disk.AddFile(L"C:\\g\\a", "a");
+    disk.AddFile(L"C:\\g\\d\\f", "f");
+    disk.AddFile(L"C:\\g\\ro", "r", kAttrReadOnly);
+    const FileTime folderTime = *disk.FolderWriteTime(L"C:\\g");
+
+    EXPECT_EQ(disk.Rename(L"C:\\g\\a", L"C:\\G\\D\\F"), DiskError::AlreadyExists) << "a rename never replaces";
+    EXPECT_EQ(disk.CreateOutput(L"C:\\g\\ro", kAttrNormal), nullptr) << "nor does a new file replace a read-only one";
+    EXPECT_EQ(disk.Rename(L"C:\\g\\a", L"C:\\g\\b"), DiskError::None);
+    EXPECT_GT(*disk.FolderWriteTime(L"C:\\g"), folderTime) << "a change in a folder moves its time";
+    EXPECT_TRUE(disk.IsFile(L"C:\\G\\B")) << "names are without letter case";
+
+    disk.Hold(L"C:\\g\\d\\f");
+    EXPECT_EQ(disk.Rename(L"C:\\g\\d\\f", L"C:\\g\\f2"), DiskError::InUse);
+    EXPECT_FALSE(disk.RemoveFile(L"C:\\g\\d\\f"));
+    EXPECT_EQ(disk.Rename(L"C:\\g\\d", L"C:\\g\\e"), DiskError::AccessDenied) << "nor its folder's, as on Windows";
+    disk.LetGo(L"C:\\g\\d\\f");
+
+    disk.Hold(L"C:\\g\\d\\f", true);
+    EXPECT_TRUE(disk.RemoveFile(L"C:\\g\\d\\f")) << "the delete is reported done";
+    EXPECT_EQ(disk.List(L"C:\\g\\d"), std::vector<Text>{L"f"}) << "and the name stays, pending deletion";
+    EXPECT_FALSE(disk.IsFile(L"C:\\g\\d\\f"));
+    EXPECT_EQ(disk.CreateOutput(L"C:\\g\\d\\f", kAttrNormal), nullptr);
+    EXPECT_FALSE(disk.RemoveFolder(L"C:\\g\\d"));
+    disk.LetGo(L"C:\\g\\d\\f");
+    EXPECT_TRUE(disk.RemoveFolder(L"C:\\g\\d"));
+
+    disk.AddFolder(L"C:\\g\\linked");
+    disk.OnOtherVolume(L"C:\\g\\linked");
+    EXPECT_EQ(disk.Rename(L"C:\\g\\b", L"C:\\g\\linked\\b"), DiskError::Other) << "no rename across volumes";
+
+    disk.KillAfter(1);
+    EXPECT_TRUE(disk.CreateFolder(L"C:\\g\\one"));
+    EXPECT_FALSE(disk.CreateFolder(L"C:\\g\\two")) << "the process has ended";
+    EXPECT_TRUE(disk.Killed());
+    EXPECT_FALSE(disk.IsFolder(L"C:\\g\\two"));
 }
 
 }  // namespace
