@@ -208,8 +208,8 @@ public:
         UniqueFile file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                     FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
         if (!file) return std::nullopt;
-        // One piece per thread, not filled in first: a reinstall sums thousands of files.
-        thread_local const std::unique_ptr<unsigned char[]> piece = std::make_unique_for_overwrite<unsigned char[]>(kReadPiece);
+        // Not filled in first: a reinstall sums thousands of files.
+        const auto piece = std::make_unique_for_overwrite<unsigned char[]>(kReadPiece);
         // libdeflate's CRC-32 takes the bytes several times faster than zlib's: a second
         // install reads every file of the folders that go whole (docs/transaction.md).
         std::uint32_t crc = 0;

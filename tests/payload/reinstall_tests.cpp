@@ -112,7 +112,7 @@ TEST(Reinstall, TheBytesOnTheDiskDecideWhatIsWrittenAgain) {
          {}, Cause::FolderInTheWay, false},
         {"a file where the patch's folder was",
          [&](MemoryGame& f) {
-             for (const Text& name : {L"\\first.ks", L"\\second.ks", L""})
+             for (const wchar_t* name : {L"\\first.ks", L"\\second.ks", L""})
                  f.disk.RemoveNow(f.game + L"\\data\\scenario" + name);
              f.disk.AddFile(f.game + L"\\data\\scenario", "a file");
          },
