@@ -17,7 +17,8 @@ InstallTransaction::InstallTransaction(Text fullFolder, FileSystem& files, Stagi
       longPaths_(files, StagingFolderPath(folder_)),
       prior_(prior),
       journal_(disk_),
-      staging_(longPaths_, disk_, journal_, prior_, StagingFolderPath(folder_)) {}
+      unchanged_(disk_, prior_, folder_),
+      staging_(longPaths_, disk_, journal_, unchanged_, StagingFolderPath(folder_)) {}
 
 InstallTransaction::~InstallTransaction() {
     if (!begun_ || committed_ || rolledBack_) return;
@@ -69,6 +70,8 @@ Problem InstallTransaction::Extract(ProgressSink& progress, const Text& archiveP
     RefusedName refused;
     WalkOptions walk = options;
     walk.refusedName = &refused;
+    // Without a record nothing can be left as it is, nor gone: the first install asks nothing.
+    if (prior_.Record()) walk.ahead = &unchanged_;
     staging_.RefuseRepeats(true);
     lastWalk_ = RunExtraction(staging_, progress, archivePath, folder_, walk);
     staging_.RefuseRepeats(false);
@@ -98,6 +101,8 @@ bool InstallTransaction::StageRecord(std::map<std::uint32_t, std::uint32_t>& kep
     // What was in a folder replaced whole goes with it.
     for (const StagedFile& folder : staging_.StagedFolders())
         if (folder.replaces) record->ForgetInside(RelativeTo(folder_, folder.finalPath));
+    // A file left as it was keeps what the record said of it, with its time on the disk now.
+    for (const RecordedFile& left : unchanged_.Left()) record->SetFile(left);
     std::map<Text, std::uint32_t> stagedIds;  // PathKey of a staged file -> its id
     for (const StagedFile& file : staging_.Staged()) stagedIds.emplace(PathKey(file.finalPath), file.id);
     for (const WrittenFile& file : staging_.Written()) {
@@ -133,11 +138,36 @@ bool InstallTransaction::StageRecord(std::map<std::uint32_t, std::uint32_t>& kep
         if (!relative.empty() && !record->HasFolder(relative) && !record->HasFolderTime(relative))
             record->AddFolderTime({relative, time});
     }
+    for (const Text& file : gone_.forgottenFiles) record->DropFile(file);
+    for (const Text& folder : gone_.forgottenFolders) record->DropFolder(folder);
     if (!keptBuckets.empty() && !journal_.MakeOwnFolder(KeptFolderPath(folder_), longPaths_, lines)) return false;
     for (const std::uint32_t bucket : keptBuckets)
         if (!journal_.MakeOwnFolder(KeptBucket(folder_, bucket * kKeptPerBucket), longPaths_, lines)) return false;
     const std::string bytes = FormatRecord(*record);
     return staging_.StageBytes(recordPath, {reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()});
+}
+
+bool InstallTransaction::PlanWhatIsGone(std::string& lines) {
+    if (!unchanged_.Shown()) return true;  // a first install, or no walk: nothing can be gone
+    std::set<Text> written;
+    for (const WrittenFile& file : staging_.Written()) written.insert(PathKey(file.finalPath));
+    std::vector<Text> replacedWhole;
+    for (const StagedFile& folder : staging_.StagedFolders())
+        if (folder.replaces) replacedWhole.push_back(folder.finalPath);
+    gone_ = PlanGone(disk_, prior_, folder_, unchanged_, written, replacedWhole);
+    const Text stagingFolder = StagingFolderPath(folder_);
+    for (const RemovalStep& step : gone_.steps) {
+        journal_.NoteTime(ParentFolder(step.path), lines);
+        if (step.kind == RemovalStep::Kind::Back) {
+            journal_.NoteTime(KeptBucket(folder_, step.id), lines);
+            continue;
+        }
+        // Inside the staging folder, which an undo removes whole: no line for it.
+        const Text bucket = StagedBucket(stagingFolder, step.id);
+        if (!disk_.IsFolder(bucket) && !disk_.CreateFolder(bucket)) return false;
+    }
+    for (const Text& folder : gone_.emptied) journal_.NoteTime(ParentFolder(folder), lines);
+    return true;
 }
 
 Problem InstallTransaction::NoneVanished() {
@@ -170,6 +200,7 @@ Problem InstallTransaction::PutInPlace(const std::vector<FileToCheck>& checked) 
     std::string lines;
     for (const StagedFile& file : staging_.Staged()) journal_.NoteTime(ParentFolder(file.finalPath), lines);
     for (const StagedFile& folder : staging_.StagedFolders()) journal_.NoteTime(ParentFolder(folder.finalPath), lines);
+    if (!PlanWhatIsGone(lines)) return failedBeforeRenames();
     std::map<std::uint32_t, std::uint32_t> kept;
     if (!StageRecord(kept, lines)) return failedBeforeRenames();
     const std::vector<StagedFile>& staged = staging_.Staged();
@@ -201,6 +232,8 @@ Problem InstallTransaction::PutInPlace(const std::vector<FileToCheck>& checked) 
     // After the files: the undo goes in reverse.
     for (const StagedFile& folder : folders) plan.push_back({folder.id, true, folder.replaces, folder.finalPath});
     for (const PlanEntry& entry : plan) lines += journal_line::Planned(entry);
+    for (const RemovalStep& step : gone_.steps) lines += journal_line::Planned(step);
+    for (const Text& folder : gone_.emptied) lines += journal_line::RemoveIfEmpty(folder);
     if (!journal_.Append(lines)) return failedBeforeRenames();
 
     const Text stagingFolder = StagingFolderPath(folder_);
@@ -214,6 +247,13 @@ Problem InstallTransaction::PutInPlace(const std::vector<FileToCheck>& checked) 
         if (error == DiskError::None) error = disk_.Rename(file.stagedPath, file.finalPath);
         if (error == DiskError::PathNotFound && !disk_.IsFile(file.stagedPath)) error = DiskError::Blocked;
         if (error != DiskError::None) return RenameRefused(error, file.finalPath, false, plan[i].hadOriginal);
+    }
+    // Then what the archive no longer has: each file aside, its original back in its place.
+    for (const RemovalStep& step : gone_.steps) {
+        const bool back = step.kind == RemovalStep::Kind::Back;
+        const DiskError error = back ? disk_.Rename(KeptName(folder_, step.id), step.path)
+                                     : disk_.Rename(step.path, AsideName(stagingFolder, step.id));
+        if (error != DiskError::None) return {CauseOf(error), step.path};
     }
     for (const StagedFile& folder : folders) {
         // The one it replaces goes aside first; on Windows that fails while a file in it is in use.
@@ -249,7 +289,7 @@ Problem InstallTransaction::Commit(const std::vector<FileToCheck>& checked) {
     committed_ = true;
     journal_.Close();
     // Left behind, the backups are cleaned up by the next run: the patch is in place.
-    static_cast<void>(FinishFromJournal(disk_, folder_, RenamesDone({}, {})));
+    static_cast<void>(FinishFromJournal(disk_, folder_, RenamesDone(gone_.emptied, {})));
     return {};
 }
 

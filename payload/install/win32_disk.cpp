@@ -248,15 +248,17 @@ public:
         UniqueFile file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                     FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
         if (!file) return std::nullopt;
-        auto piece = std::make_unique<unsigned char[]>(kReadPiece);
+        // Not filled in first: a reinstall sums thousands of files.
+        const auto piece = std::make_unique_for_overwrite<unsigned char[]>(kReadPiece);
         // libdeflate's CRC-32 takes the bytes several times faster than zlib's: a second
         // install reads every file of the folders that go whole (docs/transaction.md).
         std::uint32_t crc = 0;
         for (;;) {
             DWORD got = 0;
             if (!ReadFile(file.get(), piece.get(), kReadPiece, &got, nullptr)) return std::nullopt;
-            if (got == 0) return crc;
             crc = libdeflate_crc32(crc, piece.get(), got);
+            // A file on a disk gives less than asked only at its end: no call more to find it.
+            if (got < kReadPiece) return crc;
         }
     }
 

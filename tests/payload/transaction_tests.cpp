@@ -509,6 +509,8 @@ TEST(OtherDrive, AFolderOnAnotherDriveIsNamedAndNothingChanges) {
         const Text linked = fixture.game + L"\\" + c.linked;
         if (c.reinstall) {
             ASSERT_TRUE(InstallOnce(fixture.disk, fixture.game, fixture.archive).committed);
+            // A newer patch with a new film: what is there already would be left as it is.
+            if (!c.uninstall) fixture.WriteArchive(NewerPatchMembers());
         } else if (!fixture.disk.Find(linked)) {
             fixture.disk.AddFolder(linked);
         }
@@ -522,6 +524,18 @@ TEST(OtherDrive, AFolderOnAnotherDriveIsNamedAndNothingChanges) {
         EXPECT_EQ(Differences(before, fixture.GameTree()), "");
         EXPECT_EQ(OpenAgain(fixture.disk, fixture.game), Problem{});
     }
+}
+
+// The same patch again over a folder that was moved to another drive since: what is there
+// holds its members' bytes already, so nothing goes into the link and the install is done.
+TEST(OtherDrive, TheSamePatchAgainLeavesALinkedFolderAsItIs) {
+    MemoryGame fixture(OlderPatchMembers());
+    ASSERT_TRUE(InstallOnce(fixture.disk, fixture.game, fixture.archive).committed);
+    const Text linked = fixture.game + L"\\movie";
+    fixture.disk.OnOtherVolume(linked);
+    const Tree before = fixture.disk.Tree(linked);
+    EXPECT_TRUE(InstallOnce(fixture.disk, fixture.game, fixture.archive).committed);
+    EXPECT_EQ(Differences(before, fixture.disk.Tree(linked)), "");
 }
 
 // What an interrupted run left holds a link to another drive (an earlier build set aside a
