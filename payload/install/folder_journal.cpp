@@ -31,6 +31,17 @@ void FolderJournal::FolderNotCreated(const Text& full) {
     if (file_.IsOpen()) static_cast<void>(file_.Append(journal_line::FolderNotMade(full)));
 }
 
+bool FolderJournal::StagingFolderAboutToBeMadeIn(const Text& folder) {
+    if (!file_.IsOpen()) return false;
+    // Its time before the staging folder changes it; the undo sets it back.
+    std::string lines;
+    times_.Note(folder, lines);
+    lines += journal_line::StagingElsewhere(folder);
+    if (!file_.Append(lines)) return false;
+    stagingElsewhere_.push_back(folder);
+    return true;
+}
+
 bool FolderJournal::MakeOwnFolder(const Text& full, FileSystem& files, std::string& lines) {
     if (disk_.IsFolder(full)) {
         times_.Note(full, lines);

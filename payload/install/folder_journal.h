@@ -30,8 +30,12 @@ public:
     // `files` and journaled, but none the record lists; one there already has its time noted.
     [[nodiscard]] bool MakeOwnFolder(const Text& full, FileSystem& files, std::string& lines);
 
+    // The folders on other volumes given staging folders of their own, in the order made.
+    [[nodiscard]] const std::vector<Text>& StagingElsewhere() const { return stagingElsewhere_; }
+
     [[nodiscard]] bool FolderAboutToBeCreated(const Text& full) override;
     void FolderNotCreated(const Text& full) override;
+    [[nodiscard]] bool StagingFolderAboutToBeMadeIn(const Text& folder) override;
 
 private:
     // The journal's line for a folder about to be made, after its parent's time.
@@ -41,4 +45,5 @@ private:
     JournalWriter file_;
     FolderTimeNotes times_;
     std::vector<Text> madeForThePatch_;
+    std::vector<Text> stagingElsewhere_;
 };

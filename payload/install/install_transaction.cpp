@@ -94,12 +94,13 @@ bool InstallTransaction::StageRecord(std::map<std::uint32_t, std::uint32_t>& kep
     // A copy: the commit still asks what the record said before this install.
     std::optional<InstallRecord> record = earlier ? *earlier : InstallRecord{};
     std::uint32_t nextKept = record->NextKept();
-    std::set<std::uint32_t> keptBuckets;
+    std::set<std::pair<Text, std::uint32_t>> keptBuckets;  // the folder that keeps them, and the bucket
     // What was in a folder replaced whole goes with it.
     for (const StagedFile& folder : staging_.StagedFolders())
         if (folder.replaces) record->ForgetInside(RelativeTo(folder_, folder.finalPath));
-    std::map<Text, std::uint32_t> stagedIds;  // PathKey of a staged file -> its id
-    for (const StagedFile& file : staging_.Staged()) stagedIds.emplace(PathKey(file.finalPath), file.id);
+    std::map<Text, const StagedFile*> stagedAt;  // PathKey of a staged file -> it
+    for (const StagedFile& file : staging_.Staged()) stagedAt.emplace(PathKey(file.finalPath), &file);
+    const Text ownStaging = StagingFolderPath(folder_);
     for (const WrittenFile& file : staging_.Written()) {
         RecordedFile entry;
         entry.path = RelativeTo(folder_, file.finalPath);
@@ -110,14 +111,18 @@ bool InstallTransaction::StageRecord(std::map<std::uint32_t, std::uint32_t>& kep
         entry.size = state->size;
         entry.lastWrite = state->lastWrite;
         entry.crc = *crc;
-        const auto staged = stagedIds.find(PathKey(file.finalPath));
+        const auto staged = stagedAt.find(PathKey(file.finalPath));
         if (const RecordedFile* before = record->FindFile(entry.path)) {
             // What an earlier install put there goes; the original from before it stays kept.
             entry.kept = before->kept;
-        } else if (staged != stagedIds.end() && disk_.IsFile(file.finalPath)) {
+        } else if (staged != stagedAt.end() && disk_.IsFile(file.finalPath)) {
+            // Kept on its own volume, beside the staging folder it came through: in a folder
+            // on another volume, among that folder's own originals, which the record names.
+            const Text own = ParentFolder(staged->second->stagingFolder);
+            if (staged->second->stagingFolder != ownStaging) record->AddOwnOriginals(RelativeTo(folder_, own));
             entry.kept = nextKept++;
-            kept[staged->second] = *entry.kept;
-            keptBuckets.insert(*entry.kept / kKeptPerBucket);
+            kept[staged->second->id] = *entry.kept;
+            keptBuckets.emplace(own, *entry.kept / kKeptPerBucket);
         }
         record->SetFile(std::move(entry));
     }
@@ -133,9 +138,12 @@ bool InstallTransaction::StageRecord(std::map<std::uint32_t, std::uint32_t>& kep
         if (!relative.empty() && !record->HasFolder(relative) && !record->HasFolderTime(relative))
             record->AddFolderTime({relative, time});
     }
-    if (!keptBuckets.empty() && !journal_.MakeOwnFolder(KeptFolderPath(folder_), longPaths_, lines)) return false;
-    for (const std::uint32_t bucket : keptBuckets)
-        if (!journal_.MakeOwnFolder(KeptBucket(folder_, bucket * kKeptPerBucket), longPaths_, lines)) return false;
+    std::set<Text> keptFoldersMade;
+    for (const auto& [own, bucket] : keptBuckets) {
+        if (keptFoldersMade.insert(own).second && !journal_.MakeOwnFolder(KeptFolderPath(own), longPaths_, lines))
+            return false;
+        if (!journal_.MakeOwnFolder(KeptBucket(own, bucket * kKeptPerBucket), longPaths_, lines)) return false;
+    }
     const std::string bytes = FormatRecord(*record);
     return staging_.StageBytes(recordPath, {reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()});
 }
@@ -203,10 +211,10 @@ Problem InstallTransaction::PutInPlace(const std::vector<FileToCheck>& checked) 
     for (const PlanEntry& entry : plan) lines += journal_line::Planned(entry);
     if (!journal_.Append(lines)) return failedBeforeRenames();
 
-    const Text stagingFolder = StagingFolderPath(folder_);
     for (std::size_t i = 0; i < staged.size(); ++i) {
         const StagedFile& file = staged[i];
-        const Text aside = plan[i].kept ? KeptName(folder_, *plan[i].kept) : BackupName(stagingFolder, file.id);
+        const Text aside = plan[i].kept ? KeptName(ParentFolder(file.stagingFolder), *plan[i].kept)
+                                        : BackupName(file.stagingFolder, file.id);
         // Gone since it was looked at (the file there, or the staged one): taken as the
         // others could be.
         DiskError error = plan[i].hadOriginal ? disk_.Rename(file.finalPath, aside) : DiskError::None;
@@ -217,7 +225,7 @@ Problem InstallTransaction::PutInPlace(const std::vector<FileToCheck>& checked) 
     }
     for (const StagedFile& folder : folders) {
         // The one it replaces goes aside first; on Windows that fails while a file in it is in use.
-        DiskError error = folder.replaces ? disk_.Rename(folder.finalPath, ReplacedFolderName(stagingFolder, folder.id))
+        DiskError error = folder.replaces ? disk_.Rename(folder.finalPath, ReplacedFolderName(folder.stagingFolder, folder.id))
                                           : DiskError::None;
         // Fails when something of that name has appeared since.
         if (error == DiskError::None) error = disk_.Rename(folder.stagedPath, folder.finalPath);
@@ -249,7 +257,7 @@ Problem InstallTransaction::Commit(const std::vector<FileToCheck>& checked) {
     committed_ = true;
     journal_.Close();
     // Left behind, the backups are cleaned up by the next run: the patch is in place.
-    static_cast<void>(FinishFromJournal(disk_, folder_, RenamesDone({}, {})));
+    static_cast<void>(FinishFromJournal(disk_, folder_, RenamesDone({}, {}, journal_.StagingElsewhere())));
     return {};
 }
 
