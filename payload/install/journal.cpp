@@ -7,7 +7,10 @@
 
 namespace {
 constexpr std::string_view kName = "tovela-chs-journal";
-constexpr unsigned kVersion = 1;
+// 2: staging folders on other volumes (G). Written only by a transaction that has one, so
+// that every other stays readable by the builds before.
+constexpr unsigned kVersion = 2;
+constexpr unsigned kVersionWithoutStagingElsewhere = 1;
 
 std::string Line(char kind, const std::string& fields) { return std::string(1, kind) + " " + fields + "\n"; }
 
@@ -117,7 +120,9 @@ Text OwnFoldersFor(const std::vector<Text>& elsewhere, const Text& gameFolder, c
 }
 
 namespace journal_line {
-std::string Header() { return HeaderLine(kName, kVersion); }
+std::string Header(bool stagingElsewhere) {
+    return HeaderLine(kName, stagingElsewhere ? kVersion : kVersionWithoutStagingElsewhere);
+}
 std::string FolderTime(const Text& folder, FileTime time) {
     return Line('T', std::to_string(time) + " " + ToUtf8(folder));
 }

@@ -64,7 +64,8 @@ struct JournalState {
 
 // The lines, each with its line end.
 namespace journal_line {
-[[nodiscard]] std::string Header();
+// Of the version that knows staging folders on other volumes only for a journal with one.
+[[nodiscard]] std::string Header(bool stagingElsewhere = false);
 [[nodiscard]] std::string FolderTime(const Text& folder, FileTime time);
 [[nodiscard]] std::string FolderAboutToBeMade(const Text& folder);
 [[nodiscard]] std::string FolderNotMade(const Text& folder);

@@ -131,7 +131,7 @@ Problem UninstallTransaction::Run(const std::vector<Text>& always, const Text& o
     }
     if (plan.steps.empty()) return {};
 
-    std::string lines = journal_line::Header();
+    std::string lines = journal_line::Header(!elsewhere.empty());
     FolderTimeNotes times(disk_);
     times.Note(folder_, lines);  // before the journal itself changes it
     for (const RemovalStep& step : plan.steps) {

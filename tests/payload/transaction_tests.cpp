@@ -201,6 +201,10 @@ TEST(Transaction, AnInstallKilledAtAnyStepIsFinishedOrUndoneByTheNextRun) {
         fixture.disk.KillAfter(kill);
         static_cast<void>(InstallOnce(fixture.disk, fixture.game, fixture.archive));
         ASSERT_TRUE(fixture.disk.Killed());
+        // Builds before the staging folders elsewhere read what an ordinary install leaves.
+        if (const MemoryDisk::Entry* journal = fixture.disk.Find(JournalPath(fixture.game)); journal && !journal->bytes.empty()) {
+            EXPECT_TRUE(journal->bytes.starts_with("tovela-chs-journal 1\n"));
+        }
         fixture.disk.Restart();
         EXPECT_EQ(OpenAgain(fixture.disk, fixture.game), Problem{});
         Tree after = fixture.GameTree();
@@ -612,7 +616,7 @@ TEST(OtherDrive, AnInstallAndAnUninstallThereKilledAtAnyStepAreFinishedOrUndone)
         ASSERT_EQ(UninstallOnce(fixture.disk, fixture.game).problem, Problem{});
         uninstallSteps = fixture.disk.Steps() - from;
     }
-    int undone = 0, finished = 0;
+    int undone = 0, finished = 0, ofVersion2 = 0;
     for (std::size_t kill = 0; kill < installSteps; ++kill) {
         SCOPED_TRACE(testing::Message() << "the install killed after " << kill << " of " << installSteps << " steps");
         MemoryGame fixture;
@@ -621,12 +625,17 @@ TEST(OtherDrive, AnInstallAndAnUninstallThereKilledAtAnyStepAreFinishedOrUndone)
         fixture.disk.KillAfter(kill);
         static_cast<void>(InstallOnce(fixture.disk, fixture.game, fixture.archive));
         ASSERT_TRUE(fixture.disk.Killed());
+        // Killed with the journal made (at the start, or written again as version 2 for the
+        // staging folder on the other drive) and before its first line, nothing says what
+        // the folder's time was.
+        const MemoryDisk::Entry* journal = fixture.disk.Find(JournalPath(fixture.game));
+        const bool withoutTimes = !journal || journal->bytes.empty();
+        if (journal && journal->bytes.starts_with("tovela-chs-journal 2\n")) ++ofVersion2;
         fixture.disk.Restart();
         EXPECT_EQ(OpenAgain(fixture.disk, fixture.game), Problem{});
         Tree after = fixture.GameTree();
         Tree expected = before;
-        // Before the journal's first line nothing says what the folder's time was.
-        if (kill < 3) expected[L""].lastWrite = after[L""].lastWrite;
+        if (withoutTimes) expected[L""].lastWrite = after[L""].lastWrite;
         if (Differences(expected, after).empty()) {
             ++undone;
         } else {
@@ -637,6 +646,7 @@ TEST(OtherDrive, AnInstallAndAnUninstallThereKilledAtAnyStepAreFinishedOrUndone)
     }
     EXPECT_GT(undone, 0);
     EXPECT_GT(finished, 0);
+    EXPECT_GT(ofVersion2, 0) << "the journal that names a staging folder elsewhere is of version 2";
     for (std::size_t kill = 0; kill < uninstallSteps; ++kill) {
         SCOPED_TRACE(testing::Message() << "the uninstall killed after " << kill << " of " << uninstallSteps << " steps");
         MemoryGame fixture;
