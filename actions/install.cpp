@@ -99,9 +99,18 @@ InstallEnd FailureOrAdministrator(const DialogUnits& dialog, GameFolderWork& wor
 // The launcher where the install put it, with the size it was written with.
 FileToCheck LauncherAsWritten(const GameFolderWork& work) { return {work.InFolder(kLauncherFile), LauncherPayload().size()}; }
 
+// What an earlier install made that this patch no longer has, and that stayed because the
+// player changed it: told once the install is complete.
+void TellWhatWasKept(const std::vector<Text>& kept) {
+    if (kept.empty()) return;
+    Text text = kKeptNoLongerPatched;
+    for (const Text& path : kept) text += path + L"\r\n";
+    ShowMessageBox(text, kBoxInformationOk, kKeptTitle);
+}
+
 // From the extraction on: the archive unpacked and the launcher staged, all put in place
-// or all undone.
-InstallEnd InstallIntoFolder(const DialogUnits& dialog, GameFolderWork& work) {
+// or all undone. `kept` gets what the install left because the player changed it.
+InstallEnd InstallIntoFolder(const DialogUnits& dialog, GameFolderWork& work, std::vector<Text>& kept) {
     if (const Problem problem = work.BeginInstall())
         return FailureOrAdministrator(dialog, work, problem, ProblemText(problem));
     ComponentProgress progress(dialog.zip);
@@ -119,6 +128,7 @@ InstallEnd InstallIntoFolder(const DialogUnits& dialog, GameFolderWork& work) {
         ReportFailure(dialog, work, ProblemText(problem));
         return InstallEnd::Failed;
     }
+    kept = work.KeptChanged();
     return InstallEnd::Installed;
 }
 
@@ -131,9 +141,10 @@ bool CreateDesktopShortcut(const Text& installDir) {
 
 // The patch is in place: the completion box, then the shortcut on this user's desktop,
 // unless security software has taken the launcher meanwhile.
-void FinishInstall(const DialogUnits& dialog, const Text& installDir) {
+void FinishInstall(const DialogUnits& dialog, const Text& installDir, const std::vector<Text>& kept = {}) {
     SetButtonsDisabled(dialog, true);
     ShowMessageBox(kDone, kBoxPlainOk, kDoneTitle);
+    TellWhatWasKept(kept);
     SetUnitProperty(dialog.statusLabel, prop::kCaption, kLabelDone);
     FolderOnDisk folder(installDir);
     if (const Problem taken = folder->CheckInPlace({InFolder(installDir, kLauncherFile), LauncherPayload().size()})) {
@@ -148,7 +159,7 @@ void FinishInstall(const DialogUnits& dialog, const Text& installDir) {
 
 // The folder claimed, checked and agreed to, up to the install's end in this run.
 // `installDir` gets the folder made full.
-InstallEnd ClaimAndInstall(const DialogUnits& dialog, const Text& typed, Text& installDir) {
+InstallEnd ClaimAndInstall(const DialogUnits& dialog, const Text& typed, Text& installDir, std::vector<Text>& kept) {
     FolderOnDisk folder(typed);
     // What an interrupted run left and this one may not clear, an administrator's run may:
     // offered once the folder is the game's and the terms are agreed to.
@@ -174,7 +185,7 @@ InstallEnd ClaimAndInstall(const DialogUnits& dialog, const Text& typed, Text& i
         SetUnitProperty(dialog.statusLabel, prop::kCaption, kLabelFailed);
         return InstallEnd::Failed;
     }
-    return InstallIntoFolder(dialog, *folder);
+    return InstallIntoFolder(dialog, *folder, kept);
 }  // the claim goes here: an administrator's run takes it next
 
 }  // namespace
@@ -191,8 +202,9 @@ void InstallPatch(const DialogUnits& dialog) {
         return;
     }
     Text installDir;
-    switch (ClaimAndInstall(dialog, typed, installDir)) {
-        case InstallEnd::Installed: FinishInstall(dialog, installDir); return;
+    std::vector<Text> kept;
+    switch (ClaimAndInstall(dialog, typed, installDir, kept)) {
+        case InstallEnd::Installed: FinishInstall(dialog, installDir, kept); return;
         case InstallEnd::Failed: return;
         case InstallEnd::AsAdministrator: break;
     }
@@ -217,8 +229,11 @@ void InstallHandedOver(const DialogUnits& dialog, const Text& installDir) {
             if (opened.cause == Cause::Busy) exitCode = elevated_exit::kBusy;
         } else {
             SetUnitProperty(dialog.statusLabel, prop::kVisible, true);
-            if (InstallIntoFolder(dialog, *folder) == InstallEnd::Installed) {
+            std::vector<Text> kept;
+            if (InstallIntoFolder(dialog, *folder, kept) == InstallEnd::Installed) {
                 SetUnitProperty(dialog.statusLabel, prop::kCaption, kLabelDone);
+                // The run that handed the work over tells the completion; what stayed only this one knows.
+                TellWhatWasKept(kept);
                 exitCode = elevated_exit::kDone;
             }
         }

@@ -121,6 +121,11 @@ inline constexpr NamedProblem kLauncherTakenNoShortcut{
 inline constexpr wchar_t kNotRestored[] =
     L"汉化没有安装成功，而且游戏目录没能完全恢复原状（有文件正被其他程序使用）。\r\n"
     L"请先关闭游戏，然后再点一次“进行安装”：安装程序会先把游戏目录恢复原状。";
+// Told after the completion message of an install over an earlier one: what that one made,
+// which this patch no longer has, and which the player changed since, so it stayed.
+inline constexpr wchar_t kKeptTitle[] = L"保留了改动过的文件";
+inline constexpr wchar_t kKeptNoLongerPatched[] =
+    L"下面这些文件是旧版汉化安装的，新版汉化已经不再需要它们；因为它们在安装以后被改动过，所以原样保留了下来：\r\n";
 }  // namespace install_text
 
 // When an install or uninstall that was cut short (the installer was closed by force, the

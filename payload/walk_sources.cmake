@@ -30,6 +30,7 @@ set(TOVELA_WALK_SOURCES ${TOVELA_ZIP_SOURCES} ${TOVELA_EXTRACT_SOURCES})
 set(TOVELA_INSTALL_PORTABLE_SOURCES
   folder_journal.cpp
   folder_times.cpp
+  gone_members.cpp
   format_lines.cpp
   game_folder_work.cpp
   in_place_check.cpp
@@ -44,6 +45,7 @@ set(TOVELA_INSTALL_PORTABLE_SOURCES
   retrying_disk.cpp
   side_by_side.cpp
   staging_file_system.cpp
+  unchanged_members.cpp
   uninstall_transaction.cpp
 )
 list(TRANSFORM TOVELA_INSTALL_PORTABLE_SOURCES PREPEND "${CMAKE_CURRENT_LIST_DIR}/install/")

@@ -6,6 +6,7 @@ set(TOVELA_PORTABLE_PAYLOAD_TESTS
   install_problem_tests.cpp
   install_record_tests.cpp
   journal_tests.cpp
+  reinstall_tests.cpp
   retry_policy_tests.cpp
   archive_kinds_tests.cpp
   transaction_tests.cpp

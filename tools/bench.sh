@@ -198,6 +198,70 @@ fi
 tr -d '\r' <"$work/record.out" | grep '^record: '
 
 echo
+# Installs over an install, which write only what changed: the same archive again, a
+# repair after the game's updater rewrote and deleted members, and an upgrade to the next
+# version of the patch (5 % changed, 10 gone, 10 new); each against the first install of
+# the same run. In the process first, then through the dialog, where every repaired or
+# upgraded folder is also compared with what unzip makes of its archive.
+upgrade_zip="$work/many-upgrade.zip"
+[ -f "$upgrade_zip" ] || python3 "$here/make_bench_archive.py" --upgrade "$upgrade_zip"
+echo "installs over an install, many.zip ($runs runs):"
+if ! wine "$rollback_exe" "$(winpath "$many")" "$(winpath "$work/rollback")" "$runs" reinstall "$(winpath "$upgrade_zip")" \
+    >"$work/reinstall.out"; then
+    tr -d '\r' <"$work/reinstall.out" >&2
+    echo "the reinstall bench failed" >&2
+    exit 1
+fi
+tr -d '\r' <"$work/reinstall.out" | grep '^reinstall: '
+
+# What the game's updater does: 20 of the 2,000 scripts rewritten, the first with its size
+# and time kept, and 10 deleted.
+damage_install() {  # FOLDER
+    for f in $(seq 0 19); do
+        file="$1/text$(printf %02d "$f")/line050.ks"
+        if [ "$f" = 0 ]; then
+            touch -r "$file" "$work/time.ref"
+            head -c "$(stat -c %s "$file")" /dev/zero | tr '\0' u >"$file.new" && mv "$file.new" "$file"
+            touch -r "$work/time.ref" "$file"
+        else
+            printf 'rewritten by the game\n' >"$file"
+        fi
+    done
+    for f in $(seq 0 9); do rm "$1/text$(printf %02d "$f")/line099.ks"; done
+}
+as_unzip_makes_it() {  # FOLDER ZIP LABEL
+    rm -rf "$work/unzipped" && unzip -q "$2" -d "$work/unzipped"
+    if ! diff -r -x '~tvc~*' -x tovela.exe -x tovela_chs.exe "$1" "$work/unzipped" >"$work/diff.out"; then
+        cat "$work/diff.out" >&2
+        echo "$3: the folder is not as the archive says" >&2
+        exit 1
+    fi
+}
+for kind in first again repair upgrade; do : >"$work/reinstall.$kind"; done
+dialog_seconds() {  # ZIP KIND
+    wine "$dialog_exe" "$(winpath "$1")" "$(winpath "$work/game")" | tr -d '\r' >"$work/dialog.out" ||
+        { cat "$work/dialog.out"; echo "the install through the dialog failed ($2)" >&2; exit 1; }
+    seconds_of <"$work/dialog.out" >>"$work/reinstall.$2"
+}
+for run in $(seq "$runs"); do
+    rm -rf "$work/game"; sync
+    dialog_seconds "$many" first
+    dialog_seconds "$many" again
+    as_unzip_makes_it "$work/game" "$many" "the same again"
+    damage_install "$work/game"
+    dialog_seconds "$many" repair
+    as_unzip_makes_it "$work/game" "$many" "the repair"
+    dialog_seconds "$upgrade_zip" upgrade
+    as_unzip_makes_it "$work/game" "$upgrade_zip" "the upgrade"
+done
+rm -rf "$work/game" "$work/unzipped"
+echo "installs over an install through the dialog, many.zip ($runs runs; each folder compared with unzip's):"
+printf '%-40s %6.2f s\n' 'first install:' "$(median <"$work/reinstall.first")"
+ratio_line 'the same again / first:' "$work/reinstall.again" "$work/reinstall.first" 0.20
+ratio_line 'a repair of 30 members / first:' "$work/reinstall.repair" "$work/reinstall.first" 0.30
+ratio_line 'an upgrade / first:' "$work/reinstall.upgrade" "$work/reinstall.first" 0.35
+
+echo
 # How fast the dialog answers another program through a big install (Windows takes a
 # window for hung after five seconds; the limit here is 500 ms), as the in-process test
 # measures it.

@@ -6,7 +6,9 @@ is), 1,500 deflated text files of 1 to 140 KB in folders, and twenty 2 MB stored
 With --many instead: 2,030 small members, as a patch of many scripts has them: 2,000 deflated
 text files of 1 to 20 KB in twenty folders and thirty stored 1 MB noise files.
 With --one: a single text file of 10 KB, for what every install costs once.
-Usage: make_bench_archive.py [--many | --one] OUTPUT.zip
+With --upgrade: the next version of --many's patch: 5 % of its members changed, 10 gone
+and 10 new, the rest byte for byte the same.
+Usage: make_bench_archive.py [--many | --one | --upgrade] OUTPUT.zip
 """
 import random
 import sys
@@ -64,18 +66,51 @@ def main(path):
             member(archive, f"movie/clip{index:02d}.bin", rng.randbytes(2 << 20), zipfile.ZIP_STORED)
 
 
-def many(path):
-    rng = random.Random(20240518)
+def many_members(rng):
+    """(name, data or None for a folder, method) for each member of --many, in order."""
+    chunk_text = text_pool(rng, 4 << 20)
+    members = []
+    for folder in range(20):
+        members.append((f"text{folder:02d}/", None, None))
+        for index in range(100):
+            data = text_block(rng, chunk_text, rng.randint(1000, 20000))
+            members.append((f"text{folder:02d}/line{index:03d}.ks", data, zipfile.ZIP_DEFLATED))
+    members.append(("image/", None, None))
+    for index in range(30):
+        members.append((f"image/cg{index:02d}.bin", rng.randbytes(1 << 20), zipfile.ZIP_STORED))
+    return members
+
+
+def write_members(path, members):
     with zipfile.ZipFile(path, "w", allowZip64=False) as archive:
-        chunk_text = text_pool(rng, 4 << 20)
-        for folder in range(20):
-            folder_member(archive, f"text{folder:02d}/")
-            for index in range(100):
-                data = text_block(rng, chunk_text, rng.randint(1000, 20000))
-                member(archive, f"text{folder:02d}/line{index:03d}.ks", data, zipfile.ZIP_DEFLATED)
-        folder_member(archive, "image/")
-        for index in range(30):
-            member(archive, f"image/cg{index:02d}.bin", rng.randbytes(1 << 20), zipfile.ZIP_STORED)
+        for name, data, method in members:
+            if data is None:
+                folder_member(archive, name)
+            else:
+                member(archive, name, data, method)
+
+
+def many(path):
+    write_members(path, many_members(random.Random(20240518)))
+
+
+def upgrade(path):
+    members = many_members(random.Random(20240518))
+    rng = random.Random(20240520)
+    files = [i for i, (_, data, _) in enumerate(members) if data is not None]
+    changed = set(files[::20])  # 5 %
+    gone = set(rng.sample([i for i in files if i not in changed], 10))
+    out = []
+    for i, (name, data, method) in enumerate(members):
+        if i in gone:
+            continue
+        if i in changed:
+            data = data[: len(data) // 2] + b"version 1.1\n" + data[len(data) // 2 :]
+        out.append((name, data, method))
+    for index in range(10):
+        out.append((f"text{index:02d}/new{index:03d}.ks", text_pool(rng, 16 << 10)[: 4000 + index * 100],
+                    zipfile.ZIP_DEFLATED))
+    write_members(path, out)
 
 
 def one(path):
@@ -89,5 +124,7 @@ if __name__ == "__main__":
         many(sys.argv[2])
     elif sys.argv[1] == "--one":
         one(sys.argv[2])
+    elif sys.argv[1] == "--upgrade":
+        upgrade(sys.argv[2])
     else:
         main(sys.argv[1])

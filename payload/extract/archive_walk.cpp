@@ -61,16 +61,21 @@ public:
         }
         if (!headed || !zip) return Final(WalkResult::Failed);
 
-        if (!Count(*zip)) return Final(WalkResult::Failed);
-        zip->Rewind();
-
         if (!fs_.FullPath(target, targetFull_)) return Final(WalkResult::Failed);
         target_ = target;
+
+        std::vector<MemberAhead> ahead;
+        if (!Count(*zip, options.ahead ? &ahead : nullptr)) return Final(WalkResult::Failed);
+        zip->Rewind();
+        if (options.ahead) {
+            leave_ = options.ahead->AlreadyThere(ahead);
+            leave_.resize(count_, false);
+        }
 
         // Destroyed before an exception's final event, so that an open file is closed first.
         MemberWriter writer(fs_);
         writer_ = &writer;
-        StreamMembers(*zip, *source, count_, *this, options.overlapWrites);
+        StreamMembers(*zip, *source, count_, *this, options.overlapWrites, leave_);
         writer_ = nullptr;
         return result_;
     }
@@ -99,6 +104,7 @@ public:
             if (!fs_.Exists(output) && !CreateFolderChain(fs_, output)) return Fail();
             return Raise(member.index);
         }
+        if (Left(member.index)) return Raise(member.index);
 
         if (!CreateMemberFolders(fs_, target_, targetFull_, output, knownFolders_)) return Fail();
 
@@ -161,8 +167,8 @@ private:
 
     // Counts the members that can be described, and refuses archives whose members
     // share bytes before anything is written. Notes why the count stopped, and the first
-    // member whose name clashes with an earlier one's.
-    bool Count(ZipReader& zip) {
+    // member whose name clashes with an earlier one's; `ahead` gets where each would go.
+    bool Count(ZipReader& zip, std::vector<MemberAhead>* ahead) {
         std::vector<MemberSpan> spans;
         std::unordered_map<Text, Claim> claims;
         MemberInfo member;
@@ -172,6 +178,7 @@ private:
             spans.push_back({member.headerOffset, member.dataOffset + member.compressedSize});
             if (!clash_) FindClash(member, claims);
             ++count_;
+            if (ahead) ahead->push_back(Ahead(member));
         }
         if (step == ZipReader::Step::Undescribable) undescribed_ = zip.WhyUndescribable();
         return !SpansOverlap(std::move(spans));
@@ -205,6 +212,22 @@ private:
         Note(std::move(refusal));
         return Final(WalkResult::Failed);
     }
+
+    // Where the member goes, as Member will find it; nothing for a name it refuses.
+    MemberAhead Ahead(const MemberInfo& member) {
+        MemberAhead ahead;
+        ahead.folder = member.directory;
+        ahead.size = member.uncompressedSize;
+        ahead.crc = member.crc;
+        Text name;
+        Text full;
+        if (DecodeMemberName(member.nameBytes, member.utf8Name, name) == NameVerdict::Accepted &&
+            fs_.FullPath(OutputPath(target_, name), full) && IsInsideFolder(full, targetFull_, member.directory))
+            ahead.full = WithoutTrailingSeparators(std::move(full));
+        return ahead;
+    }
+
+    [[nodiscard]] bool Left(std::uint32_t index) const { return index < leave_.size() && leave_[index]; }
 
     // False, with the result set, when the handler cancelled.
     bool Raise(std::uint32_t index) {
@@ -242,6 +265,7 @@ private:
     std::optional<Clash> clash_;
     std::optional<Undescribed> undescribed_;  // the entry the count stopped at
     std::uint32_t current_ = 0;  // the file member being written
+    std::vector<bool> leave_;    // by index: a file already there as the archive has it
 };
 
 }  // namespace

@@ -2,6 +2,7 @@
 // The whole of one extraction, on any file system: the argument and archive tests,
 // counting, the member walk and its three ends (walked to the end, failed, cancelled).
 #include <cstdint>
+#include <vector>
 
 #include "payload/extract/file_system.h"
 #include "payload/extract/member_names.h"
@@ -30,9 +31,28 @@ struct RefusedName {
     std::uint32_t method = 0;
 };
 
+// One member as the walk will write it, known from the central directory alone.
+struct MemberAhead {
+    Text full;  // where it goes, made full; empty for a name the walk will refuse
+    bool folder = false;
+    std::uint64_t size = 0;
+    std::uint32_t crc = 0;
+};
+
+// Shown every member before anything is written, it answers which file members are
+// already on the disk as the archive has them: the walk leaves those as they are, and
+// only counts them in its progress.
+class MembersAhead {
+public:
+    virtual ~MembersAhead() = default;
+    // One flag per member, in the order given: true for a file to leave as it is.
+    [[nodiscard]] virtual std::vector<bool> AlreadyThere(const std::vector<MemberAhead>& members) = 0;
+};
+
 struct WalkOptions {
     bool overlapWrites = true;  // inflate on a second thread, ahead of the writing
     RefusedName* refusedName = nullptr;  // filled in when a name ends the walk
+    MembersAhead* ahead = nullptr;  // asked before the walk writes anything
 };
 
 // How the walk ended; the numbers are the ones the ZIP component gives (extract_archive.h).

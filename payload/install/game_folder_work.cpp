@@ -74,6 +74,11 @@ Problem GameFolderWork::Rollback() {
     return install_->Rollback();
 }
 
+std::vector<Text> GameFolderWork::KeptChanged() const {
+    TOVELA_CHECK(install_ != nullptr);
+    return install_->KeptChanged();
+}
+
 Problem GameFolderWork::CheckInPlace(const FileToCheck& file) {
     if (StillInPlace(disk_, file)) return {};
     return {Cause::Blocked, file.path};

@@ -66,6 +66,9 @@ public:
     [[nodiscard]] Problem StageFile(const Text& path, std::span<const unsigned char> bytes);
     [[nodiscard]] Problem Commit(const std::vector<FileToCheck>& checked = {});
     [[nodiscard]] Problem Rollback();
+    // After the commit: what an earlier install made that this archive no longer has, and
+    // that the player changed since, so it stayed (full paths).
+    [[nodiscard]] std::vector<Text> KeptChanged() const;
     // The file is where the install put it, as the start opens it: Blocked, naming it, when not.
     [[nodiscard]] Problem CheckInPlace(const FileToCheck& file);
 

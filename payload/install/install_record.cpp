@@ -5,6 +5,7 @@
 
 #include "payload/extract/paths.h"
 #include "payload/install/format_lines.h"
+#include "platform/path_rules.h"
 
 namespace {
 constexpr std::string_view kName = "tovela-chs-record";
@@ -83,6 +84,11 @@ Text InstallRecord::OriginalsFolderFor(const Text& path) const {
             key[folderKey.size()] == L'\\' && (!deepest || folder.size() > deepest->size()))
             deepest = &folder;
     return deepest ? *deepest : Text(L".");
+}
+
+Text OriginalsFolderOf(const InstallRecord* record, const Text& gameFolder, const Text& full) {
+    if (!record || record->ownOriginals.empty()) return gameFolder;
+    return FromRelative(gameFolder, record->OriginalsFolderFor(RelativeTo(gameFolder, full)));
 }
 
 std::string FormatRecord(const InstallRecord& record) {

@@ -47,6 +47,12 @@ struct InstallRecord {
     // Drops every file and folder below the folder (not the folder itself): an install
     // replaced it whole.
     void ForgetInside(const Text& folder);
+    // What an upgrade took away: the file, or the folder (and its time, had it one).
+    void DropFile(const Text& path) { files.erase(RecordKey(path)); }
+    void DropFolder(const Text& path) {
+        folders.erase(RecordKey(path));
+        folderTimes.erase(RecordKey(path));
+    }
     [[nodiscard]] const RecordedFile* FindFile(const Text& path) const;
     [[nodiscard]] bool HasFolder(const Text& path) const { return folders.count(RecordKey(path)) != 0; }
     [[nodiscard]] bool HasFolderTime(const Text& path) const { return folderTimes.count(RecordKey(path)) != 0; }
@@ -59,6 +65,10 @@ struct InstallRecord {
 
     [[nodiscard]] static Text RecordKey(const Text& path);
 };
+
+// The full path of the folder whose originals folder keeps the original of the file at
+// `full`: the game folder, unless the record names one on another drive above it.
+[[nodiscard]] Text OriginalsFolderOf(const InstallRecord* record, const Text& gameFolder, const Text& full);
 
 [[nodiscard]] std::string FormatRecord(const InstallRecord& record);
 struct RecordReading {

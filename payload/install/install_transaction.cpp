@@ -17,7 +17,8 @@ InstallTransaction::InstallTransaction(Text fullFolder, FileSystem& files, Stagi
       longPaths_(files, StagingFolderPath(folder_)),
       prior_(prior),
       journal_(disk_),
-      staging_(longPaths_, disk_, journal_, prior_, StagingFolderPath(folder_)) {}
+      unchanged_(disk_, prior_, folder_),
+      staging_(longPaths_, disk_, journal_, unchanged_, StagingFolderPath(folder_)) {}
 
 InstallTransaction::~InstallTransaction() {
     if (!begun_ || committed_ || rolledBack_) return;
@@ -69,6 +70,8 @@ Problem InstallTransaction::Extract(ProgressSink& progress, const Text& archiveP
     RefusedName refused;
     WalkOptions walk = options;
     walk.refusedName = &refused;
+    // Without a record nothing can be left as it is, nor gone: the first install asks nothing.
+    if (prior_.Record()) walk.ahead = &unchanged_;
     staging_.RefuseRepeats(true);
     lastWalk_ = RunExtraction(staging_, progress, archivePath, folder_, walk);
     staging_.RefuseRepeats(false);
@@ -98,6 +101,8 @@ bool InstallTransaction::StageRecord(std::map<std::uint32_t, std::uint32_t>& kep
     // What was in a folder replaced whole goes with it.
     for (const StagedFile& folder : staging_.StagedFolders())
         if (folder.replaces) record->ForgetInside(RelativeTo(folder_, folder.finalPath));
+    // A file left as it was keeps what the record said of it, with its time on the disk now.
+    for (const RecordedFile& left : unchanged_.Left()) record->SetFile(left);
     std::map<Text, const StagedFile*> stagedAt;  // PathKey of a staged file -> it
     for (const StagedFile& file : staging_.Staged()) stagedAt.emplace(PathKey(file.finalPath), &file);
     const Text ownStaging = StagingFolderPath(folder_);
@@ -138,6 +143,8 @@ bool InstallTransaction::StageRecord(std::map<std::uint32_t, std::uint32_t>& kep
         if (!relative.empty() && !record->HasFolder(relative) && !record->HasFolderTime(relative))
             record->AddFolderTime({relative, time});
     }
+    for (const Text& file : gone_.forgottenFiles) record->DropFile(file);
+    for (const Text& folder : gone_.forgottenFolders) record->DropFolder(folder);
     std::set<Text> keptFoldersMade;
     for (const auto& [own, bucket] : keptBuckets) {
         if (keptFoldersMade.insert(own).second && !journal_.MakeOwnFolder(KeptFolderPath(own), longPaths_, lines))
@@ -146,6 +153,38 @@ bool InstallTransaction::StageRecord(std::map<std::uint32_t, std::uint32_t>& kep
     }
     const std::string bytes = FormatRecord(*record);
     return staging_.StageBytes(recordPath, {reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()});
+}
+
+bool InstallTransaction::PlanWhatIsGone(std::string& lines) {
+    if (!unchanged_.Shown()) return true;  // a first install, or no walk: nothing can be gone
+    std::set<Text> written;
+    for (const WrittenFile& file : staging_.Written()) written.insert(PathKey(file.finalPath));
+    std::vector<Text> replacedWhole;
+    for (const StagedFile& folder : staging_.StagedFolders())
+        if (folder.replaces) replacedWhole.push_back(folder.finalPath);
+    gone_ = PlanGone(disk_, prior_, folder_, unchanged_, written, replacedWhole);
+    for (const RemovalStep& step : gone_.steps) {
+        journal_.NoteTime(ParentFolder(step.path), lines);
+        // Moved on the file's own volume: in a folder on another drive, through the
+        // staging folder there, and from the originals kept there.
+        const Text* staging = staging_.StagingFolderFor(ParentFolder(step.path));
+        if (!staging) return false;
+        if (step.kind == RemovalStep::Kind::Back) {
+            const Text keptIn = OriginalsFolderOf(prior_.Record(), folder_, step.path);
+            if (!SamePathKey(keptIn, ParentFolder(*staging))) {
+                // Kept on this drive before the folder was moved: no rename reaches.
+                staging_.NoteOtherDrive(ParentFolder(*staging) == folder_ ? keptIn : ParentFolder(*staging));
+                return false;
+            }
+            journal_.NoteTime(KeptBucket(keptIn, step.id), lines);
+            continue;
+        }
+        // Inside the staging folder, which an undo removes whole: no line for it.
+        const Text bucket = StagedBucket(*staging, step.id);
+        if (!disk_.IsFolder(bucket) && !disk_.CreateFolder(bucket)) return false;
+    }
+    for (const Text& folder : gone_.emptied) journal_.NoteTime(ParentFolder(folder), lines);
+    return true;
 }
 
 Problem InstallTransaction::NoneVanished() {
@@ -178,6 +217,7 @@ Problem InstallTransaction::PutInPlace(const std::vector<FileToCheck>& checked) 
     std::string lines;
     for (const StagedFile& file : staging_.Staged()) journal_.NoteTime(ParentFolder(file.finalPath), lines);
     for (const StagedFile& folder : staging_.StagedFolders()) journal_.NoteTime(ParentFolder(folder.finalPath), lines);
+    if (!PlanWhatIsGone(lines)) return failedBeforeRenames();
     std::map<std::uint32_t, std::uint32_t> kept;
     if (!StageRecord(kept, lines)) return failedBeforeRenames();
     const std::vector<StagedFile>& staged = staging_.Staged();
@@ -209,6 +249,8 @@ Problem InstallTransaction::PutInPlace(const std::vector<FileToCheck>& checked) 
     // After the files: the undo goes in reverse.
     for (const StagedFile& folder : folders) plan.push_back({folder.id, true, folder.replaces, folder.finalPath});
     for (const PlanEntry& entry : plan) lines += journal_line::Planned(entry);
+    for (const RemovalStep& step : gone_.steps) lines += journal_line::Planned(step);
+    for (const Text& folder : gone_.emptied) lines += journal_line::RemoveIfEmpty(folder);
     if (!journal_.Append(lines)) return failedBeforeRenames();
 
     for (std::size_t i = 0; i < staged.size(); ++i) {
@@ -222,6 +264,15 @@ Problem InstallTransaction::PutInPlace(const std::vector<FileToCheck>& checked) 
         if (error == DiskError::None) error = disk_.Rename(file.stagedPath, file.finalPath);
         if (error == DiskError::PathNotFound && !disk_.IsFile(file.stagedPath)) error = DiskError::Blocked;
         if (error != DiskError::None) return RenameRefused(error, file.finalPath, false, plan[i].hadOriginal);
+    }
+    // Then what the archive no longer has: each file aside, its original back in its place,
+    // on its own volume as the recovery finds them.
+    for (const RemovalStep& step : gone_.steps) {
+        const bool back = step.kind == RemovalStep::Kind::Back;
+        const Text own = OwnFoldersFor(journal_.StagingElsewhere(), folder_, step.path);
+        const DiskError error = back ? disk_.Rename(KeptName(own, step.id), step.path)
+                                     : disk_.Rename(step.path, AsideName(StagingFolderPath(own), step.id));
+        if (error != DiskError::None) return {CauseOf(error), step.path};
     }
     for (const StagedFile& folder : folders) {
         // The one it replaces goes aside first; on Windows that fails while a file in it is in use.
@@ -257,7 +308,7 @@ Problem InstallTransaction::Commit(const std::vector<FileToCheck>& checked) {
     committed_ = true;
     journal_.Close();
     // Left behind, the backups are cleaned up by the next run: the patch is in place.
-    static_cast<void>(FinishFromJournal(disk_, folder_, RenamesDone({}, {}, journal_.StagingElsewhere())));
+    static_cast<void>(FinishFromJournal(disk_, folder_, RenamesDone(gone_.emptied, {}, journal_.StagingElsewhere())));
     return {};
 }
 

@@ -13,6 +13,7 @@
 
 #include "payload/extract/archive_walk.h"
 #include "payload/install/folder_journal.h"
+#include "payload/install/gone_members.h"
 #include "payload/install/in_place_check.h"
 #include "payload/install/install_record.h"
 #include "payload/install/long_path.h"
@@ -20,6 +21,7 @@
 #include "payload/install/problem.h"
 #include "payload/install/staging_disk.h"
 #include "payload/install/staging_file_system.h"
+#include "payload/install/unchanged_members.h"
 
 // Owns, and calls, the two it works with: the journal and its folders (FolderJournal),
 // and staging, which is told of folders by the journal and asked of whole folders by what
@@ -51,6 +53,9 @@ public:
     // Puts the folder back as it was before Begin; NotRestored when some of it could not
     // be yet (the journal stays for the next run). After a commit there is nothing to undo.
     [[nodiscard]] Problem Rollback();
+    // After the commit: the files of the earlier install that the archive no longer has
+    // and that the player changed since, left where they are (full paths).
+    [[nodiscard]] const std::vector<Text>& KeptChanged() const { return gone_.keptChanged; }
 
 private:
     // Every staged file and folder into its place, then each of `checked` looked at there.
@@ -63,13 +68,18 @@ private:
     // so that the commit puts it in place with the rest. `kept` gets, for each staged
     // file whose original is kept for good, the number it is kept under.
     [[nodiscard]] bool StageRecord(std::map<std::uint32_t, std::uint32_t>& kept, std::string& lines);
+    // What the archive no longer has goes, as the uninstall would take it: planned, with
+    // the times of the folders it changes noted in `lines`, and the aside buckets made.
+    [[nodiscard]] bool PlanWhatIsGone(std::string& lines);
 
     const Text folder_;  // full
     StagingDisk& disk_;
     LongPathFiles longPaths_;
     PriorInstall& prior_;
     FolderJournal journal_;
+    UnchangedMembers unchanged_;  // before staging, which asks it of whole folders
     StagingFileSystem staging_;
+    GonePlan gone_;
     WalkResult lastWalk_ = WalkResult::Failed;
     bool begun_ = false;
     bool committed_ = false;

@@ -45,6 +45,8 @@ void PriorInstall::ReadAhead(const std::vector<Text>& paths) {
     for (std::size_t i = 0; i < unread.size() && i < crcs.size(); ++i) crcs_[PathKey(unread[i])] = crcs[i];
 }
 
+void PriorInstall::NoteRead(const Text& full, std::optional<std::uint32_t> crc) { crcs_[PathKey(full)] = crc; }
+
 bool PriorInstall::AsAnInstallLeftIt(const Text& full, const Text& relative) {
     const RecordedFile* made = Record() ? record_->FindFile(relative) : nullptr;
     return made && IsAsInstalled(full, *made);

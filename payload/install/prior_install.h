@@ -26,6 +26,9 @@ public:
     // made there. `listedSize` spares asking the disk for it. Its bytes are read once.
     [[nodiscard]] bool IsAsInstalled(const Text& full, const RecordedFile& made,
                                      std::optional<std::uint64_t> listedSize = std::nullopt);
+    // The CRC-32 of the file at `full`, read for another reason: the rule takes it
+    // without reading the file again.
+    void NoteRead(const Text& full, std::optional<std::uint32_t> crc);
     // The file is one an earlier install put there, still as it left it.
     [[nodiscard]] bool AsAnInstallLeftIt(const Text& full, const Text& relative);
     // An earlier install made the folder, and everything in it, all the way down, is as

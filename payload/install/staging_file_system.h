@@ -85,6 +85,13 @@ public:
     }
     // The first problem staging met; a disk error of the inner file system when none was.
     [[nodiscard]] Problem FirstProblem() const;
+    // The staging folder for what goes into the existing `folder`: the game folder's, or,
+    // where `folder` lies on another volume (through a link), one made on that volume in
+    // the folder the player moved. Null when that cannot be made: noted as the problem,
+    // naming that folder. Asked of the disk once per folder.
+    [[nodiscard]] const Text* StagingFolderFor(const Text& folder);
+    // A folder on another drive that no rename from here reaches, as the problem.
+    void NoteOtherDrive(const Text& folder) { NoteProblem(Cause::OtherDrive, folder); }
     // While the archive's members are staged, a second member for a path already staged
     // is refused: Windows would take both for one file.
     void RefuseRepeats(bool refuse) { refuseRepeats_ = refuse; }
@@ -111,11 +118,6 @@ private:
     const StagedFile* StagedAtKey(std::wstring_view key) const;
     // Where a full path (whose PathKey is `key`) is inside a staged folder, if it is in one.
     [[nodiscard]] bool InStagedFolder(const Text& full, std::wstring_view key, Text& staged) const;
-    // The staging folder for what goes into the existing `folder`: the game folder's, or,
-    // where `folder` lies on another volume (through a link), one made on that volume in
-    // the folder the player moved. Null when that cannot be made: noted as the problem,
-    // naming that folder. Asked of the disk once per folder.
-    [[nodiscard]] const Text* StagingFolderFor(const Text& folder);
     // Makes a bucket folder for `id` in `staging` unless made already.
     [[nodiscard]] bool BucketReady(const Text& staging, std::uint32_t id);
     // Makes a new folder inside the staging folder, when the plain call would surely

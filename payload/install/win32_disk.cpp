@@ -16,8 +16,10 @@
 #include "platform/handles.h"
 
 namespace {
-// Reading a whole file to check it: larger pieces than the walk's, fewer calls.
-constexpr DWORD kReadPiece = 256 * 1024;
+// Reading a whole file to check it: pieces on the reading thread's own stack, as a
+// reinstall reads thousands of small files and a piece from the heap each time would
+// cost more than reading them.
+constexpr DWORD kReadPiece = 64 * 1024;
 
 // Every append is flushed before it is relied on. That flush waits for whatever else the
 // install has written and the system has not yet put on the disk (hundreds of megabytes at
@@ -248,15 +250,16 @@ public:
         UniqueFile file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                     FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
         if (!file) return std::nullopt;
-        auto piece = std::make_unique<unsigned char[]>(kReadPiece);
+        unsigned char piece[kReadPiece];
         // libdeflate's CRC-32 takes the bytes several times faster than zlib's: a second
         // install reads every file of the folders that go whole (docs/transaction.md).
         std::uint32_t crc = 0;
         for (;;) {
             DWORD got = 0;
-            if (!ReadFile(file.get(), piece.get(), kReadPiece, &got, nullptr)) return std::nullopt;
-            if (got == 0) return crc;
-            crc = libdeflate_crc32(crc, piece.get(), got);
+            if (!ReadFile(file.get(), piece, kReadPiece, &got, nullptr)) return std::nullopt;
+            crc = libdeflate_crc32(crc, piece, got);
+            // A file on a disk gives less than asked only at its end: no call more to find it.
+            if (got < kReadPiece) return crc;
         }
     }
 

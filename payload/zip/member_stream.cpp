@@ -118,7 +118,8 @@ std::size_t AheadCost(const MemberInfo& member) {
 // Reads the members in order and hands each on in order. With inflaters, the small
 // members after the current one are given to them, as many as the limits allow.
 void Produce(ZipReader& zip, ArchiveSource& source, std::uint32_t count, Channel& out, Inflaters* inflaters,
-             WholeBuffers& buffers) {
+             WholeBuffers& buffers, const std::vector<bool>& leave) {
+    const auto left = [&](const MemberInfo& member) { return member.index < leave.size() && leave[member.index]; };
     struct Ahead {
         MemberInfo member;
         std::shared_ptr<WholeJob> job;
@@ -138,7 +139,7 @@ void Produce(ZipReader& zip, ArchiveSource& source, std::uint32_t count, Channel
                 walkedToEnd = step == ZipReader::Step::End;
                 break;
             }
-            if (inflaters && MemberDecoder::InflatesWhole(ahead.member)) {
+            if (inflaters && !left(ahead.member) && MemberDecoder::InflatesWhole(ahead.member)) {
                 ahead.job = std::make_shared<WholeJob>();
                 ahead.job->member = ahead.member;
                 aheadBytes += AheadCost(ahead.member);
@@ -154,7 +155,7 @@ void Produce(ZipReader& zip, ArchiveSource& source, std::uint32_t count, Channel
         window.pop_front();
         const MemberInfo& member = ahead.member;
         if (!out.Member(member)) return;
-        if (member.directory) continue;
+        if (member.directory || left(member)) continue;
         WholeData whole;
         if (ahead.job) {
             inflaters->Wait(*ahead.job);
@@ -214,13 +215,13 @@ public:
         if (thread_.joinable()) thread_.join();
     }
 
-    [[nodiscard]] bool Start(ZipReader& zip, ArchiveSource& source, std::uint32_t count) {
+    [[nodiscard]] bool Start(ZipReader& zip, ArchiveSource& source, std::uint32_t count, const std::vector<bool>& leave) {
         try {
-            thread_ = std::thread([this, &zip, &source, count] {
+            thread_ = std::thread([this, &zip, &source, count, &leave] {
                 try {
                     Inflaters inflaters(source, buffers_);
                     Produce(zip, source, count, *this, inflaters.Start(AheadInflaters()) ? &inflaters : nullptr,
-                            buffers_);
+                            buffers_, leave);
                 } catch (...) {
                 }
                 std::lock_guard<HandoffLock> lock(mutex_);
@@ -409,15 +410,15 @@ unsigned AheadInflaters() {
 }
 
 void StreamMembers(ZipReader& zip, ArchiveSource& source, std::uint32_t count, MemberConsumer& consumer,
-                   bool overlap) {
+                   bool overlap, const std::vector<bool>& leave) {
     if (overlap) {
         ReadAhead ahead;
-        if (ahead.Start(zip, source, count)) {
+        if (ahead.Start(zip, source, count, leave)) {
             ahead.Deliver(consumer);
             return;
         }
     }
     WholeBuffers buffers;
     Direct direct(consumer);
-    Produce(zip, source, count, direct, nullptr, buffers);
+    Produce(zip, source, count, direct, nullptr, buffers, leave);
 }

@@ -6,6 +6,7 @@
 // consumer does with the disk; the consumer sees the same calls in the same order
 // either way, and nothing it can observe changes.
 #include <cstdint>
+#include <vector>
 
 #include "payload/zip/member_decoder.h"
 #include "payload/zip/zip_reader.h"
@@ -32,6 +33,8 @@ inline constexpr std::size_t kQueuedWholeBytes = 1024 * 1024;      // inflated, 
 // How many threads inflate small members ahead: a few, and fewer on a small machine.
 [[nodiscard]] unsigned AheadInflaters();
 
-// Hands over members 0 to `count` - 1 of `zip` (rewound), and then Ended.
+// Hands over members 0 to `count` - 1 of `zip` (rewound), and then Ended. A file member
+// flagged in `leave` (by index) is handed over as Member alone, as a folder is: its data
+// is neither read nor inflated.
 void StreamMembers(ZipReader& zip, ArchiveSource& source, std::uint32_t count, MemberConsumer& consumer,
-                   bool overlap);
+                   bool overlap, const std::vector<bool>& leave = {});

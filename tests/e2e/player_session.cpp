@@ -63,9 +63,11 @@ const std::vector<PatchMember>& PatchMembers() {
     return members;
 }
 
-std::string PatchArchive() {
+std::string PatchArchive() { return PatchArchiveOf(PatchMembers()); }
+
+std::string PatchArchiveOf(const std::vector<PatchMember>& members) {
     std::vector<ZipEntry> entries;
-    for (const PatchMember& member : PatchMembers()) {
+    for (const PatchMember& member : members) {
         ZipEntry entry = member.folder ? FolderEntry(ZipName(member))
                                        : FileEntry(ZipName(member), member.bytes, member.bytes.size() < 100 ? 0 : 8);
         entry.dosDateTime = member.dosDateTime;

@@ -31,6 +31,8 @@ const std::vector<PatchMember>& PatchMembers();
 // The members as a ZIP archive; names in GBK without the UTF-8 flag, as Chinese Windows
 // tools write them.
 std::string PatchArchive();
+// The same of other members: another version of the patch.
+std::string PatchArchiveOf(const std::vector<PatchMember>& members);
 // The last-write time a member must get: its DOS time taken as UTC, unshifted.
 FILETIME MemberTime(const PatchMember& member);
 

@@ -49,6 +49,24 @@ TEST(Journal, WhatAnUninstallOfThisFormatWroteIsReadBack) {
     EXPECT_TRUE(state.renamed);
 }
 
+// An install over an earlier one: what its archive no longer has moves aside, a kept
+// original goes back, and what that empties goes, with the uninstall's own lines.
+TEST(Journal, WhatAnUpgradeOfThisFormatWroteIsReadBack) {
+    const JournalState state = ReadJournal(ReadTestData(Formats(L"journal_upgrade_v1.txt")));
+    EXPECT_FALSE(state.writtenByNewerBuild);
+    EXPECT_EQ(state.times.size(), 2u);
+    ASSERT_EQ(state.plan.size(), 3u);
+    EXPECT_TRUE(state.plan[2].folder);
+    ASSERT_EQ(state.removal.size(), 3u);
+    EXPECT_EQ(state.removal[0].kind, RemovalStep::Kind::Aside);
+    EXPECT_EQ(state.removal[0].path, L"C:\\games\\Tovela\\old only.txt");
+    EXPECT_EQ(state.removal[2].kind, RemovalStep::Kind::Back);
+    EXPECT_EQ(state.removal[2].path, L"C:\\games\\Tovela\\data.xp3");
+    EXPECT_EQ(state.emptied.size(), 3u);
+    EXPECT_TRUE(state.finalTimes.empty());
+    EXPECT_TRUE(state.renamed);
+}
+
 // Version 2, written only where a folder on another drive has a staging folder of its own
 // (G): what is moved for a path below it is staged, and kept, there.
 TEST(Journal, StagingFoldersOnOtherDrivesAreReadBack) {

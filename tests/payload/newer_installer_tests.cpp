@@ -25,6 +25,7 @@ const Left kLeft[] = {
     {"nothing of ours", nullptr, nullptr, false},
     {"this build's record", nullptr, L"record_v1.txt", false},
     {"this build's journal", L"journal_install_v1.txt", nullptr, false},
+    {"this build's journal of an install over an earlier one", L"journal_upgrade_v1.txt", nullptr, false},
     {"a newer journal", L"journal_newer_version.txt", nullptr, true},
     {"a journal with a newer kind of line", L"journal_newer_kind.txt", L"record_v1.txt", true},
     {"a torn journal", L"journal_torn.txt", nullptr, false},

@@ -222,14 +222,18 @@ TEST(Replaceable, OnlyAHolderThatDoesNotShareDeleteStopsTheInstall) {
     }
 }
 
-// A folder an earlier install made goes whole at the next install. On Windows its move
-// aside fails while the running game holds a file in it: then nothing changes.
+// A folder an earlier install made goes whole at the next install when every file in it
+// changed. On Windows its move aside fails while the running game holds a file in it:
+// then nothing changes.
 TEST(Replaceable, TheRunningGameHoldingAFileInAFolderReplacedWholeStopsTheInstall) {
     TempFolder work(L"replaceable");
-    const Text archive = WriteArchive(work, PatchMembers());
     const Text game = work / L"game";
     MakeGame(game);
-    ASSERT_TRUE(InstallStaged(archive, game).committed);
+    ASSERT_TRUE(InstallStaged(WriteArchive(work, PatchMembers(), L"first.bin"), game).committed);
+    std::vector<ZipEntry> next = PatchMembers();
+    for (ZipEntry& member : next)
+        if (member.name.starts_with("data/scenario/") && !member.name.ends_with('/')) member.data += " (1.1)";
+    const Text archive = WriteArchive(work, next, L"next.bin");
     const FolderSnapshot installed = TakeSnapshot(game);
     UniqueFile gameReading(CreateFileW((game + L"\\data\\scenario\\first.ks").c_str(), GENERIC_READ,
                                         FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));

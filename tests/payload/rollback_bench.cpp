@@ -149,6 +149,11 @@ public:
     std::optional<std::uint32_t> Crc32Of(const Text& path) override {
         return Timed(kCrc, [&] { return inner_.Crc32Of(path); });
     }
+    // As one call, so that the real disk reads them side by side.
+    std::vector<std::optional<std::uint32_t>> Crc32OfEach(const std::vector<Text>& paths) override {
+        tally.count[kCrc] += static_cast<long>(paths.size()) - 1;
+        return Timed(kCrc, [&] { return inner_.Crc32OfEach(paths); });
+    }
 
 private:
     class CountingJournal final : public JournalFile {
@@ -236,23 +241,79 @@ int RecordCosts(const Text& archive, const Text& target, int runs) {
                 "record: uninstall, every original put back:                   median %.3f s\n"
                 "record: first install into an empty folder:                   median %.3f s\n"
                 "record: second install over it:                               median %.3f s\n"
-                "record: second / first: %.3f (median of the runs' own %.3f; target <= 1.3)\n"
+                "record: second / first: %.3f (median of the runs' own %.3f; target <= 0.15)\n"
                 "record: uninstall of those installs:                          median %.3f s\n",
                 k, o, k - o, 100.0 * (k - o) / o, Median(restoring), Median(firsts), Median(seconds),
                 Median(seconds) / Median(firsts), Median(secondRatios), Median(removing));
+    return 0;
+}
+// What the game's updater does to an install of the many-member archive: 20 of its
+// 2,000 scripts rewritten (one with its size and time kept) and 10 deleted.
+bool Damage(const Text& target) {
+    for (int folder = 0; folder < 20; ++folder) {
+        wchar_t name[64];
+        std::swprintf(name, 64, L"\\text%02d\\line050.ks", folder);
+        const Text path = target + name;
+        WIN32_FILE_ATTRIBUTE_DATA before{};
+        if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &before)) return false;
+        // The first keeps its size: only its bytes tell it from the patch's.
+        const DWORD size = folder == 0 ? before.nFileSizeLow : 777;
+        std::vector<char> bytes(size, 'u');
+        HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file == INVALID_HANDLE_VALUE) return false;
+        DWORD written = 0;
+        const bool ok = WriteFile(file, bytes.data(), size, &written, nullptr) && written == size &&
+                        (folder != 0 || SetFileTime(file, nullptr, nullptr, &before.ftLastWriteTime));
+        CloseHandle(file);
+        if (!ok) return false;
+    }
+    for (int folder = 0; folder < 10; ++folder) {
+        wchar_t name[64];
+        std::swprintf(name, 64, L"\\text%02d\\line099.ks", folder);
+        if (!DeleteFileW((target + name).c_str())) return false;
+    }
+    return true;
+}
+
+// An install against installs over it: the same archive again, a repair after the game's
+// updater, an upgrade to the next version; each against the first in the same run.
+int ReinstallCosts(const Text& archive, const Text& upgrade, const Text& target, int runs) {
+    std::vector<double> again, repair, upgraded;
+    for (int run = 0; run < runs; ++run) {
+        RemoveTree(target);
+        CreateDirectoryW(target.c_str(), nullptr);
+        const double first = TimedInstall(archive, target);
+        const double same = TimedInstall(archive, target);
+        if (first < 0 || same < 0 || !Damage(target)) return std::printf("run %d failed before the repair\n", run), 1;
+        const double repaired = TimedInstall(archive, target);
+        const double next = TimedInstall(upgrade, target);
+        if (repaired < 0 || next < 0) return std::printf("run %d failed\n", run), 1;
+        std::printf("run %d: first %.3f s, again %.3f s, repair %.3f s, upgrade %.3f s\n", run, first, same, repaired,
+                    next);
+        again.push_back(same / first);
+        repair.push_back(repaired / first);
+        upgraded.push_back(next / first);
+    }
+    RemoveTree(target);
+    std::printf("reinstall: the same archive again / first:           %.3f (target <= 0.15)\n"
+                "reinstall: a repair of 30 members of 2,000 / first:  %.3f (target <= 0.25)\n"
+                "reinstall: an upgrade (5 %% changed, 10 gone, 10 new) / first: %.3f (target <= 0.30)\n",
+                Median(again), Median(repair), Median(upgraded));
     return 0;
 }
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
     if (argc < 4) {
-        std::fprintf(stderr, "usage: rollback_bench ARCHIVE WORK_FOLDER RUNS [probe | over | second | record]\n");
+        std::fprintf(stderr, "usage: rollback_bench ARCHIVE WORK_FOLDER RUNS [probe | over | second | record | "
+                             "reinstall UPGRADE_ARCHIVE]\n");
         return 2;
     }
     const Text archive = argv[1];
     const Text target = Text(argv[2]) + L"\\out";
     const int runs = _wtoi(argv[3]);
     if (argc > 4 && Text(argv[4]) == L"record") return RecordCosts(archive, target, runs);
+    if (argc > 5 && Text(argv[4]) == L"reinstall") return ReinstallCosts(archive, argv[5], target, runs);
     const bool probe = argc > 4 && Text(argv[4]) == L"probe";
     const bool over = argc > 4 && Text(argv[4]) == L"over";
     const bool second = argc > 4 && Text(argv[4]) == L"second";

@@ -499,11 +499,13 @@ TEST(OtherDrive, AFolderOnAnotherDriveIsInstalledAndUninstalledThere) {
         const char* name;
         const wchar_t* linked;  // in the game folder
         bool reinstall;         // the link made after a first install, then installed again
+        bool withoutFilm = false;  // the patch installed again has nothing in the folder
     } cases[] = {
         {"a game folder the patch writes into, an original replaced there", L"data", false},
         {"one deeper, the folder above it on this drive", L"data\\scenario", false},
         // All in it the patch's, it would go whole but for the link.
         {"a folder an earlier install made, then moved", L"movie", true},
+        {"the film a newer patch no longer has, taken from there", L"movie", true, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -512,6 +514,8 @@ TEST(OtherDrive, AFolderOnAnotherDriveIsInstalledAndUninstalledThere) {
         const Text linked = fixture.game + L"\\" + c.linked;
         if (c.reinstall) {
             ASSERT_TRUE(InstallOnce(fixture.disk, fixture.game, fixture.archive).committed);
+            // A newer patch with a new film: something goes into the link.
+            fixture.WriteArchive(c.withoutFilm ? PatchMembers() : NewerPatchMembers());
         }
         for (const Text& folder : {fixture.game, fixture.plain}) {
             const Text there = folder + L"\\" + c.linked;
@@ -666,6 +670,18 @@ TEST(OtherDrive, AnInstallAndAnUninstallThereKilledAtAnyStepAreFinishedOrUndone)
             << Differences(original, after);
         leftNothing(fixture);
     }
+}
+
+// The same patch again over a folder that was moved to another drive since: what is there
+// holds its members' bytes already, so nothing goes into the link and the install is done.
+TEST(OtherDrive, TheSamePatchAgainLeavesALinkedFolderAsItIs) {
+    MemoryGame fixture(OlderPatchMembers());
+    ASSERT_TRUE(InstallOnce(fixture.disk, fixture.game, fixture.archive).committed);
+    const Text linked = fixture.game + L"\\movie";
+    fixture.disk.OnOtherVolume(linked);
+    const Tree before = fixture.disk.Tree(linked);
+    EXPECT_TRUE(InstallOnce(fixture.disk, fixture.game, fixture.archive).committed);
+    EXPECT_EQ(Differences(before, fixture.disk.Tree(linked)), "");
 }
 
 // What an interrupted run left holds a link to another drive (an earlier build set aside a

@@ -291,11 +291,12 @@ std::vector<int> RenamesAsideOfReplacedFolders(const TempFolder& work) {
 TEST(InstallRecord, ASecondInstallKilledInItsCommitLeavesTheFirstAsItWas) {
     std::vector<Text> modes = {L"rename 2", L"rename 7", L"note 0"};
     {
-        // data\scenario and movie, which the first made, go whole: killed once each is
-        // aside, and once its replacement is in place.
+        // movie, which the first made and whose film the second changes, goes whole (the
+        // files of data\scenario are the same in both, and stay as they are): killed once
+        // it is aside, and once its replacement is in place.
         TempFolder work(L"uninstall");
         const std::vector<int> aside = RenamesAsideOfReplacedFolders(work);
-        ASSERT_EQ(aside.size(), 2u);
+        ASSERT_EQ(aside.size(), 1u);
         for (const int rename : aside) {
             modes.push_back(L"rename " + std::to_wstring(rename + 1));
             modes.push_back(L"rename " + std::to_wstring(rename + 2));
