@@ -1,7 +1,9 @@
 #include "platform/path_rules.h"
 
+#include <algorithm>
 #include <cwctype>
 #include <string_view>
+#include <vector>
 
 Text WithTrailingBackslash(Text folder) {
     if (folder.empty() || folder.back() != L'\\') folder += L'\\';
@@ -108,6 +110,29 @@ Text RelativeTo(const Text& folder, const Text& full) {
 Text FromRelative(const Text& folder, const Text& relative) {
     if (relative == L".") return folder;
     return WithTrailingBackslash(folder) + relative;
+}
+
+Text FullDrivePath(const Text& path, const Text& current) {
+    Text p = path;
+    std::replace(p.begin(), p.end(), L'/', L'\\');
+    if (!(p.size() >= 2 && p[1] == L':')) p = current + L"\\" + p;
+    std::vector<Text> levels;
+    std::size_t start = 3;
+    for (std::size_t i = 3; i <= p.size(); ++i) {
+        if (i < p.size() && p[i] != L'\\') continue;
+        Text level = p.substr(start, i - start);
+        start = i + 1;
+        if (level.empty() || level == L".") continue;
+        if (level == L"..") {
+            if (!levels.empty()) levels.pop_back();
+            continue;
+        }
+        levels.push_back(level);
+    }
+    Text full = p.substr(0, 2);
+    for (const Text& level : levels) full += L"\\" + level;
+    if (levels.empty() || (!p.empty() && p.back() == L'\\')) full += L"\\";
+    return full;
 }
 
 // The forms of a full path.

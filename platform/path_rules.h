@@ -61,6 +61,10 @@ inline constexpr std::size_t kMaxFolderPath = kMaxPath - 12;
 // `full` is not inside `folder`.
 [[nodiscard]] Text RelativeTo(const Text& folder, const Text& full);
 [[nodiscard]] Text FromRelative(const Text& folder, const Text& relative);
+// A drive path made full as the system makes one: a relative path taken below `current`,
+// "/" as "\\", "." and ".." levels resolved, a drive root with its backslash. For the file
+// systems in memory, which keep drive paths only.
+[[nodiscard]] Text FullDrivePath(const Text& path, const Text& current);
 
 // The shapes a full Windows path comes in, told apart without asking the system: a drive
 // path (C:\...), a share's (\\server\share\...), and either in the long form (\\?\C:\...,

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <cwctype>
 
+#include "platform/path_rules.h"
+
 namespace {
 std::string Narrow(const Text& text) { return ToUtf8(text); }
 
@@ -148,25 +150,7 @@ std::unique_ptr<OutputFile> MemoryFileSystem::CreateOutput(const Text& path, std
 }
 
 bool MemoryFileSystem::FullPath(const Text& path, Text& full) {
-    Text p = path;
-    std::replace(p.begin(), p.end(), L'/', L'\\');
-    if (!(p.size() >= 2 && p[1] == L':')) p = currentDirectory + L"\\" + p;
-    std::vector<Text> levels;
-    std::size_t start = 3;
-    for (std::size_t i = 3; i <= p.size(); ++i) {
-        if (i < p.size() && p[i] != L'\\') continue;
-        Text level = p.substr(start, i - start);
-        start = i + 1;
-        if (level.empty() || level == L".") continue;
-        if (level == L"..") {
-            if (!levels.empty()) levels.pop_back();
-            continue;
-        }
-        levels.push_back(level);
-    }
-    full = p.substr(0, 2);
-    for (const Text& level : levels) full += L"\\" + level;
-    if (levels.empty() || (!p.empty() && p.back() == L'\\')) full += L"\\";
+    full = FullDrivePath(path, currentDirectory);
     return true;
 }
 

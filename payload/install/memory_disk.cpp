@@ -336,26 +336,8 @@ std::unique_ptr<OutputFile> MemoryDisk::CreateOutput(const Text& path, std::uint
 }
 
 bool MemoryDisk::FullPath(const Text& path, Text& full) {
-    Text p = path;
-    std::replace(p.begin(), p.end(), L'/', L'\\');
-    if (p.rfind(L"\\\\?\\", 0) == 0) p = p.substr(4);
-    if (!(p.size() >= 2 && p[1] == L':')) p = currentDirectory + L"\\" + p;
-    std::vector<Text> levels;
-    std::size_t start = 3;
-    for (std::size_t i = 3; i <= p.size(); ++i) {
-        if (i < p.size() && p[i] != L'\\') continue;
-        Text level = p.substr(start, i - start);
-        start = i + 1;
-        if (level.empty() || level == L".") continue;
-        if (level == L"..") {
-            if (!levels.empty()) levels.pop_back();
-            continue;
-        }
-        levels.push_back(level);
-    }
-    full = p.substr(0, 2);
-    for (const Text& level : levels) full += L"\\" + level;
-    if (levels.empty() || (!p.empty() && p.back() == L'\\')) full += L"\\";
+    // The long form names the same file: this disk keeps drive paths only.
+    full = FullDrivePath(path.rfind(L"\\\\?\\", 0) == 0 ? path.substr(4) : path, currentDirectory);
     return true;
 }
 
