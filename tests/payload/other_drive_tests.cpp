@@ -7,6 +7,8 @@
 
 #include "payload/extract/win32_file_system.h"
 #include "payload/install/game_folder_work.h"
+#include "payload/install/recovery.h"
+#include "platform/handles.h"
 #include "payload/extract/reserved_names.h"
 #include "tests/payload/extract_support.h"
 #include "tests/payload/folder_snapshot.h"
@@ -96,6 +98,60 @@ TEST(OtherDrive, AFolderLinkedToAnotherDriveThatNoRenameReachesIsNamedAndNothing
     EXPECT_EQ(problem.cause, Cause::OtherDrive);
     EXPECT_EQ(ToUtf8(problem.path), ToUtf8(linked));
     EXPECT_EQ(ChangedSince(before, game), "");
+}
+
+// The installer killed at points of its commit into a folder on the other drive, then
+// started again: the next run finds the staging folder there through the journal, and
+// undoes or finishes the install there, leaving nothing of its own on either drive.
+TEST(OtherDrive, AnInstallThereKilledMidwayIsUndoneOrFinishedThere) {
+    const Text root = SmallDiskRoot();
+    if (root.empty()) GTEST_SKIP() << "no small disk mounted (mounting a tmpfs needs root): no other volume to link to";
+    const Text victim = VictimPath();
+    const struct {
+        const char* name;
+        const wchar_t* mode;
+        Recovery recovery;
+    } cases[] = {
+        {"killed before the commit's first rename", L"rename 1", Recovery::RolledBack},
+        {"killed between the renames of the commit", L"rename 3", Recovery::RolledBack},
+        {"killed after the commit's last rename", L"note 0", Recovery::RolledBack},
+        {"killed after the commit was noted", L"noted 0", Recovery::Completed},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const GameAndTwin twin(L"other-drive-killed");
+        const Text& game = twin.game;
+        const Text linked = game + L"\\data";
+        MovedToOtherDrive moved(linked, root + L"\\killed-data");
+        ASSERT_TRUE(moved.moved()) << "the folder could not be moved to the small disk and linked";
+        const FolderSnapshot before = TakeSnapshot(game);
+
+        Text command = L"\"" + victim + L"\" " + c.mode + L" tovela-other-drive-victim \"" + twin.archive + L"\" \"" +
+                       game + L"\"";
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        PROCESS_INFORMATION started{};
+        ASSERT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &started));
+        UniqueKernelHandle process(started.hProcess);
+        UniqueKernelHandle thread(started.hThread);
+        ASSERT_EQ(WaitForSingleObject(process.get(), 120'000), WAIT_OBJECT_0);
+        DWORD code = 0;
+        GetExitCodeProcess(process.get(), &code);
+        ASSERT_EQ(code, 9u) << "the installer was to be killed, not to end";
+        ASSERT_TRUE(PathExists(linked + L"\\~tvc~stage")) << "the kill should leave the staging folder there";
+
+        EXPECT_EQ(Recover(game), c.recovery);
+        EXPECT_FALSE(PathExists(linked + L"\\~tvc~stage"));
+        EXPECT_FALSE(PathExists(JournalPath(game)));
+        if (c.recovery == Recovery::RolledBack) {
+            EXPECT_EQ(ChangedSince(before, game), "");
+        } else {
+            EXPECT_EQ(ReadTestFile(linked + L"\\readme.txt"), "translated read me");
+            EXPECT_TRUE(PathExists(linked + L"\\~tvc~originals")) << "its original kept there";
+        }
+        EXPECT_EQ(Recover(game), Recovery::NothingToDo) << "nothing is left for a third run";
+        EXPECT_TRUE(GetFileAttributesW(linked.c_str()) & FILE_ATTRIBUTE_REPARSE_POINT) << "still a link";
+    }
 }
 
 }  // namespace
