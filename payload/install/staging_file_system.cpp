@@ -9,6 +9,9 @@
 
 namespace {
 
+// What StagingFolderFor notes of a folder that no staging folder can serve: no full path.
+const Text kUnreachable = L"|";
+
 // A last level that CreateDirectory takes as it is: a staged folder must not succeed
 // where the plain call would have failed.
 bool IsPlainLevel(const Text& full) {
@@ -136,18 +139,23 @@ bool StagingFileSystem::InStagedFolder(const Text& full, std::wstring_view key, 
 
 const Text* StagingFileSystem::StagingFolderFor(const Text& folder) {
     const auto [at, added] = otherDrive_.try_emplace(PathKey(folder));
-    if (added) at->second = FolderOnOtherDrive(disk_, WithoutTrailingSeparators(gamePrefix_), folder);
+    if (added) {
+        at->second = FolderOnOtherDrive(disk_, WithoutTrailingSeparators(gamePrefix_), folder);
+        // A folder below on a volume of its own again would need one more: not made.
+        if (!at->second.empty() && !disk_.OnSameVolume(at->second, folder)) {
+            NoteProblem(Cause::OtherDrive, at->second);
+            at->second = kUnreachable;
+        }
+    }
     if (at->second.empty()) return &folder_;
+    if (at->second == kUnreachable) return nullptr;
     const Text& moved = at->second;
     const auto [own, first] = stagingElsewhere_.try_emplace(PathKey(moved));
     if (first) {
-        // A folder below on a volume of its own again would need one more: not made.
         const Text staging = StagingFolderPath(moved);
-        if (disk_.OnSameVolume(moved, folder) && log_.StagingFolderAboutToBeMadeIn(moved) &&
-            inner_.CreateFolder(staging))
-            own->second = staging;
+        if (log_.StagingFolderAboutToBeMadeIn(moved) && inner_.CreateFolder(staging)) own->second = staging;
     }
-    if (own->second.empty() || !disk_.OnSameVolume(moved, folder)) {
+    if (own->second.empty()) {
         NoteProblem(Cause::OtherDrive, moved);
         return nullptr;
     }

@@ -160,7 +160,9 @@ private:
     std::vector<WrittenFile> written_;
     std::vector<Text> foldersInStaged_;
     std::unordered_map<Text, bool> goesWhole_;  // PathKeys of existing folders asked about -> the answer
-    std::unordered_map<Text, Text> otherDrive_;  // PathKeys of folders written into -> the folder on another drive, or ""
+    // PathKeys of folders written into -> the folder on another drive, "" for none, or a mark
+    // for one below it on a third drive
+    std::unordered_map<Text, Text> otherDrive_;
     // PathKeys of folders on other drives -> their staging folder, or "" when it could not be made.
     std::unordered_map<Text, Text> stagingElsewhere_;
     std::unordered_map<Text, std::vector<bool>> bucketsMade_;  // staging folder -> the buckets made in it
