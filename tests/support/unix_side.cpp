@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <string>
+
 #include "platform/handles.h"
 
 namespace {
@@ -30,11 +32,31 @@ bool Chattr(const Text& flag, const Text& folder) {
 }
 }  // namespace
 
+namespace {
+// A word for the shell, as it is.
+Text ShellQuoted(const Text& word) {
+    Text quoted = L"'";
+    for (const wchar_t c : word) quoted += c == L'\'' ? Text(L"'\\''") : Text(1, c);
+    return quoted + L"'";
+}
+}  // namespace
+
+// start's own end does not wait for a Unix program's, nor does its exit code tell how that
+// ended: the program runs under a shell that writes its status to a file of its own once it
+// has ended, and that file is waited for.
 bool RunUnix(const Text& program, const std::vector<Text>& arguments) {
-    Text command = L"cmd.exe /c start /wait /unix " + program;
-    // Quoted only where it must be: start takes a quoted word for a title or an option.
-    for (const Text& argument : arguments)
-        command += argument.find(L' ') == Text::npos ? L" " + argument : L" \"" + argument + L"\"";
+    static unsigned counter = 0;
+    wchar_t temp[MAX_PATH + 1] = {};
+    if (GetTempPathW(MAX_PATH + 1, temp) == 0) return false;
+    const Text status = Text(temp) + L"tovela-unix-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+                        std::to_wstring(counter++) + L".status";
+    const Text unixStatus = UnixPath(status);
+    if (unixStatus.empty()) return false;
+    Text script = ShellQuoted(program);
+    for (const Text& argument : arguments) script += L" " + ShellQuoted(argument);
+    script += L"; echo $? > " + ShellQuoted(unixStatus + L".part") + L" && mv " + ShellQuoted(unixStatus + L".part") +
+              L" " + ShellQuoted(unixStatus);
+    Text command = L"cmd.exe /c start /wait /unix /bin/sh -c \"" + script + L"\"";
     STARTUPINFOW startup{sizeof startup};
     PROCESS_INFORMATION info{};
     if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr, &startup,
@@ -43,9 +65,19 @@ bool RunUnix(const Text& program, const std::vector<Text>& arguments) {
     const UniqueKernelHandle thread(info.hThread);
     const UniqueKernelHandle process(info.hProcess);
     WaitForSingleObject(process.get(), 30000);
-    DWORD exitCode = 1;
-    GetExitCodeProcess(process.get(), &exitCode);
-    return exitCode == 0;
+    const ULONGLONG until = GetTickCount64() + 30000;
+    while (GetFileAttributesW(status.c_str()) == INVALID_FILE_ATTRIBUTES) {
+        if (GetTickCount64() > until) return false;
+        Sleep(10);
+    }
+    char code[16] = {};
+    DWORD got = 0;
+    {
+        const UniqueFile file(CreateFileW(status.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+        if (file) static_cast<void>(ReadFile(file.get(), code, sizeof code - 1, &got, nullptr));
+    }
+    DeleteFileW(status.c_str());
+    return got > 0 && code[0] == '0' && (code[1] == '\n' || code[1] == '\r' || code[1] == '\0');
 }
 
 Text UnixPath(const Text& windowsPath) {
