@@ -101,8 +101,8 @@ inline constexpr NamedProblem kBlockedBySecurity{
 // A folder of the game that the player moved to another drive, leaving a link in its place.
 inline constexpr NamedProblem kOtherDrive{
     L"游戏目录里的这个文件夹其实在另一个磁盘上（是一个指向其他磁盘的链接）：\r\n",
-    L"\r\n安装程序不能把文件放进指向其他磁盘的文件夹，汉化没有安装，游戏目录里的文件都没有改动。\r\n"
-    L"请把这个文件夹移回游戏目录所在的磁盘，然后再安装一次。"};
+    L"\r\n那个磁盘不让安装程序在这个文件夹里放下自己的临时文件，汉化没有安装，游戏目录里的文件都没有改动。\r\n"
+    L"请检查那个磁盘能不能写入，或者把这个文件夹移回游戏目录所在的磁盘，然后再安装一次。"};
 inline constexpr wchar_t kReadOnlyDrive[] =
     L"游戏目录所在的磁盘是只读的，汉化没有安装，游戏目录里的文件都没有改动。\r\n"
     L"请把游戏放到可以写入的磁盘上，或者选择其他游戏目录。";
@@ -301,7 +301,8 @@ inline constexpr wchar_t kNotRemovedInUse[] =
 inline constexpr wchar_t kNotRemovedOtherDrive[] =
     L"有一个文件夹其实在另一个磁盘上（是一个指向其他磁盘的链接），汉化没有卸载，游戏目录里的文件都没有改动：\r\n";
 inline constexpr wchar_t kNotRemovedOtherDriveAdvice[] =
-    L"\r\n安装程序不能从指向其他磁盘的文件夹里移走文件。请把这个文件夹移回游戏目录所在的磁盘，然后再卸载一次。";
+    L"\r\n安装程序没法在那个磁盘上移走或者放回文件（那个磁盘不让写入，或者被替换的原文件还保存在游戏目录所在的磁盘上）。"
+    L"请把这个文件夹移回游戏目录所在的磁盘，然后再卸载一次。";
 inline constexpr wchar_t kNotRemovedNotWritable[] =
     L"\r\n没有权限删除这个文件。请右键点击安装程序，选择“以管理员身份运行”，然后再卸载一次。";
 }  // namespace uninstall_text

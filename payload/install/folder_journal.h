@@ -17,7 +17,10 @@ public:
     explicit FolderJournal(StagingDisk& disk) : disk_(disk), file_(disk), times_(disk) {}
 
     // Creates the game folder's journal; false when it cannot be made.
-    [[nodiscard]] bool Open(const Text& gameFolder) { return file_.Open(gameFolder); }
+    [[nodiscard]] bool Open(const Text& gameFolder) {
+        gameFolder_ = gameFolder;
+        return file_.Open(gameFolder);
+    }
     [[nodiscard]] bool Append(const std::string& lines) { return file_.Append(lines); }
     void Close() { file_.Close(); }
 
@@ -30,15 +33,25 @@ public:
     // `files` and journaled, but none the record lists; one there already has its time noted.
     [[nodiscard]] bool MakeOwnFolder(const Text& full, FileSystem& files, std::string& lines);
 
+    // The folders on other volumes given staging folders of their own, in the order made.
+    [[nodiscard]] const std::vector<Text>& StagingElsewhere() const { return stagingElsewhere_; }
+
     [[nodiscard]] bool FolderAboutToBeCreated(const Text& full) override;
     void FolderNotCreated(const Text& full) override;
+    [[nodiscard]] bool StagingFolderAboutToBeMadeIn(const Text& folder) override;
 
 private:
     // The journal's line for a folder about to be made, after its parent's time.
     [[nodiscard]] bool Announce(const Text& full);
 
+    // The first staging folder elsewhere: the journal written again whole, of the version
+    // that knows them, while it holds no folder made for real that a kill could leave behind.
+    [[nodiscard]] bool RaiseVersion(const std::string& lines);
+
     StagingDisk& disk_;
+    Text gameFolder_;
     JournalWriter file_;
     FolderTimeNotes times_;
     std::vector<Text> madeForThePatch_;
+    std::vector<Text> stagingElsewhere_;
 };

@@ -11,7 +11,8 @@ FileFormat HeaderFormat(std::string_view line, std::string_view name, unsigned v
     if (error == std::errc::result_out_of_range) return FileFormat::Newer;  // a number past ours
     if (error != std::errc() || end != number.data() + number.size()) return FileFormat::Damaged;
     if (found > version) return FileFormat::Newer;
-    return number == std::to_string(version) ? FileFormat::ThisBuilds : FileFormat::Damaged;
+    // Every earlier version too: a later build reads what an earlier one wrote.
+    return found >= 1 && number == std::to_string(found) ? FileFormat::ThisBuilds : FileFormat::Damaged;
 }
 
 std::string HeaderLine(std::string_view name, unsigned version) {

@@ -40,7 +40,7 @@ GonePlan PlanGone(StagingDisk& disk, PriorInstall& prior, const Text& folder, co
             plan.steps.push_back({RemovalStep::Kind::Aside, nextAside++, full});
             aside.insert(PathKey(full));
         }
-        if (file.kept && disk.IsFile(KeptName(folder, *file.kept))) {
+        if (file.kept && disk.IsFile(KeptName(OriginalsFolderOf(record, folder, full), *file.kept))) {
             plan.steps.push_back({RemovalStep::Kind::Back, *file.kept, full});
             comeBack.insert(PathKey(ParentFolder(full)));
         }
@@ -68,10 +68,16 @@ GonePlan PlanGone(StagingDisk& disk, PriorInstall& prior, const Text& folder, co
         plan.forgottenFolders.push_back(relative);
     }
     // The originals' own folders, once the last original in them went back.
+    // On another drive too, where a folder there keeps its own.
     std::set<Text> buckets;
-    for (const RemovalStep& step : plan.steps)
-        if (step.kind == RemovalStep::Kind::Back && buckets.insert(PathKey(KeptBucket(folder, step.id))).second)
-            plan.emptied.push_back(KeptBucket(folder, step.id));
-    if (!buckets.empty()) plan.emptied.push_back(KeptFolderPath(folder));
+    std::vector<Text> keptFolders;
+    for (const RemovalStep& step : plan.steps) {
+        if (step.kind != RemovalStep::Kind::Back) continue;
+        const Text keptIn = OriginalsFolderOf(record, folder, step.path);
+        if (buckets.insert(PathKey(KeptBucket(keptIn, step.id))).second) plan.emptied.push_back(KeptBucket(keptIn, step.id));
+        if (std::none_of(keptFolders.begin(), keptFolders.end(), [&](const Text& f) { return SamePathKey(f, keptIn); }))
+            keptFolders.push_back(keptIn);
+    }
+    for (const Text& keptIn : keptFolders) plan.emptied.push_back(KeptFolderPath(keptIn));
     return plan;
 }

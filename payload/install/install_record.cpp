@@ -5,10 +5,14 @@
 
 #include "payload/extract/paths.h"
 #include "payload/install/format_lines.h"
+#include "platform/path_rules.h"
 
 namespace {
 constexpr std::string_view kName = "tovela-chs-record";
-constexpr unsigned kVersion = 1;
+// 2: folders that keep originals of their own (V). Written only by a record that has one,
+// so that every other stays readable by the builds before.
+constexpr unsigned kVersion = 2;
+constexpr unsigned kVersionWithoutOwnOriginals = 1;
 
 // A record holds a line for every file of the patch: it is written and read with
 // neither streams nor a string per field.
@@ -67,8 +71,28 @@ std::uint32_t InstallRecord::NextKept() const {
     return next;
 }
 
+void InstallRecord::AddOwnOriginals(Text folder) {
+    const Text key = RecordKey(folder);
+    ownOriginals.emplace(key, std::move(folder));
+}
+
+Text InstallRecord::OriginalsFolderFor(const Text& path) const {
+    const Text key = RecordKey(path);
+    const Text* deepest = nullptr;
+    for (const auto& [folderKey, folder] : ownOriginals)
+        if (key.size() > folderKey.size() && key.compare(0, folderKey.size(), folderKey) == 0 &&
+            key[folderKey.size()] == L'\\' && (!deepest || folder.size() > deepest->size()))
+            deepest = &folder;
+    return deepest ? *deepest : Text(L".");
+}
+
+Text OriginalsFolderOf(const InstallRecord* record, const Text& gameFolder, const Text& full) {
+    if (!record || record->ownOriginals.empty()) return gameFolder;
+    return FromRelative(gameFolder, record->OriginalsFolderFor(RelativeTo(gameFolder, full)));
+}
+
 std::string FormatRecord(const InstallRecord& record) {
-    std::string out = HeaderLine(kName, kVersion);
+    std::string out = HeaderLine(kName, record.ownOriginals.empty() ? kVersionWithoutOwnOriginals : kVersion);
     out.reserve(out.size() + (record.folderTimes.size() + record.folders.size()) * 48 + record.files.size() * 96);
     for (const auto& [key, time] : record.folderTimes) {
         out += 'T';
@@ -77,6 +101,10 @@ std::string FormatRecord(const InstallRecord& record) {
     }
     for (const auto& [key, folder] : record.folders) {
         out += 'D';
+        AppendPath(out, folder);
+    }
+    for (const auto& [key, folder] : record.ownOriginals) {
+        out += 'V';
         AppendPath(out, folder);
     }
     for (const auto& [key, file] : record.files) {
@@ -118,6 +146,10 @@ RecordReading ReadRecord(std::string_view bytes) {
             Text folder;
             if (!fields.RestIsPath(folder)) return damaged;
             record.AddFolder(std::move(folder));
+        } else if (kind == 'V') {
+            Text folder;
+            if (!fields.RestIsPath(folder)) return damaged;
+            record.AddOwnOriginals(std::move(folder));
         } else if (kind == 'F' || kind == 'R') {
             RecordedFile file;
             std::uint32_t kept = 0;

@@ -36,6 +36,9 @@ struct InstallRecord {
     std::map<Text, RecordedFolderTime> folderTimes;
     std::map<Text, Text> folders;
     std::map<Text, RecordedFile> files;
+    // Folders on other volumes (moved there, a link in their place) that keep the originals
+    // of the files below them in their own originals folder, where a rename reaches.
+    std::map<Text, Text> ownOriginals;
 
     void AddFolderTime(RecordedFolderTime time);
     void AddFolder(Text path);
@@ -55,9 +58,17 @@ struct InstallRecord {
     [[nodiscard]] bool HasFolderTime(const Text& path) const { return folderTimes.count(RecordKey(path)) != 0; }
     // One more than the highest number an original is kept under.
     [[nodiscard]] std::uint32_t NextKept() const;
+    void AddOwnOriginals(Text folder);
+    // The folder (relative, "." for the game folder) whose originals folder keeps the
+    // original of the file at `path`: the deepest of ownOriginals above it.
+    [[nodiscard]] Text OriginalsFolderFor(const Text& path) const;
 
     [[nodiscard]] static Text RecordKey(const Text& path);
 };
+
+// The full path of the folder whose originals folder keeps the original of the file at
+// `full`: the game folder, unless the record names one on another drive above it.
+[[nodiscard]] Text OriginalsFolderOf(const InstallRecord* record, const Text& gameFolder, const Text& full);
 
 [[nodiscard]] std::string FormatRecord(const InstallRecord& record);
 struct RecordReading {

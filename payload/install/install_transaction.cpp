@@ -97,14 +97,15 @@ bool InstallTransaction::StageRecord(std::map<std::uint32_t, std::uint32_t>& kep
     // A copy: the commit still asks what the record said before this install.
     std::optional<InstallRecord> record = earlier ? *earlier : InstallRecord{};
     std::uint32_t nextKept = record->NextKept();
-    std::set<std::uint32_t> keptBuckets;
+    std::set<std::pair<Text, std::uint32_t>> keptBuckets;  // the folder that keeps them, and the bucket
     // What was in a folder replaced whole goes with it.
     for (const StagedFile& folder : staging_.StagedFolders())
         if (folder.replaces) record->ForgetInside(RelativeTo(folder_, folder.finalPath));
     // A file left as it was keeps what the record said of it, with its time on the disk now.
     for (const RecordedFile& left : unchanged_.Left()) record->SetFile(left);
-    std::map<Text, std::uint32_t> stagedIds;  // PathKey of a staged file -> its id
-    for (const StagedFile& file : staging_.Staged()) stagedIds.emplace(PathKey(file.finalPath), file.id);
+    std::map<Text, const StagedFile*> stagedAt;  // PathKey of a staged file -> it
+    for (const StagedFile& file : staging_.Staged()) stagedAt.emplace(PathKey(file.finalPath), &file);
+    const Text ownStaging = StagingFolderPath(folder_);
     for (const WrittenFile& file : staging_.Written()) {
         RecordedFile entry;
         entry.path = RelativeTo(folder_, file.finalPath);
@@ -115,14 +116,18 @@ bool InstallTransaction::StageRecord(std::map<std::uint32_t, std::uint32_t>& kep
         entry.size = state->size;
         entry.lastWrite = state->lastWrite;
         entry.crc = *crc;
-        const auto staged = stagedIds.find(PathKey(file.finalPath));
+        const auto staged = stagedAt.find(PathKey(file.finalPath));
         if (const RecordedFile* before = record->FindFile(entry.path)) {
             // What an earlier install put there goes; the original from before it stays kept.
             entry.kept = before->kept;
-        } else if (staged != stagedIds.end() && disk_.IsFile(file.finalPath)) {
+        } else if (staged != stagedAt.end() && disk_.IsFile(file.finalPath)) {
+            // Kept on its own volume, beside the staging folder it came through: in a folder
+            // on another volume, among that folder's own originals, which the record names.
+            const Text own = ParentFolder(staged->second->stagingFolder);
+            if (staged->second->stagingFolder != ownStaging) record->AddOwnOriginals(RelativeTo(folder_, own));
             entry.kept = nextKept++;
-            kept[staged->second] = *entry.kept;
-            keptBuckets.insert(*entry.kept / kKeptPerBucket);
+            kept[staged->second->id] = *entry.kept;
+            keptBuckets.emplace(own, *entry.kept / kKeptPerBucket);
         }
         record->SetFile(std::move(entry));
     }
@@ -140,9 +145,12 @@ bool InstallTransaction::StageRecord(std::map<std::uint32_t, std::uint32_t>& kep
     }
     for (const Text& file : gone_.forgottenFiles) record->DropFile(file);
     for (const Text& folder : gone_.forgottenFolders) record->DropFolder(folder);
-    if (!keptBuckets.empty() && !journal_.MakeOwnFolder(KeptFolderPath(folder_), longPaths_, lines)) return false;
-    for (const std::uint32_t bucket : keptBuckets)
-        if (!journal_.MakeOwnFolder(KeptBucket(folder_, bucket * kKeptPerBucket), longPaths_, lines)) return false;
+    std::set<Text> keptFoldersMade;
+    for (const auto& [own, bucket] : keptBuckets) {
+        if (keptFoldersMade.insert(own).second && !journal_.MakeOwnFolder(KeptFolderPath(own), longPaths_, lines))
+            return false;
+        if (!journal_.MakeOwnFolder(KeptBucket(own, bucket * kKeptPerBucket), longPaths_, lines)) return false;
+    }
     const std::string bytes = FormatRecord(*record);
     return staging_.StageBytes(recordPath, {reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()});
 }
@@ -155,15 +163,24 @@ bool InstallTransaction::PlanWhatIsGone(std::string& lines) {
     for (const StagedFile& folder : staging_.StagedFolders())
         if (folder.replaces) replacedWhole.push_back(folder.finalPath);
     gone_ = PlanGone(disk_, prior_, folder_, unchanged_, written, replacedWhole);
-    const Text stagingFolder = StagingFolderPath(folder_);
     for (const RemovalStep& step : gone_.steps) {
         journal_.NoteTime(ParentFolder(step.path), lines);
+        // Moved on the file's own volume: in a folder on another drive, through the
+        // staging folder there, and from the originals kept there.
+        const Text* staging = staging_.StagingFolderFor(ParentFolder(step.path));
+        if (!staging) return false;
         if (step.kind == RemovalStep::Kind::Back) {
-            journal_.NoteTime(KeptBucket(folder_, step.id), lines);
+            const Text keptIn = OriginalsFolderOf(prior_.Record(), folder_, step.path);
+            if (!SamePathKey(keptIn, ParentFolder(*staging))) {
+                // Kept on this drive before the folder was moved: no rename reaches.
+                staging_.NoteOtherDrive(ParentFolder(*staging) == folder_ ? keptIn : ParentFolder(*staging));
+                return false;
+            }
+            journal_.NoteTime(KeptBucket(keptIn, step.id), lines);
             continue;
         }
         // Inside the staging folder, which an undo removes whole: no line for it.
-        const Text bucket = StagedBucket(stagingFolder, step.id);
+        const Text bucket = StagedBucket(*staging, step.id);
         if (!disk_.IsFolder(bucket) && !disk_.CreateFolder(bucket)) return false;
     }
     for (const Text& folder : gone_.emptied) journal_.NoteTime(ParentFolder(folder), lines);
@@ -236,10 +253,10 @@ Problem InstallTransaction::PutInPlace(const std::vector<FileToCheck>& checked) 
     for (const Text& folder : gone_.emptied) lines += journal_line::RemoveIfEmpty(folder);
     if (!journal_.Append(lines)) return failedBeforeRenames();
 
-    const Text stagingFolder = StagingFolderPath(folder_);
     for (std::size_t i = 0; i < staged.size(); ++i) {
         const StagedFile& file = staged[i];
-        const Text aside = plan[i].kept ? KeptName(folder_, *plan[i].kept) : BackupName(stagingFolder, file.id);
+        const Text aside = plan[i].kept ? KeptName(ParentFolder(file.stagingFolder), *plan[i].kept)
+                                        : BackupName(file.stagingFolder, file.id);
         // Gone since it was looked at (the file there, or the staged one): taken as the
         // others could be.
         DiskError error = plan[i].hadOriginal ? disk_.Rename(file.finalPath, aside) : DiskError::None;
@@ -248,16 +265,18 @@ Problem InstallTransaction::PutInPlace(const std::vector<FileToCheck>& checked) 
         if (error == DiskError::PathNotFound && !disk_.IsFile(file.stagedPath)) error = DiskError::Blocked;
         if (error != DiskError::None) return RenameRefused(error, file.finalPath, false, plan[i].hadOriginal);
     }
-    // Then what the archive no longer has: each file aside, its original back in its place.
+    // Then what the archive no longer has: each file aside, its original back in its place,
+    // on its own volume as the recovery finds them.
     for (const RemovalStep& step : gone_.steps) {
         const bool back = step.kind == RemovalStep::Kind::Back;
-        const DiskError error = back ? disk_.Rename(KeptName(folder_, step.id), step.path)
-                                     : disk_.Rename(step.path, AsideName(stagingFolder, step.id));
+        const Text own = OwnFoldersFor(journal_.StagingElsewhere(), folder_, step.path);
+        const DiskError error = back ? disk_.Rename(KeptName(own, step.id), step.path)
+                                     : disk_.Rename(step.path, AsideName(StagingFolderPath(own), step.id));
         if (error != DiskError::None) return {CauseOf(error), step.path};
     }
     for (const StagedFile& folder : folders) {
         // The one it replaces goes aside first; on Windows that fails while a file in it is in use.
-        DiskError error = folder.replaces ? disk_.Rename(folder.finalPath, ReplacedFolderName(stagingFolder, folder.id))
+        DiskError error = folder.replaces ? disk_.Rename(folder.finalPath, ReplacedFolderName(folder.stagingFolder, folder.id))
                                           : DiskError::None;
         // Fails when something of that name has appeared since.
         if (error == DiskError::None) error = disk_.Rename(folder.stagedPath, folder.finalPath);
@@ -289,7 +308,7 @@ Problem InstallTransaction::Commit(const std::vector<FileToCheck>& checked) {
     committed_ = true;
     journal_.Close();
     // Left behind, the backups are cleaned up by the next run: the patch is in place.
-    static_cast<void>(FinishFromJournal(disk_, folder_, RenamesDone(gone_.emptied, {})));
+    static_cast<void>(FinishFromJournal(disk_, folder_, RenamesDone(gone_.emptied, {}, journal_.StagingElsewhere())));
     return {};
 }
 

@@ -3,10 +3,14 @@
 #include <algorithm>
 
 #include "payload/install/format_lines.h"
+#include "platform/path_rules.h"
 
 namespace {
 constexpr std::string_view kName = "tovela-chs-journal";
-constexpr unsigned kVersion = 1;
+// 2: staging folders on other volumes (G). Written only by a transaction that has one, so
+// that every other stays readable by the builds before.
+constexpr unsigned kVersion = 2;
+constexpr unsigned kVersionWithoutStagingElsewhere = 1;
 
 std::string Line(char kind, const std::string& fields) { return std::string(1, kind) + " " + fields + "\n"; }
 
@@ -37,6 +41,9 @@ bool Take(std::string_view line, JournalState& state) {
                 const auto found = std::find(state.folders.rbegin(), state.folders.rend(), path);
                 if (found != state.folders.rend()) state.folders.erase(std::next(found).base());
             }
+            return true;
+        case 'G':
+            if (fields.RestIsPath(path)) state.stagingElsewhere.push_back(std::move(path));
             return true;
         case 'X':
             if (fields.RestIsPath(path)) state.emptied.push_back(std::move(path));
@@ -74,9 +81,11 @@ bool Take(std::string_view line, JournalState& state) {
 }
 }  // namespace
 
-JournalState RenamesDone(std::vector<Text> emptied, std::vector<std::pair<Text, FileTime>> finalTimes) {
+JournalState RenamesDone(std::vector<Text> emptied, std::vector<std::pair<Text, FileTime>> finalTimes,
+                         std::vector<Text> stagingElsewhere) {
     JournalState state;
     state.renamed = true;
+    state.stagingElsewhere = std::move(stagingElsewhere);
     state.emptied = std::move(emptied);
     state.finalTimes = std::move(finalTimes);
     return state;
@@ -102,13 +111,24 @@ JournalState ReadJournal(std::string_view bytes) {
     return state;
 }
 
+Text OwnFoldersFor(const std::vector<Text>& elsewhere, const Text& gameFolder, const Text& path) {
+    const Text* deepest = nullptr;
+    for (const Text& folder : elsewhere)
+        if (IsInsideFolder(path, WithTrailingBackslash(folder), false) && (!deepest || folder.size() > deepest->size()))
+            deepest = &folder;
+    return deepest ? *deepest : gameFolder;
+}
+
 namespace journal_line {
-std::string Header() { return HeaderLine(kName, kVersion); }
+std::string Header(bool stagingElsewhere) {
+    return HeaderLine(kName, stagingElsewhere ? kVersion : kVersionWithoutStagingElsewhere);
+}
 std::string FolderTime(const Text& folder, FileTime time) {
     return Line('T', std::to_string(time) + " " + ToUtf8(folder));
 }
 std::string FolderAboutToBeMade(const Text& folder) { return Line('D', ToUtf8(folder)); }
 std::string FolderNotMade(const Text& folder) { return Line('d', ToUtf8(folder)); }
+std::string StagingElsewhere(const Text& folder) { return Line('G', ToUtf8(folder)); }
 std::string Planned(const PlanEntry& entry) {
     if (entry.folder)
         return Line(entry.hadOriginal ? 'S' : 'F', std::to_string(entry.id) + " " + ToUtf8(entry.finalPath));

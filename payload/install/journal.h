@@ -33,6 +33,8 @@ struct RemovalStep {
 struct JournalState {
     std::vector<std::pair<Text, FileTime>> times;
     std::vector<Text> folders;  // made by the install, in the order made
+    // Folders on other volumes that hold a staging folder of their own, in the order made.
+    std::vector<Text> stagingElsewhere;
     std::vector<PlanEntry> plan;
     std::vector<RemovalStep> removal;
     std::vector<Text> emptied;  // removed once the renames are done, if empty, in this order
@@ -45,7 +47,16 @@ struct JournalState {
 
 // The state of a transaction whose renames are all done: what is left is the clean-up,
 // the folders it emptied removed if empty and the folders' times set. Made here alone.
-[[nodiscard]] JournalState RenamesDone(std::vector<Text> emptied, std::vector<std::pair<Text, FileTime>> finalTimes);
+[[nodiscard]] JournalState RenamesDone(std::vector<Text> emptied, std::vector<std::pair<Text, FileTime>> finalTimes,
+                                       std::vector<Text> stagingElsewhere = {});
+
+// The folder whose own staging and originals folders hold what a transaction moves for
+// `path`: the deepest of the folders on other volumes (`elsewhere`) that holds it, or the
+// game folder.
+[[nodiscard]] Text OwnFoldersFor(const std::vector<Text>& elsewhere, const Text& gameFolder, const Text& path);
+[[nodiscard]] inline Text StagingFolderFor(const std::vector<Text>& elsewhere, const Text& gameFolder, const Text& path) {
+    return StagingFolderPath(OwnFoldersFor(elsewhere, gameFolder, path));
+}
 
 // A journal without its first line was cut short before anything was changed: it
 // reads as an empty state, as does one whose first line is not a journal's.
@@ -53,10 +64,12 @@ struct JournalState {
 
 // The lines, each with its line end.
 namespace journal_line {
-[[nodiscard]] std::string Header();
+// Of the version that knows staging folders on other volumes only for a journal with one.
+[[nodiscard]] std::string Header(bool stagingElsewhere = false);
 [[nodiscard]] std::string FolderTime(const Text& folder, FileTime time);
 [[nodiscard]] std::string FolderAboutToBeMade(const Text& folder);
 [[nodiscard]] std::string FolderNotMade(const Text& folder);
+[[nodiscard]] std::string StagingElsewhere(const Text& folder);
 [[nodiscard]] std::string Planned(const PlanEntry& entry);
 [[nodiscard]] std::string Planned(const RemovalStep& step);
 [[nodiscard]] std::string RemoveIfEmpty(const Text& folder);

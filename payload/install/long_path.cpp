@@ -28,11 +28,19 @@ Text LongPathForm(const Text& full) {
     return full;
 }
 
+LongPathFiles::LongPathFiles(FileSystem& inner, const Text& stagingFolder) : inner_(inner) {
+    const Text key = PathKey(stagingFolder);
+    stagingLevel_ = key.substr(key.find_last_of(L'\\'));
+}
+
 Text LongPathFiles::Long(const Text& path) const {
     if (path.size() < kLongFormFrom) return path;  // the long form would be the same
-    // Only what lies inside the staging folder: elsewhere the walk's own limits hold.
+    // Only what lies inside a staging folder (the game folder's, or one on another volume,
+    // in a folder the player moved there): elsewhere the walk's own limits hold. No member
+    // has a level of that name.
     const Text key = PathKey(path);
-    const bool staged = key.compare(0, stagingKey_.size(), stagingKey_) == 0 &&
-                        (key.size() == stagingKey_.size() || IsSeparator(key[stagingKey_.size()]));
+    const std::size_t at = key.find(stagingLevel_);
+    const std::size_t end = at + stagingLevel_.size();
+    const bool staged = at != Text::npos && (end == key.size() || IsSeparator(key[end]));
     return staged ? LongPathForm(path) : path;
 }

@@ -20,7 +20,8 @@ inline constexpr std::size_t kLongFormFrom = kMaxFolderPath;
 // The walk's file system, with the paths inside the staging folder in their long form.
 class LongPathFiles final : public FileSystem {
 public:
-    LongPathFiles(FileSystem& inner, Text stagingFolder) : inner_(inner), stagingKey_(PathKey(stagingFolder)) {}
+    // `stagingFolder` is the game folder's; those on other volumes have its name.
+    LongPathFiles(FileSystem& inner, const Text& stagingFolder);
 
     [[nodiscard]] bool Exists(const Text& path) override { return inner_.Exists(Long(path)); }
     [[nodiscard]] bool CreateFolder(const Text& path) override { return inner_.CreateFolder(Long(path)); }
@@ -40,7 +41,7 @@ private:
     [[nodiscard]] Text Long(const Text& path) const;
 
     FileSystem& inner_;
-    const Text stagingKey_;
+    Text stagingLevel_;  // "\\" and the staging folder's name, as a PathKey spells it
 };
 
 // A disk whose every path goes to the inner one in its long form where it needs it.

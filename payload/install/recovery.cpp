@@ -69,13 +69,15 @@ Problem ClearStagingFolder(StagingDisk& disk, const Text& folder) {
 }
 
 // Puts every planned file back as it was before its renames, in reverse order.
-Problem UndoRenames(StagingDisk& disk, const Text& gameFolder, const std::vector<PlanEntry>& plan) {
-    const Text stagingFolder = StagingFolderPath(gameFolder);
+Problem UndoRenames(StagingDisk& disk, const Text& gameFolder, const JournalState& state) {
+    const std::vector<PlanEntry>& plan = state.plan;
     Problem first;
     const auto failed = [&](const Text& path, DiskError error) {
         if (!first) first = Stuck(disk, path, error);
     };
     for (auto entry = plan.rbegin(); entry != plan.rend(); ++entry) {
+        // Staged on the volume it goes to.
+        const Text stagingFolder = StagingFolderFor(state.stagingElsewhere, gameFolder, entry->finalPath);
         if (entry->folder) {
             // No staged folder: it went into place, after the one it replaces went aside.
             const Text staged = StagedFolderName(stagingFolder, entry->id);
@@ -92,9 +94,10 @@ Problem UndoRenames(StagingDisk& disk, const Text& gameFolder, const std::vector
                     failed(replaced, error);
             continue;
         }
-        const Text staged = StagedName(stagingFolder, entry->id);
-        const Text backup = entry->kept ? KeptName(gameFolder, *entry->kept) : BackupName(stagingFolder, entry->id);
         const Text& target = entry->finalPath;
+        const Text staged = StagedName(stagingFolder, entry->id);
+        const Text backup = entry->kept ? KeptName(OwnFoldersFor(state.stagingElsewhere, gameFolder, target), *entry->kept)
+                                        : BackupName(stagingFolder, entry->id);
         // No staged file: it went into place, unless the original is already back.
         if (!disk.IsFile(staged) && disk.IsFile(target) && (!entry->hadOriginal || disk.IsFile(backup))) {
             if (const DiskError error = disk.Rename(target, staged); error != DiskError::None) {
@@ -109,17 +112,17 @@ Problem UndoRenames(StagingDisk& disk, const Text& gameFolder, const std::vector
 }
 // Puts every file an uninstall moved back where it was, in reverse order: a kept
 // original into its place among the originals, a file moved aside back to its path.
-Problem UndoRemoval(StagingDisk& disk, const Text& gameFolder, const std::vector<RemovalStep>& steps) {
-    const Text stagingFolder = StagingFolderPath(gameFolder);
+Problem UndoRemoval(StagingDisk& disk, const Text& gameFolder, const JournalState& state) {
+    const std::vector<RemovalStep>& steps = state.removal;
     Problem first;
     for (auto step = steps.rbegin(); step != steps.rend(); ++step) {
         Text from, to;
         if (step->kind == RemovalStep::Kind::Back) {
             // Gone from among the originals and a file at its path: it went back.
-            const Text kept = KeptName(gameFolder, step->id);
+            const Text kept = KeptName(OwnFoldersFor(state.stagingElsewhere, gameFolder, step->path), step->id);
             if (!disk.IsFile(kept) && disk.IsFile(step->path)) from = step->path, to = kept;
         } else {
-            const Text aside = AsideName(stagingFolder, step->id);
+            const Text aside = AsideName(StagingFolderFor(state.stagingElsewhere, gameFolder, step->path), step->id);
             if (disk.IsFile(aside) && !disk.IsFile(step->path)) from = aside, to = step->path;
         }
         if (from.empty()) continue;
@@ -142,6 +145,12 @@ bool DeleteWhatEarlierUninstallsLeft(StagingDisk& disk, const Text& gameFolder) 
     }
     return found;
 }
+// The staging folders on other volumes first, then the game folder's.
+Problem ClearStagingFolders(StagingDisk& disk, const Text& gameFolder, const JournalState& state) {
+    for (auto folder = state.stagingElsewhere.rbegin(); folder != state.stagingElsewhere.rend(); ++folder)
+        if (Problem problem = ClearStagingFolder(disk, StagingFolderPath(*folder))) return problem;
+    return ClearStagingFolder(disk, StagingFolderPath(gameFolder));
+}
 }  // namespace
 
 Problem FinishFromJournal(StagingDisk& disk, const Text& gameFolder, const JournalState& state, Recovery* done) {
@@ -152,12 +161,11 @@ Problem FinishFromJournal(StagingDisk& disk, const Text& gameFolder, const Journ
         what = Recovery::NewerJournal;
         return {Cause::NewerInstaller, JournalPath(gameFolder)};
     }
-    const Text stagingFolder = StagingFolderPath(gameFolder);
     const Text journal = JournalPath(gameFolder);
     if (state.renamed) {
         // The renames are done: only what was moved aside (backups, or the files an
         // uninstall removes), the folders it emptied and the journal are left to go.
-        if (Problem problem = ClearStagingFolder(disk, stagingFolder)) return problem;
+        if (Problem problem = ClearStagingFolders(disk, gameFolder, state)) return problem;
         for (const Text& folder : state.emptied)
             if (Problem problem = RemoveIfEmpty(disk, folder)) return problem;
         // The times before the journal goes, so that a kill leaves them to the next run;
@@ -168,9 +176,9 @@ Problem FinishFromJournal(StagingDisk& disk, const Text& gameFolder, const Journ
         what = Recovery::Completed;
         return {};
     }
-    if (Problem problem = UndoRenames(disk, gameFolder, state.plan)) return problem;
-    if (Problem problem = UndoRemoval(disk, gameFolder, state.removal)) return problem;
-    if (Problem problem = ClearStagingFolder(disk, stagingFolder)) return problem;
+    if (Problem problem = UndoRenames(disk, gameFolder, state)) return problem;
+    if (Problem problem = UndoRemoval(disk, gameFolder, state)) return problem;
+    if (Problem problem = ClearStagingFolders(disk, gameFolder, state)) return problem;
     // A folder the player has put something into since stays; it is theirs now.
     for (auto folder = state.folders.rbegin(); folder != state.folders.rend(); ++folder)
         if (Problem problem = RemoveIfEmpty(disk, *folder)) return problem;

@@ -9,6 +9,9 @@
 
 namespace {
 
+// What StagingFolderFor notes of a folder that no staging folder can serve: no full path.
+const Text kUnreachable = L"|";
+
 // A last level that CreateDirectory takes as it is: a staged folder must not succeed
 // where the plain call would have failed.
 bool IsPlainLevel(const Text& full) {
@@ -134,11 +137,38 @@ bool StagingFileSystem::InStagedFolder(const Text& full, std::wstring_view key, 
     }
 }
 
-bool StagingFileSystem::OnOtherDrive(const Text& folder) {
+const Text* StagingFileSystem::StagingFolderFor(const Text& folder) {
     const auto [at, added] = otherDrive_.try_emplace(PathKey(folder));
-    if (added) at->second = FolderOnOtherDrive(disk_, WithoutTrailingSeparators(gamePrefix_), folder);
-    if (at->second.empty()) return false;
-    NoteProblem(Cause::OtherDrive, at->second);
+    if (added) {
+        at->second = FolderOnOtherDrive(disk_, WithoutTrailingSeparators(gamePrefix_), folder);
+        // A folder below on a volume of its own again would need one more: not made.
+        if (!at->second.empty() && !disk_.OnSameVolume(at->second, folder)) {
+            NoteProblem(Cause::OtherDrive, at->second);
+            at->second = kUnreachable;
+        }
+    }
+    if (at->second.empty()) return &folder_;
+    if (at->second == kUnreachable) return nullptr;
+    const Text& moved = at->second;
+    const auto [own, first] = stagingElsewhere_.try_emplace(PathKey(moved));
+    if (first) {
+        const Text staging = StagingFolderPath(moved);
+        if (log_.StagingFolderAboutToBeMadeIn(moved) && inner_.CreateFolder(staging)) own->second = staging;
+    }
+    if (own->second.empty()) {
+        NoteProblem(Cause::OtherDrive, moved);
+        return nullptr;
+    }
+    return &own->second;
+}
+
+bool StagingFileSystem::BucketReady(const Text& staging, std::uint32_t id) {
+    std::vector<bool>& made = bucketsMade_[staging];
+    const std::uint32_t bucket = id / kStagedPerBucket;
+    if (bucket < made.size() && made[bucket]) return true;
+    if (!inner_.CreateFolder(StagedBucket(staging, id))) return false;
+    if (made.size() <= bucket) made.resize(bucket + 1);
+    made[bucket] = true;
     return true;
 }
 
@@ -148,12 +178,14 @@ bool StagingFileSystem::StageFolder(const Text& full, bool& staged) {
     const Text parent = ParentFolder(full);
     if (parent.empty() || !disk_.IsFolder(parent) || inner_.Exists(full)) return false;
     staged = true;
-    // Renamed into place from the staging folder, it could not reach there.
-    if (OnOtherDrive(parent)) return false;
+    // Renamed into place from a staging folder on the volume it goes to.
+    const Text* staging = StagingFolderFor(parent);
+    if (!staging) return false;
     StagedFile folder;
     folder.id = static_cast<std::uint32_t>(folders_.size());
     folder.finalPath = full;
-    folder.stagedPath = StagedFolderName(folder_, folder.id);
+    folder.stagedPath = StagedFolderName(*staging, folder.id);
+    folder.stagingFolder = *staging;
     if (!inner_.CreateFolder(folder.stagedPath)) return false;
     foldersByKey_.emplace(PathKey(full), folders_.size());
     folders_.push_back(std::move(folder));
@@ -193,6 +225,7 @@ void StagingFileSystem::StageReplacementsAbove(const Text& full, bool asFolder) 
     folder.id = static_cast<std::uint32_t>(folders_.size());
     folder.finalPath = path.substr(0, end);
     folder.stagedPath = StagedFolderName(folder_, folder.id);
+    folder.stagingFolder = folder_;  // only a folder on the game folder's volume goes whole
     folder.replaces = true;
     const Text key = PathKey(folder.finalPath);
     // Not made: its files go in one by one instead, as they would have.
@@ -252,7 +285,6 @@ bool StagingFileSystem::CreateFolder(const Text& path) {
     // The walk saw it as inside a folder going whole, whose staging then failed: its
     // files go in one by one, into the folder that is there.
     if (disk_.IsFolder(full)) return true;
-    if (OnOtherDrive(ParentFolder(full))) return false;
     if (!log_.FolderAboutToBeCreated(full)) return false;
     if (!inner_.CreateFolder(path)) {
         log_.FolderNotCreated(full);
@@ -312,7 +344,8 @@ std::unique_ptr<OutputFile> StagingFileSystem::CreateOutput(const Text& path, st
         NoteProblem(Cause::FolderInTheWay, full);
         return nullptr;
     }
-    if (OnOtherDrive(parent)) return nullptr;
+    const Text* staging = StagingFolderFor(parent);
+    if (!staging) return nullptr;
     if (const DiskError error = disk_.CheckReplaceable(full); error != DiskError::None) {
         NoteError(error, full);
         return nullptr;
@@ -320,11 +353,9 @@ std::unique_ptr<OutputFile> StagingFileSystem::CreateOutput(const Text& path, st
     StagedFile file;
     file.id = static_cast<std::uint32_t>(staged_.size());
     file.finalPath = full;
-    file.stagedPath = StagedName(folder_, file.id);
-    if (file.id / kStagedPerBucket >= bucketsMade_) {
-        if (!inner_.CreateFolder(StagedBucket(folder_, file.id))) return nullptr;
-        ++bucketsMade_;
-    }
+    file.stagedPath = StagedName(*staging, file.id);
+    file.stagingFolder = *staging;
+    if (!BucketReady(*staging, file.id)) return nullptr;
     auto output = inner_.CreateOutput(file.stagedPath, attributes);
     if (!output) {
         NoteIfBlocked(full);

@@ -30,6 +30,8 @@ public:
     virtual ~StagingLog() = default;
     [[nodiscard]] virtual bool FolderAboutToBeCreated(const Text& full) = 0;  // false: do not make it
     virtual void FolderNotCreated(const Text& full) = 0;
+    // A folder on another volume is about to get a staging folder of its own; false: do not make it.
+    [[nodiscard]] virtual bool StagingFolderAboutToBeMadeIn(const Text& folder) = 0;
 };
 
 // Asked once of each existing folder the walk reaches into (install/prior_install.h).
@@ -47,6 +49,7 @@ struct StagedFile {
     Text finalPath;   // full path where it goes
     Text stagedPath;  // where it is now
     bool replaces = false;  // a folder that takes the place of the existing one there
+    Text stagingFolder;  // the staging folder it is in: on the volume it goes to
 };
 
 // A file written through staging, as the install record needs it.
@@ -82,6 +85,13 @@ public:
     }
     // The first problem staging met; a disk error of the inner file system when none was.
     [[nodiscard]] Problem FirstProblem() const;
+    // The staging folder for what goes into the existing `folder`: the game folder's, or,
+    // where `folder` lies on another volume (through a link), one made on that volume in
+    // the folder the player moved. Null when that cannot be made: noted as the problem,
+    // naming that folder. Asked of the disk once per folder.
+    [[nodiscard]] const Text* StagingFolderFor(const Text& folder);
+    // A folder on another drive that no rename from here reaches, as the problem.
+    void NoteOtherDrive(const Text& folder) { NoteProblem(Cause::OtherDrive, folder); }
     // While the archive's members are staged, a second member for a path already staged
     // is refused: Windows would take both for one file.
     void RefuseRepeats(bool refuse) { refuseRepeats_ = refuse; }
@@ -108,9 +118,8 @@ private:
     const StagedFile* StagedAtKey(std::wstring_view key) const;
     // Where a full path (whose PathKey is `key`) is inside a staged folder, if it is in one.
     [[nodiscard]] bool InStagedFolder(const Text& full, std::wstring_view key, Text& staged) const;
-    // The existing folder lies on another drive than the game folder (through a link):
-    // noted as the problem, naming the folder the player moved. Asked once per folder.
-    [[nodiscard]] bool OnOtherDrive(const Text& folder);
+    // Makes a bucket folder for `id` in `staging` unless made already.
+    [[nodiscard]] bool BucketReady(const Text& staging, std::uint32_t id);
     // Makes a new folder inside the staging folder, when the plain call would surely
     // have made it in the real one.
     [[nodiscard]] bool StageFolder(const Text& full, bool& staged);
@@ -151,11 +160,15 @@ private:
     std::vector<WrittenFile> written_;
     std::vector<Text> foldersInStaged_;
     std::unordered_map<Text, bool> goesWhole_;  // PathKeys of existing folders asked about -> the answer
-    std::unordered_map<Text, Text> otherDrive_;  // PathKeys of folders written into -> the folder on another drive, or ""
+    // PathKeys of folders written into -> the folder on another drive, "" for none, or a mark
+    // for one below it on a third drive
+    std::unordered_map<Text, Text> otherDrive_;
+    // PathKeys of folders on other drives -> their staging folder, or "" when it could not be made.
+    std::unordered_map<Text, Text> stagingElsewhere_;
+    std::unordered_map<Text, std::vector<bool>> bucketsMade_;  // staging folder -> the buckets made in it
     // The folder of the last file whose folders above were looked at: the walk writes a
     // folder's files one after another, and asking again would change nothing.
     Text aboveLastFile_;
-    std::uint32_t bucketsMade_ = 0;
     Problem problem_;
     DiskError firstError_ = DiskError::None;  // what the disk refused first, as the walk sees it
     bool refuseRepeats_ = false;

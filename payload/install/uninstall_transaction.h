@@ -33,6 +33,10 @@ public:
 private:
     struct Plan;
     [[nodiscard]] Text FreeNameBeside(const Text& full, const Text& mark, Plan& plan);
+    // The folder whose originals folder keeps the original of the file at `relative`.
+    [[nodiscard]] Text KeptIn(const Text& relative) const {
+        return OriginalsFolderOf(record_, folder_, FromRelative(folder_, relative));
+    }
     [[nodiscard]] Plan MakePlan(const std::vector<Text>& always, const Text& originalMark, UninstallKept& kept);
 
     const Text folder_;  // full

@@ -68,14 +68,11 @@ inline constexpr char kNewer[] =
     "这个游戏目录已经被更新版本的汉化安装程序处理过，这个安装程序看不懂它留下的记录，"
     "这次什么都没有做，游戏目录里的文件都没有改动。\r\n"
     "请用那个更新版本的汉化安装程序来安装或者卸载汉化。";
-// Security software took a file of the patch: named between these.
-inline constexpr Named kOtherDrive{
-    "游戏目录里的这个文件夹其实在另一个磁盘上（是一个指向其他磁盘的链接）：\r\n",
-    "\r\n安装程序不能把文件放进指向其他磁盘的文件夹，汉化没有安装，游戏目录里的文件都没有改动。\r\n"
-    "请把这个文件夹移回游戏目录所在的磁盘，然后再安装一次。"};
 inline constexpr Named kNotRemovedOtherDrive{
     "有一个文件夹其实在另一个磁盘上（是一个指向其他磁盘的链接），汉化没有卸载，游戏目录里的文件都没有改动：\r\n",
-    "\r\n安装程序不能从指向其他磁盘的文件夹里移走文件。请把这个文件夹移回游戏目录所在的磁盘，然后再卸载一次。"};
+    "\r\n安装程序没法在那个磁盘上移走或者放回文件（那个磁盘不让写入，或者被替换的原文件还保存在游戏目录所在的磁盘上）。"
+    "请把这个文件夹移回游戏目录所在的磁盘，然后再卸载一次。"};
+// Security software took a file of the patch: named between these.
 inline constexpr Named kBlockedBySecurity{
     "这个文件被杀毒软件或安全软件删除或者拦截了：\r\n",
     "\r\n汉化没有安装，游戏目录里的文件都没有改动。\r\n"

@@ -139,25 +139,33 @@ private:
     Text data_;
 };
 
-// What the player is told when a folder of the game lies on another drive: which folder,
-// and that nothing changed, by the install and by the uninstall.
-TEST_F(FailureMessages, AFolderOnAnotherDriveIsNamedByTheInstallAndTheUninstall) {
+// A folder of the game on another drive, through the dialog: the install stages there and
+// keeps the original it replaces there, the uninstall gives it back. Installed before the
+// folder was moved, its original is kept on this drive, where no rename from the other
+// reaches: the uninstall names the folder, and nothing changes.
+TEST_F(FailureMessages, AFolderOnAnotherDriveIsInstalledThereOrNamed) {
     WriteArchive(BuildZip({FileEntry("patch.xp3", "translated scenario"), FolderEntry("data/"),
                            FileEntry("data/text.ks", "你好")}));
     ASSERT_TRUE(CreateDirectoryW((game / L"data").c_str(), nullptr));
-    FolderSnapshot before = TakeSnapshot(game.path());
+    WriteTestFile(game / L"data\\text.ks", "the game's own");
+    const FolderSnapshot original = TakeSnapshot(game.path());
     DataOnOtherDrive otherDrive(game / L"data");
     {
         const DiskForActions disk(&otherDrive);
-        const ActionRun run = Press(安装汉化按钮, game.path(), {IDYES, IDOK});
-        ASSERT_EQ(run.boxes.size(), 2u);
-        EXPECT_EQ(ToUtf8(run.boxes[1].title), expected::kFailedTitle);
-        EXPECT_EQ(ToUtf8(run.boxes[1].text), Named(expected::kOtherDrive, game / L"data"));
-        EXPECT_EQ(ChangedSince(before, game.path()), "");
+        const ActionRun installed = Press(安装汉化按钮, game.path(), {IDYES, IDOK});
+        ASSERT_EQ(installed.boxes.size(), 2u);
+        EXPECT_EQ(ToUtf8(installed.boxes[1].title), "安装完成") << ToUtf8(installed.boxes[1].text);
+        EXPECT_EQ(ReadTestFile(game / L"data\\text.ks"), "你好");
+        EXPECT_NE(GetFileAttributesW((game / L"data\\~tvc~originals").c_str()), INVALID_FILE_ATTRIBUTES)
+            << "the original kept on that drive";
+        const ActionRun uninstalled = Press(卸载汉化按钮, game.path(), {IDYES, IDOK});
+        ASSERT_EQ(uninstalled.boxes.size(), 2u);
+        EXPECT_EQ(ToUtf8(uninstalled.boxes[1].title), "卸载完成") << ToUtf8(uninstalled.boxes[1].text);
+        EXPECT_EQ(ChangedSince(original, game.path()), "");
     }
     const ActionRun installed = Press(安装汉化按钮, game.path(), {IDYES, IDOK});
     ASSERT_EQ(installed.boxes.size(), 2u);
-    before = TakeSnapshot(game.path());
+    const FolderSnapshot before = TakeSnapshot(game.path());
     {
         const DiskForActions disk(&otherDrive);
         const ActionRun run = Press(卸载汉化按钮, game.path(), {IDYES, IDOK});

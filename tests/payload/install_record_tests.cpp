@@ -30,6 +30,22 @@ TEST(InstallRecord, WhatThisBuildWritesIsReadBack) {
     EXPECT_EQ(FormatRecord(*record), Written()) << "written again byte for byte";
 }
 
+// Where a folder on another drive keeps originals of its own: only such a record is of
+// version 2, and it too is read back byte for byte; every other stays as version 1 writes it.
+TEST(InstallRecord, FoldersWithOriginalsOfTheirOwnAreReadBack) {
+    const std::string bytes = ReadTestData(L"formats\\record_v2.txt");
+    const auto record = ParseRecord(bytes);
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->OriginalsFolderFor(L"MOVIE\\op.mpg"), L"movie") << "names ignore letter case";
+    EXPECT_EQ(record->OriginalsFolderFor(L"movie\\片头\\ed.mpg"), L"movie") << "all the way down";
+    EXPECT_EQ(record->OriginalsFolderFor(L"patch.xp3"), L".");
+    EXPECT_EQ(record->OriginalsFolderFor(L"movies\\op.mpg"), L".") << "a folder whose name only begins so";
+    EXPECT_EQ(FormatRecord(*record), bytes);
+    InstallRecord without = *record;
+    without.ownOriginals.clear();
+    EXPECT_TRUE(FormatRecord(without).starts_with("tovela-chs-record 1\n"));
+}
+
 TEST(InstallRecord, ARecordThatIsNotWholeIsNotTaken) {
     const std::string header = "tovela-chs-record 1\n";
     const struct {
@@ -37,7 +53,7 @@ TEST(InstallRecord, ARecordThatIsNotWholeIsNotTaken) {
         std::string bytes;
     } cases[] = {
         {"empty", ""},
-        {"another format", "tovela-chs-record 2\nE\n"},
+        {"another format", "tovela-chs-record 3\nE\n"},
         {"without its end", header + "F 1 2 3 a.txt\n"},
         {"cut inside a line", header + "F 1 2"},
         {"a line after its end", header + "E\nF 1 2 3 a.txt\n"},

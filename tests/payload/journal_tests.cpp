@@ -67,6 +67,30 @@ TEST(Journal, WhatAnUpgradeOfThisFormatWroteIsReadBack) {
     EXPECT_TRUE(state.renamed);
 }
 
+// Version 2, written only where a folder on another drive has a staging folder of its own
+// (G): what is moved for a path below it is staged, and kept, there.
+TEST(Journal, StagingFoldersOnOtherDrivesAreReadBack) {
+    const JournalState state = ReadJournal(ReadTestData(Formats(L"journal_install_v2.txt")));
+    EXPECT_FALSE(state.writtenByNewerBuild);
+    EXPECT_EQ(state.stagingElsewhere, std::vector<Text>{L"C:\\games\\Tovela\\data"});
+    ASSERT_EQ(state.plan.size(), 4u);
+    EXPECT_FALSE(state.renamed);
+    const Text game = L"C:\\games\\Tovela";
+    const struct {
+        const wchar_t* path;
+        const wchar_t* ownFolders;
+    } cases[] = {
+        {L"C:\\games\\Tovela\\patch.xp3", L"C:\\games\\Tovela"},
+        {L"C:\\games\\Tovela\\data\\readme.txt", L"C:\\games\\Tovela\\data"},
+        {L"C:\\games\\Tovela\\DATA\\scenario\\first.ks", L"C:\\games\\Tovela\\data"},
+        {L"C:\\games\\Tovela\\database\\x", L"C:\\games\\Tovela"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(OwnFoldersFor(state.stagingElsewhere, game, c.path), c.ownFolders) << ToUtf8(c.path);
+    EXPECT_EQ(journal_line::Header(), "tovela-chs-journal 1\n") << "every other journal as version 1 writes it";
+    EXPECT_EQ(journal_line::Header(true), "tovela-chs-journal 2\n");
+}
+
 TEST(Journal, ANewerBuildsJournalIsTakenForNothingButThat) {
     const struct {
         const char* what;

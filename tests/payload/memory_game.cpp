@@ -104,7 +104,10 @@ std::string Differences(const Tree& want, const Tree& got) {
 Tree TakeOwn(Tree& tree) {
     Tree own;
     for (auto entry = tree.begin(); entry != tree.end();) {
-        if (entry->first.starts_with(L"~tvc~record") || entry->first.starts_with(L"~tvc~originals")) {
+        // A folder on another drive keeps originals of its own.
+        const bool originals = entry->first.starts_with(L"~tvc~originals") ||
+                               entry->first.find(L"\\~tvc~originals") != Text::npos;
+        if (entry->first.starts_with(L"~tvc~record") || originals) {
             own.insert(*entry);
             entry = tree.erase(entry);
         } else {

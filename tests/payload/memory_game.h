@@ -60,7 +60,8 @@ std::string Differences(const Tree& want, const Tree& got);
 // How an installed game folder differs from its twin that the plain walk wrote, the
 // installer's own entries apart; folders and the launcher carry the time of writing.
 std::string DifferencesFromPlain(const MemoryGame& game);
-// Takes the installer's own entries (its record and the originals it keeps) out of a tree.
+// Takes the installer's own entries (its record and the originals it keeps, on other drives
+// too) out of a tree.
 Tree TakeOwn(Tree& tree);
 
 // A problem as a failed expectation shows it: its cause's number and its path.

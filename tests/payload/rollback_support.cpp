@@ -97,7 +97,10 @@ void MakeGame(const Text& folder) {
 FolderSnapshot TakeOwn(FolderSnapshot& snapshot) {
     FolderSnapshot own;
     for (auto entry = snapshot.begin(); entry != snapshot.end();) {
-        if (entry->first.starts_with(L"~tvc~record") || entry->first.starts_with(L"~tvc~originals")) {
+        // A folder on another drive keeps originals of its own.
+        const bool originals = entry->first.starts_with(L"~tvc~originals") ||
+                               entry->first.find(L"\\~tvc~originals") != Text::npos;
+        if (entry->first.starts_with(L"~tvc~record") || originals) {
             own.insert(*entry);
             entry = snapshot.erase(entry);
         } else {

@@ -68,6 +68,6 @@ struct GameAndTwin {
 // the launcher beside it), the installers' own entries apart. Folders and the launcher
 // carry the time of writing in both.
 std::string DifferencesFromPlain(const Text& plain, const Text& game);
-// Takes the installer's own entries (its record and the originals it keeps) out of a
-// snapshot of a game folder, and returns them.
+// Takes the installer's own entries (its record and the originals it keeps, on other
+// drives too) out of a snapshot of a game folder, and returns them.
 FolderSnapshot TakeOwn(FolderSnapshot& snapshot);

@@ -201,6 +201,10 @@ TEST(Transaction, AnInstallKilledAtAnyStepIsFinishedOrUndoneByTheNextRun) {
         fixture.disk.KillAfter(kill);
         static_cast<void>(InstallOnce(fixture.disk, fixture.game, fixture.archive));
         ASSERT_TRUE(fixture.disk.Killed());
+        // Builds before the staging folders elsewhere read what an ordinary install leaves.
+        if (const MemoryDisk::Entry* journal = fixture.disk.Find(JournalPath(fixture.game)); journal && !journal->bytes.empty()) {
+            EXPECT_TRUE(journal->bytes.starts_with("tovela-chs-journal 1\n"));
+        }
         fixture.disk.Restart();
         EXPECT_EQ(OpenAgain(fixture.disk, fixture.game), Problem{});
         Tree after = fixture.GameTree();
@@ -486,43 +490,185 @@ TEST(GameFolderWorkDeathTest, AStepOutOfOrderStopsWhereTheCheckFired) {
 }
 
 // A folder of the game that the player moved to another drive, leaving a link in its place:
-// renames cannot reach it, so the install and the uninstall name it before anything
-// changes, here or on the other drive; a folder the installs made is never set aside whole
-// once it is a link.
-TEST(OtherDrive, AFolderOnAnotherDriveIsNamedAndNothingChanges) {
+// what goes into it is staged on that drive and its originals are kept there, so that every
+// rename stays on one volume (the disk in memory refuses any other). The install leaves what
+// the plain walk leaves, and the uninstall gives back what was there, the player's own file
+// on that drive too.
+TEST(OtherDrive, AFolderOnAnotherDriveIsInstalledAndUninstalledThere) {
     const struct {
         const char* name;
         const wchar_t* linked;  // in the game folder
         bool reinstall;         // the link made after a first install, then installed again
-        bool uninstall;
-        bool playersFile;       // the player keeps a file of their own there
+        bool withoutFilm = false;  // the patch installed again has nothing in the folder
     } cases[] = {
-        {"a game folder the patch writes into", L"data", false, false, true},
-        {"one deeper, the folder above it on this drive", L"data\\scenario", false, false, true},
+        {"a game folder the patch writes into, an original replaced there", L"data", false},
+        {"one deeper, the folder above it on this drive", L"data\\scenario", false},
         // All in it the patch's, it would go whole but for the link.
-        {"a folder an earlier install made, then moved", L"movie", true, false, false},
-        {"the uninstall", L"data", true, true, true},
+        {"a folder an earlier install made, then moved", L"movie", true},
+        {"the film a newer patch no longer has, taken from there", L"movie", true, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         MemoryGame fixture(OlderPatchMembers());
+        const Tree original = fixture.GameTree();
         const Text linked = fixture.game + L"\\" + c.linked;
         if (c.reinstall) {
             ASSERT_TRUE(InstallOnce(fixture.disk, fixture.game, fixture.archive).committed);
-            // A newer patch with a new film: what is there already would be left as it is.
-            if (!c.uninstall) fixture.WriteArchive(NewerPatchMembers());
-        } else if (!fixture.disk.Find(linked)) {
-            fixture.disk.AddFolder(linked);
+            // A newer patch with a new film: something goes into the link.
+            fixture.WriteArchive(c.withoutFilm ? PatchMembers() : NewerPatchMembers());
         }
-        if (c.playersFile) fixture.disk.AddFile(linked + L"\\the player's.dat", "kept on the other drive");
+        for (const Text& folder : {fixture.game, fixture.plain}) {
+            const Text there = folder + L"\\" + c.linked;
+            if (!fixture.disk.Find(there)) fixture.disk.AddFolder(there);
+            fixture.disk.AddFile(there + L"\\the player's.dat", "kept on the other drive");
+        }
         fixture.disk.OnOtherVolume(linked);
+        ASSERT_EQ(fixture.ExtractPlain(), WalkResult::Finished);
+        const InstallRun run = InstallOnce(fixture.disk, fixture.game, fixture.archive);
+        EXPECT_EQ(run.problem, Problem{});
+        EXPECT_TRUE(run.committed);
+        EXPECT_EQ(DifferencesFromPlain(fixture), "");
+        EXPECT_FALSE(fixture.disk.Find(StagingFolderPath(linked)));
+        EXPECT_FALSE(fixture.disk.Find(JournalPath(fixture.game)));
+        EXPECT_TRUE(fixture.disk.IsLink(linked)) << "the link stays a link";
+
+        const UninstallRun uninstall = UninstallOnce(fixture.disk, fixture.game);
+        EXPECT_EQ(uninstall.problem, Problem{});
+        Tree expected = original;
+        if (!c.reinstall) {
+            expected[c.linked].folder = true;  // made by the test, with the player's file
+            expected[c.linked].lastWrite = fixture.GameTree()[c.linked].lastWrite;
+        }
+        expected[Text(c.linked) + L"\\the player's.dat"] = fixture.GameTree()[Text(c.linked) + L"\\the player's.dat"];
+        Tree after = fixture.GameTree();
+        if (c.reinstall) after.erase(c.linked);  // the first install's folder, kept for the player's file
+        else expected[c.linked] = after[c.linked];
+        EXPECT_EQ(Differences(expected, after), "");
+        EXPECT_EQ(OpenAgain(fixture.disk, fixture.game), Problem{});
+    }
+}
+
+// Where that drive refuses the installer a folder of its own, or the originals were kept on
+// this drive before the folder was moved, no rename could reach: the install and the
+// uninstall name the folder the player moved before anything changes, here or there.
+TEST(OtherDrive, AFolderOnAnotherDriveThatCannotBeStagedOnIsNamedAndNothingChanges) {
+    const struct {
+        const char* name;
+        bool installedBefore;  // and the folder moved since
+        bool refuses;          // the other drive refuses the installer's folders
+        bool uninstall;
+    } cases[] = {
+        {"the install, refused there", false, true, false},
+        {"the uninstall, refused there", false, true, true},
+        {"the uninstall of originals kept before the folder was moved", true, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MemoryGame fixture(OlderPatchMembers());
+        const Text linked = fixture.game + L"\\data";
+        fixture.disk.AddFile(linked + L"\\the player's.dat", "kept on the other drive");
+        if (!c.installedBefore) fixture.disk.OnOtherVolume(linked);
+        if (c.uninstall) {
+            ASSERT_TRUE(InstallOnce(fixture.disk, fixture.game, fixture.archive).committed);
+        }
+        if (c.installedBefore) fixture.disk.OnOtherVolume(linked);
+        if (c.refuses)
+            fixture.disk.refuse = [&](const MemoryDisk::Call& call) {
+                const bool own = call.path.starts_with(linked + L"\\~tvc~") || call.to.starts_with(linked + L"\\~tvc~");
+                return own && (call.op == Op::CreateFolder || call.op == Op::Rename) ? DiskError::AccessDenied
+                                                                                      : DiskError::None;
+            };
         const Tree before = fixture.GameTree();
         const Problem problem =
             c.uninstall ? UninstallOnce(fixture.disk, fixture.game).problem
                         : InstallOnce(fixture.disk, fixture.game, fixture.archive).problem;
         EXPECT_EQ(problem, (Problem{Cause::OtherDrive, linked}));
+        fixture.disk.refuse = nullptr;
         EXPECT_EQ(Differences(before, fixture.GameTree()), "");
         EXPECT_EQ(OpenAgain(fixture.disk, fixture.game), Problem{});
+    }
+}
+
+// Killed after each step of an install into a folder on another drive, and of its
+// uninstall: the next run finishes or undoes it there, from the journal, which names the
+// staging folder on that drive, and leaves nothing of the installer's on either drive.
+TEST(OtherDrive, AnInstallAndAnUninstallThereKilledAtAnyStepAreFinishedOrUndone) {
+    const auto prepare = [](MemoryGame& fixture) {
+        fixture.disk.AddFile(fixture.game + L"\\data\\the player's.dat", "kept on the other drive");
+        fixture.disk.OnOtherVolume(fixture.game + L"\\data");
+    };
+    const auto leftNothing = [](MemoryGame& fixture) {
+        EXPECT_FALSE(fixture.disk.Find(JournalPath(fixture.game)));
+        EXPECT_FALSE(fixture.disk.Find(StagingFolderPath(fixture.game)));
+        EXPECT_FALSE(fixture.disk.Find(StagingFolderPath(fixture.game + L"\\data")));
+    };
+    const auto timeless = [](Tree tree) {
+        for (auto& [path, entry] : tree) entry.lastWrite = 0;
+        return tree;
+    };
+    Tree installed;
+    std::size_t installSteps = 0, uninstallSteps = 0;
+    {
+        MemoryGame fixture;
+        prepare(fixture);
+        std::size_t from = fixture.disk.Steps();
+        ASSERT_TRUE(InstallOnce(fixture.disk, fixture.game, fixture.archive).committed);
+        installSteps = fixture.disk.Steps() - from;
+        installed = fixture.GameTree();
+        ASSERT_TRUE(fixture.disk.Find(fixture.game + L"\\data\\~tvc~originals")) << "the read me's original kept there";
+        from = fixture.disk.Steps();
+        ASSERT_EQ(UninstallOnce(fixture.disk, fixture.game).problem, Problem{});
+        uninstallSteps = fixture.disk.Steps() - from;
+    }
+    int undone = 0, finished = 0, ofVersion2 = 0;
+    for (std::size_t kill = 0; kill < installSteps; ++kill) {
+        SCOPED_TRACE(testing::Message() << "the install killed after " << kill << " of " << installSteps << " steps");
+        MemoryGame fixture;
+        prepare(fixture);
+        const Tree before = fixture.GameTree();
+        fixture.disk.KillAfter(kill);
+        static_cast<void>(InstallOnce(fixture.disk, fixture.game, fixture.archive));
+        ASSERT_TRUE(fixture.disk.Killed());
+        // Killed with the journal made (at the start, or written again as version 2 for the
+        // staging folder on the other drive) and before its first line, nothing says what
+        // the folder's time was.
+        const MemoryDisk::Entry* journal = fixture.disk.Find(JournalPath(fixture.game));
+        const bool withoutTimes = !journal || journal->bytes.empty();
+        if (journal && journal->bytes.starts_with("tovela-chs-journal 2\n")) ++ofVersion2;
+        fixture.disk.Restart();
+        EXPECT_EQ(OpenAgain(fixture.disk, fixture.game), Problem{});
+        Tree after = fixture.GameTree();
+        Tree expected = before;
+        if (withoutTimes) expected[L""].lastWrite = after[L""].lastWrite;
+        if (Differences(expected, after).empty()) {
+            ++undone;
+        } else {
+            EXPECT_EQ(Differences(timeless(installed), timeless(after)), "") << "neither as before nor installed";
+            ++finished;
+        }
+        leftNothing(fixture);
+    }
+    EXPECT_GT(undone, 0);
+    EXPECT_GT(finished, 0);
+    EXPECT_GT(ofVersion2, 0) << "the journal that names a staging folder elsewhere is of version 2";
+    for (std::size_t kill = 0; kill < uninstallSteps; ++kill) {
+        SCOPED_TRACE(testing::Message() << "the uninstall killed after " << kill << " of " << uninstallSteps << " steps");
+        MemoryGame fixture;
+        prepare(fixture);
+        const Tree original = fixture.GameTree();
+        ASSERT_TRUE(InstallOnce(fixture.disk, fixture.game, fixture.archive).committed);
+        const Tree before = fixture.GameTree();
+        fixture.disk.KillAfter(kill);
+        static_cast<void>(UninstallOnce(fixture.disk, fixture.game));
+        fixture.disk.Restart();
+        EXPECT_EQ(OpenAgain(fixture.disk, fixture.game), Problem{});
+        Tree after = fixture.GameTree();
+        // The folder's own time as the journal's making or removal moved it (docs/transaction.md).
+        after[L""].lastWrite = before.at(L"").lastWrite;
+        if (Differences(original, after) == "time: (the folder)\n") after[L""].lastWrite = original.at(L"").lastWrite;
+        EXPECT_TRUE(Differences(before, after).empty() || Differences(original, after).empty())
+            << Differences(original, after);
+        leftNothing(fixture);
     }
 }
 
