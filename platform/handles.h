@@ -71,6 +71,11 @@ struct ScreenDcTraits {  // the screen's device context, from GetDC(nullptr)
     static Handle empty() noexcept { return nullptr; }
     static void close(Handle h) noexcept { ReleaseDC(nullptr, h); }
 };
+struct ChangeNotificationTraits {  // FindFirstChangeNotification's
+    using Handle = HANDLE;
+    static Handle empty() noexcept { return INVALID_HANDLE_VALUE; }
+    static void close(Handle h) noexcept { FindCloseChangeNotification(h); }
+};
 struct ModuleTraits {
     using Handle = HMODULE;
     static Handle empty() noexcept { return nullptr; }
@@ -89,6 +94,7 @@ using UniqueGdiObject = UniqueHandle<GdiObjectTraits>;
 using UniqueIcon = UniqueHandle<IconTraits>;
 using UniqueHook = UniqueHandle<HookTraits>;
 using UniqueScreenDc = UniqueHandle<ScreenDcTraits>;
+using UniqueChangeNotification = UniqueHandle<ChangeNotificationTraits>;
 using UniqueModule = UniqueHandle<ModuleTraits>;
 using UniqueWindow = UniqueHandle<WindowTraits>;
 

@@ -23,19 +23,10 @@
 #include "payload/extract/win32_file_system.h"
 #include "payload/install/game_folder_work.h"
 #include "payload/install/win32_disk.h"
+#include "tests/payload/rollback_support.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
-class SleepingPause final : public RetryClock {
-public:
-    void Wait(std::uint32_t milliseconds) noexcept override { Sleep(milliseconds); }
-};
-
-// The real disk with the retries, as the installer has it.
-StagingDisk& RetryingRealDisk() {
-    static SleepingPause pause;
-    static const std::unique_ptr<StagingDisk> disk = Win32StagingDiskWithRetries(pause);
-    return *disk;
-}
 
 class QuietSink final : public ProgressSink {
 public:
@@ -47,26 +38,6 @@ double Now() {
     QueryPerformanceCounter(&t);
     QueryPerformanceFrequency(&f);
     return static_cast<double>(t.QuadPart) / static_cast<double>(f.QuadPart);
-}
-
-void RemoveTree(const Text& path) {
-    WIN32_FIND_DATAW entry;
-    HANDLE find = FindFirstFileW((path + L"\\*").c_str(), &entry);
-    if (find != INVALID_HANDLE_VALUE) {
-        do {
-            const Text name = entry.cFileName;
-            if (name == L"." || name == L"..") continue;
-            const Text child = path + L"\\" + name;
-            if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-                RemoveTree(child);
-            } else {
-                SetFileAttributesW(child.c_str(), FILE_ATTRIBUTE_NORMAL);
-                DeleteFileW(child.c_str());
-            }
-        } while (FindNextFileW(find, &entry));
-        FindClose(find);
-    }
-    RemoveDirectoryW(path.c_str());
 }
 
 enum Call { kRename, kRemoveFile, kRemoveFolder, kIsFile, kIsFolder, kCheck, kFolderTime, kSetFolderTime, kList,

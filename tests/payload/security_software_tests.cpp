@@ -132,12 +132,12 @@ TEST(SecuritySoftware, AScannerHoldingTheNewLauncherForAMomentDoesNotUndoTheInst
     private:
         Text launcher_;
     };
-    // Lets go once the waits add up to 1.5 s, sleeping them.
+    // Lets go once the retries' waits add up to 1.5 s: the time is the retry layer's
+    // own count, so nothing needs to pass for real.
     class ScannerClock final : public RetryClock {
     public:
         explicit ScannerClock(HeldAsItLands& disk) : disk_(disk) {}
         void Wait(std::uint32_t milliseconds) noexcept override {
-            Sleep(milliseconds);
             if (disk_.held && (waited_ += milliseconds) >= 1500) {
                 disk_.held.reset();
                 letGo = true;

@@ -15,29 +15,33 @@ bool RefusesNewFiles(const Text& folder) {
     return !file && GetLastError() == ERROR_ACCESS_DENIED;
 }
 
-// True when the folder then refuses new files (+i) or takes them again (-i). Judged by the
-// folder, not by start's exit code (Wine 10 gives 4 after chattr succeeded), and waited
-// for, as start's end does not always wait for the Unix program's.
+// True when the folder then refuses new files (+i) or takes them again (-i): judged by the
+// folder, once chattr has ended, not by its status alone.
 bool Chattr(const Text& flag, const Text& folder) {
     const Text unix = UnixPath(folder);
     if (unix.empty()) return false;
     static_cast<void>(RunUnix(L"/usr/bin/chattr", {flag, unix}));
-    const bool refusing = flag == L"+i";
-    const ULONGLONG until = GetTickCount64() + 30000;
-    while (RefusesNewFiles(folder) != refusing) {
-        if (GetTickCount64() > until) return false;
-        Sleep(10);
-    }
-    return true;
+    return RefusesNewFiles(folder) == (flag == L"+i");
 }
-}  // namespace
 
-namespace {
 // A word for the shell, as it is.
 Text ShellQuoted(const Text& word) {
     Text quoted = L"'";
     for (const wchar_t c : word) quoted += c == L'\'' ? Text(L"'\\''") : Text(1, c);
     return quoted + L"'";
+}
+
+// Waits until `path` names a file, which a program is about to put in the folder `changes`
+// watches; false when none came within 30 s. Woken by the folder's own change notices.
+bool FileArrives(const Text& path, const UniqueChangeNotification& changes) {
+    const ULONGLONG until = GetTickCount64() + 30000;
+    while (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) {
+        const ULONGLONG now = GetTickCount64();
+        if (now >= until || WaitForSingleObject(changes.get(), static_cast<DWORD>(until - now)) != WAIT_OBJECT_0 ||
+            !FindNextChangeNotification(changes.get()))
+            return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+    }
+    return true;
 }
 }  // namespace
 
@@ -57,6 +61,9 @@ bool RunUnix(const Text& program, const std::vector<Text>& arguments) {
     script += L"; echo $? > " + ShellQuoted(unixStatus + L".part") + L" && mv " + ShellQuoted(unixStatus + L".part") +
               L" " + ShellQuoted(unixStatus);
     Text command = L"cmd.exe /c start /wait /unix /bin/sh -c \"" + script + L"\"";
+    // Watched from before the start, so that the status file cannot come unseen.
+    const UniqueChangeNotification changes(FindFirstChangeNotificationW(temp, FALSE, FILE_NOTIFY_CHANGE_FILE_NAME));
+    if (!changes) return false;
     STARTUPINFOW startup{sizeof startup};
     PROCESS_INFORMATION info{};
     if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr, &startup,
@@ -64,12 +71,7 @@ bool RunUnix(const Text& program, const std::vector<Text>& arguments) {
         return false;
     const UniqueKernelHandle thread(info.hThread);
     const UniqueKernelHandle process(info.hProcess);
-    WaitForSingleObject(process.get(), 30000);
-    const ULONGLONG until = GetTickCount64() + 30000;
-    while (GetFileAttributesW(status.c_str()) == INVALID_FILE_ATTRIBUTES) {
-        if (GetTickCount64() > until) return false;
-        Sleep(10);
-    }
+    if (!FileArrives(status, changes)) return false;
     char code[16] = {};
     DWORD got = 0;
     {
