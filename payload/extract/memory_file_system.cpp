@@ -25,6 +25,10 @@ private:
 };
 }  // namespace
 
+std::unique_ptr<ArchiveSource> ArchiveInMemory(std::string bytes) {
+    return std::make_unique<MemorySource>(std::move(bytes));
+}
+
 class MemoryOutputFile final : public OutputFile {
 public:
     MemoryOutputFile(MemoryFileSystem& fs, Text key, Text shown) : fs_(fs), key_(std::move(key)), shown_(std::move(shown)) {}
@@ -158,5 +162,5 @@ std::unique_ptr<ArchiveSource> MemoryFileSystem::OpenArchive(const Text& path) {
     std::lock_guard lock(mutex_);
     const auto it = archives_.find(Key(path));
     if (it == archives_.end()) return nullptr;
-    return std::make_unique<MemorySource>(it->second);
+    return ArchiveInMemory(it->second);
 }

@@ -4,12 +4,16 @@
 // the interface it implements, not in tests/, because programs run the walk on it too:
 // the build's archive check and the fuzzer, built for Linux. Not in the installer.
 #include <map>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "payload/extract/file_system.h"
+
+// An archive read from bytes held in memory (a copy of them).
+[[nodiscard]] std::unique_ptr<ArchiveSource> ArchiveInMemory(std::string bytes);
 
 class MemoryFileSystem final : public FileSystem {
 public:

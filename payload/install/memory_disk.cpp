@@ -2,26 +2,10 @@
 
 #include <zlib.h>
 
-#include <algorithm>
-#include <cstring>
-
+#include "payload/extract/memory_file_system.h"
 #include "payload/extract/paths.h"
 
 namespace {
-class MemorySource final : public ArchiveSource {
-public:
-    explicit MemorySource(std::string bytes) : bytes_(std::move(bytes)) {}
-    std::uint64_t Size() const override { return bytes_.size(); }
-    std::ptrdiff_t ReadAt(std::uint64_t offset, void* buffer, std::size_t size) override {
-        if (offset >= bytes_.size()) return 0;
-        const std::size_t n = std::min<std::size_t>(size, bytes_.size() - offset);
-        std::memcpy(buffer, bytes_.data() + offset, n);
-        return static_cast<std::ptrdiff_t>(n);
-    }
-
-private:
-    std::string bytes_;
-};
 
 bool Changes(MemoryDisk::Op op) {
     using Op = MemoryDisk::Op;
@@ -345,7 +329,7 @@ std::unique_ptr<ArchiveSource> MemoryDisk::OpenArchive(const Text& path) {
     std::lock_guard lock(mutex_);
     const auto found = archives_.find(Key(path));
     if (found == archives_.end()) return nullptr;
-    return std::make_unique<MemorySource>(found->second);
+    return ArchiveInMemory(found->second);
 }
 
 DiskError MemoryDisk::FirstError() const {
