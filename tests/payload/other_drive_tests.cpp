@@ -106,7 +106,6 @@ TEST(OtherDrive, AFolderLinkedToAnotherDriveThatNoRenameReachesIsNamedAndNothing
 TEST(OtherDrive, AnInstallThereKilledMidwayIsUndoneOrFinishedThere) {
     const Text root = SmallDiskRoot();
     if (root.empty()) GTEST_SKIP() << "no small disk mounted (mounting a tmpfs needs root): no other volume to link to";
-    const Text victim = VictimPath();
     const struct {
         const char* name;
         const wchar_t* mode;
@@ -126,18 +125,7 @@ TEST(OtherDrive, AnInstallThereKilledMidwayIsUndoneOrFinishedThere) {
         ASSERT_TRUE(moved.moved()) << "the folder could not be moved to the small disk and linked";
         const FolderSnapshot before = TakeSnapshot(game);
 
-        Text command = L"\"" + victim + L"\" " + c.mode + L" tovela-other-drive-victim \"" + twin.archive + L"\" \"" +
-                       game + L"\"";
-        STARTUPINFOW startup{};
-        startup.cb = sizeof startup;
-        PROCESS_INFORMATION started{};
-        ASSERT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &started));
-        UniqueKernelHandle process(started.hProcess);
-        UniqueKernelHandle thread(started.hThread);
-        ASSERT_EQ(WaitForSingleObject(process.get(), 120'000), WAIT_OBJECT_0);
-        DWORD code = 0;
-        GetExitCodeProcess(process.get(), &code);
-        ASSERT_EQ(code, 9u) << "the installer was to be killed, not to end";
+        ASSERT_EQ(RunVictim(c.mode, twin.archive, game), 9u) << "the installer was to be killed, not to end";
         ASSERT_TRUE(PathExists(linked + L"\\~tvc~stage")) << "the kill should leave the staging folder there";
 
         EXPECT_EQ(Recover(game), c.recovery);

@@ -7,6 +7,7 @@
 
 #include "payload/extract/archive_walk.h"
 #include "payload/extract/win32_file_system.h"
+#include "platform/handles.h"
 #include "tests/payload/folder_snapshot.h"
 #include "tests/payload/recording.h"
 #include "tests/payload/windows_disk_rules.h"
@@ -14,6 +15,21 @@
 
 // Where the build put it: the test programs run from copies of their own elsewhere.
 Text VictimPath() { return TOVELA_ROLLBACK_VICTIM; }
+
+unsigned long RunVictim(const Text& mode, const Text& archive, const Text& game) {
+    Text command = L"\"" + VictimPath() + L"\" " + mode + L" unused \"" + archive + L"\" \"" + game + L"\"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION started{};
+    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &started))
+        return 0;
+    const UniqueKernelHandle process(started.hProcess);
+    const UniqueKernelHandle thread(started.hThread);
+    if (WaitForSingleObject(process.get(), 120'000) != WAIT_OBJECT_0) return 0;
+    DWORD code = 0;
+    GetExitCodeProcess(process.get(), &code);
+    return code;
+}
 
 StagingDisk& RetryingRealDisk() {
     static SleepingClock clock;

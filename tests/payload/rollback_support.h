@@ -33,6 +33,10 @@ Text SmallDiskRoot();
 
 // rollback_victim.exe, the install or uninstall that is killed on purpose, beside this program.
 Text VictimPath();
+// Runs the victim, which installs `archive` into `game` the way `mode` says and is killed
+// there (tests/payload/rollback_victim.cpp), and waits for it: its exit code, 9 when it
+// was killed as it was to be; 0 when it could not be started or did not end.
+unsigned long RunVictim(const Text& mode, const Text& archive, const Text& game);
 
 // Through the folder's owner, as the install action does: stops before the commit at the
 // first failure, and undoes it.

@@ -254,17 +254,7 @@ TEST(InstallRecord, AFailedInstallLeavesTheRecordAndTheKeptOriginalsAsTheyWere) 
 
 // Runs the victim and checks that it was killed, leaving a journal.
 void RunKilled(const Text& mode, const Text& archive, const Text& game) {
-    Text command = L"\"" + VictimPath() + L"\" " + mode + L" unused \"" + archive + L"\" \"" + game + L"\"";
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION started{};
-    ASSERT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &started));
-    UniqueKernelHandle process(started.hProcess);
-    UniqueKernelHandle thread(started.hThread);
-    ASSERT_EQ(WaitForSingleObject(process.get(), 60'000), WAIT_OBJECT_0);
-    DWORD code = 0;
-    GetExitCodeProcess(process.get(), &code);
-    EXPECT_EQ(code, 9u) << "it was to be killed, not to end";
+    EXPECT_EQ(RunVictim(mode, archive, game), 9u) << "it was to be killed, not to end";
     EXPECT_TRUE(PathExists(JournalPath(game))) << "the kill should leave a journal";
 }
 
