@@ -680,7 +680,18 @@ TEST(OtherDrive, TheSamePatchAgainLeavesALinkedFolderAsItIs) {
     const Text linked = fixture.game + L"\\movie";
     fixture.disk.OnOtherVolume(linked);
     const Tree before = fixture.disk.Tree(linked);
+    // Rewriting the same bytes with the same times would leave the tree as it was: what
+    // shows that nothing went there is that no call changed anything in it.
+    std::vector<Text> changed;
+    fixture.disk.refuse = [&](const MemoryDisk::Call& call) {
+        using Op = MemoryDisk::Op;
+        const bool reads = call.op == Op::Open || call.op == Op::CheckReplaceable || call.op == Op::Flush;
+        if (!reads && (IsInsideFolder(call.path, linked, true) || IsInsideFolder(call.to, linked, true)))
+            changed.push_back(call.path);
+        return DiskError::None;
+    };
     EXPECT_TRUE(InstallOnce(fixture.disk, fixture.game, fixture.archive).committed);
+    EXPECT_TRUE(changed.empty()) << ToUtf8(changed.front());
     EXPECT_EQ(Differences(before, fixture.disk.Tree(linked)), "");
 }
 
