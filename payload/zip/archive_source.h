@@ -34,3 +34,15 @@ public:
     // Reads up to `size` bytes at `offset`; returns how many were read, or -1 on error.
     [[nodiscard]] virtual std::ptrdiff_t ReadAt(std::uint64_t offset, void* buffer, std::size_t size) = 0;
 };
+
+// Reads exactly `size` bytes at `at`, in as many reads as it takes; false when the archive
+// ends or a read fails first.
+[[nodiscard]] inline bool ReadExactly(ArchiveSource& source, std::uint64_t at, std::uint8_t* out, std::size_t size) {
+    std::size_t have = 0;
+    while (have < size) {
+        const std::ptrdiff_t got = source.ReadAt(at + have, out + have, size - have);
+        if (got <= 0) return false;
+        have += static_cast<std::size_t>(got);
+    }
+    return true;
+}

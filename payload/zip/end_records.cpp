@@ -16,20 +16,6 @@ constexpr std::uint64_t kSearched = 0xFFFF;
 constexpr std::uint32_t kNo16 = 0xFFFF;
 constexpr std::uint32_t kNo32 = 0xFFFFFFFF;
 
-std::uint64_t Le64(const std::uint8_t* p) {
-    return static_cast<std::uint64_t>(Le32(p)) | (static_cast<std::uint64_t>(Le32(p + 4)) << 32);
-}
-
-bool ReadExactly(ArchiveSource& source, std::uint64_t at, std::uint8_t* out, std::size_t size) {
-    std::size_t have = 0;
-    while (have < size) {
-        const std::ptrdiff_t got = source.ReadAt(at + have, out + have, size - have);
-        if (got <= 0) return false;
-        have += static_cast<std::size_t>(got);
-    }
-    return true;
-}
-
 // Every place the signature starts within the tail that was read, the last one first.
 std::vector<std::size_t> Signatures(const std::vector<std::uint8_t>& tail, std::uint32_t signature) {
     std::vector<std::size_t> found;

@@ -25,10 +25,6 @@ constexpr std::uint16_t kUnicodePathId = 0x7075;
 constexpr std::uint32_t kFlagDataDescriptor = 0x0008;
 constexpr std::uint32_t kMethodAes = 99;
 
-std::uint64_t Le64(const std::uint8_t* p) {
-    return static_cast<std::uint64_t>(Le32(p)) | (static_cast<std::uint64_t>(Le32(p + 4)) << 32);
-}
-
 // The data of the first extra block with this ID, if the field holds a whole one.
 std::optional<std::span<const std::uint8_t>> ExtraBlock(std::span<const std::uint8_t> extra, unsigned id) {
     for (std::size_t at = 0; at + 4 <= extra.size();) {

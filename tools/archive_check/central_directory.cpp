@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "payload/zip/end_records.h"
+#include "payload/zip/little_endian.h"
 
 namespace {
 constexpr std::uint32_t kLocalHeader = 0x04034B50;
@@ -11,21 +12,6 @@ constexpr std::uint32_t kCentralHeader = 0x02014B50;
 constexpr std::uint32_t kEndOfCentral = 0x06054B50;
 constexpr std::size_t kEndSize = 22;
 constexpr std::size_t kLongestComment = 65535;
-
-std::uint32_t Le16(const std::uint8_t* p) noexcept { return p[0] | p[1] << 8; }
-std::uint32_t Le32(const std::uint8_t* p) noexcept {
-    return p[0] | p[1] << 8 | p[2] << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
-
-[[nodiscard]] bool ReadExactly(ArchiveSource& source, std::uint64_t at, std::uint8_t* out, std::size_t size) {
-    std::size_t have = 0;
-    while (have < size) {
-        const std::ptrdiff_t got = source.ReadAt(at + have, out + have, size - have);
-        if (got <= 0) return false;
-        have += static_cast<std::size_t>(got);
-    }
-    return true;
-}
 
 bool StartsWith(const std::uint8_t* head, std::size_t have, const char* magic, std::size_t size) noexcept {
     return have >= size && std::memcmp(head, magic, size) == 0;
